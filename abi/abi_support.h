@@ -1,0 +1,47 @@
+// What every exported entry shares: QLTEXT conversion, replacing a caller's
+// text, the process-wide instance and the guard that keeps exceptions from
+// crossing the C interface.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "entry/library.h"
+#include "qlrpt1.h"
+
+namespace qlrpt::abi {
+
+std::string to_string(QLTEXT text);
+
+// The caller's text passed by reference, as a std::string for the call;
+// commit() stores the value back when the entry changed it.
+class TextRef {
+ public:
+  explicit TextRef(QLTEXT* ref) : ref_(ref), original_(ref ? to_string(*ref) : std::string()), value(original_) {}
+  void commit();
+
+ private:
+  QLTEXT* ref_;
+  std::string original_;
+
+ public:
+  std::string value;
+};
+
+// The one library instance behind the C interface.
+Library& instance();
+
+// Runs an entry body; nothing it throws leaves the library.
+template <class F>
+void guarded(F&& body) noexcept {
+  try {
+    body();
+  } catch (...) {
+    try {
+      instance().files().close_all();
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace qlrpt::abi

@@ -1,0 +1,129 @@
+// ledgerly: the command-line host of the report library. It calls the
+// library's entries as a bookkeeping host does, on client directories.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/demo_client.h"
+#include "cli/entries.h"
+#include "cli/escapes.h"
+#include "entry/file_date.h"
+#include "entry/library.h"
+#include "entry/run_state.h"
+#include "platform/linux_platform.h"
+
+namespace {
+
+using qlrpt::Library;
+
+// Applies NAME=VALUE settings to the run state; false (with a message) on a
+// setting that names no field or holds a malformed escape.
+bool apply_state(Library& lib, const std::vector<std::string>& settings) {
+  for (const std::string& s : settings) {
+    const std::size_t eq = s.find('=');
+    const qlrpt::RunStateField* field = eq == std::string::npos ? nullptr : qlrpt::find_run_state_field(s.substr(0, eq));
+    if (!field) {
+      std::cerr << "ledgerly: --state wants NAME=VALUE with a run state field name, not '" << s << "'\n";
+      return false;
+    }
+    const auto value = qlrpt::unescape_bytes(s.substr(eq + 1));
+    if (!value) {
+      std::cerr << "ledgerly: malformed \\xHH escape in '" << s << "'\n";
+      return false;
+    }
+    qlrpt::set_field_text(lib.state(), *field, *value);
+  }
+  return true;
+}
+
+void show_state(const Library& lib) {
+  for (const qlrpt::RunStateField& f : qlrpt::run_state_fields())
+    std::cout << f.name << '=' << qlrpt::escape_bytes(qlrpt::field_text(lib.state(), f)) << '\n';
+}
+
+std::string entry_list() {
+  std::string s;
+  for (const qlrpt::CliEntry& e : qlrpt::cli_entries()) {
+    s += "\n  ";
+    s += e.name;
+    s += " CLIENT ";
+    s += e.arguments;
+  }
+  return s.empty() ? " (none yet)" : s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"ledgerly: runs the Ledgerly report library on client directories"};
+  app.require_subcommand(1);
+
+  // call
+  std::string entry_name, client;
+  std::vector<std::string> call_args, settings;
+  bool open_report = false, show = false;
+  CLI::App* call = app.add_subcommand("call", "Call an exported entry directly, as a host does");
+  call->add_option("ENTRY", entry_name, "Entry name")->required();
+  call->add_option("CLIENT", client, "Client directory")->required();
+  call->add_option("ARGS", call_args, "The entry's remaining arguments, in order");
+  call->add_option("--state", settings, "Set a run state field first (NAME=VALUE, \\xHH escapes)");
+  call->add_flag("--open-report", open_report, "Open CLIENT/report.txt as the report file first");
+  call->add_flag("--show-state", show, "Print every run state field afterwards");
+  call->footer("Entries:" + entry_list());
+
+  // filedate
+  std::string pattern;
+  CLI::App* filedate = app.add_subcommand("filedate", "Print a file's last-write date as FILEDATETIME answers");
+  filedate->add_option("PATTERN", pattern, "File name; * and ? allowed in its last part")->required();
+
+  // demo
+  std::string demo_dir;
+  CLI::App* demo = app.add_subcommand("demo", "Write the demo client into DIR");
+  demo->add_option("DIR", demo_dir, "Directory for the demo client")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int rc = app.exit(e);
+    return rc == 0 ? 0 : 2;
+  }
+
+  qlrpt::LinuxPlatform platform;
+  Library lib(platform);
+
+  if (*call) {
+    const qlrpt::CliEntry* entry = qlrpt::find_cli_entry(entry_name);
+    if (!entry) {
+      std::cerr << "ledgerly: no entry '" << entry_name << "'. Entries:" << entry_list() << "\n";
+      return 2;
+    }
+    if (call_args.size() != entry->argument_count) {
+      std::cerr << "ledgerly: " << entry->name << " takes CLIENT " << entry->arguments << "\n";
+      return 2;
+    }
+    if (!apply_state(lib, settings)) return 2;
+    if (open_report) lib.files().open_output(15, qlrpt::client_path(client, "report.txt"));
+    entry->call(lib, client, call_args);
+    lib.files().close_all();
+    if (show) show_state(lib);
+    return 0;
+  }
+  if (*filedate) {
+    if (auto d = qlrpt::FILEDATETIME(pattern)) std::cout << *d << '\n';
+    return 0;
+  }
+  if (*demo) {
+    try {
+      qlrpt::write_demo_client(demo_dir);
+    } catch (const std::exception& e) {
+      std::cerr << "ledgerly: could not write the demo client into " << demo_dir << ": " << e.what() << "\n";
+      return 1;
+    }
+    std::cout << "demo client written to " << demo_dir << "\n";
+    return 0;
+  }
+  return 2;
+}

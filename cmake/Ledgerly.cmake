@@ -1,0 +1,16 @@
+# One warnings list for every target.
+function(ledgerly_warnings target)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual>
+    $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wpedantic>)
+endfunction()
+
+# Registers one GoogleTest program; its tests run from the source tree so that
+# golden files are found by relative path.
+function(ledgerly_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE qlrpt_core ledgerly_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  ledgerly_warnings(${name})
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "LEDGERLY_SOURCE_DIR=${CMAKE_SOURCE_DIR};LEDGERLY_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,85 @@
+// The numbered file table: every file the library opens, by file number.
+//
+// Record files are read and written by record number, record n at byte
+// (n - 1) x length. A record that lies wholly or partly past the end of the
+// file reads as zero bytes for the missing part, so a missing or short file
+// is ordinary input: it behaves as an empty one. Text files are written
+// line by line and only ever written.
+//
+// Paths arrive in the host's form, clientId + "\" + name. The name is matched
+// without regard to letter case and a trailing dot is optional ("\GLCOA" and
+// "\GLCOA." open one file); a file created new takes the name as written,
+// without a trailing dot.
+//
+// Every failure goes through Failures: with a handler armed the caller gets a
+// HostError, otherwise the operation has no effect.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "data/host_error.h"
+
+namespace qlrpt {
+
+// The host path in this machine's form, with the name matched to an existing
+// file when there is one, else the name a new file takes.
+std::string resolve_host_path(std::string_view host_path);
+
+class FileTable {
+ public:
+  static constexpr int kMaxFileNumber = 255;
+
+  explicit FileTable(Failures& failures);
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  // Opens for record access, read and write; read-only when writing is
+  // refused; created empty when missing.
+  void open_records(int number, std::string_view host_path, std::size_t record_length);
+  // Text output, created or emptied.
+  void open_output(int number, std::string_view host_path);
+  // Text output continuing after the existing contents; created when missing.
+  void open_append(int number, std::string_view host_path);
+
+  bool is_open(int number) const;
+  // The path opened under number (this machine's form); empty when not open.
+  std::string path(int number) const;
+
+  // Record n of a record file. The view holds the file's record length and
+  // stays valid until the next record call on any file. A file that is not
+  // open raises error 52 and yields an empty view (which reads as zeros).
+  std::string_view record(int number, long long n);
+  // Writes one whole record at its place (bytes are cut or zero-padded to
+  // the record length).
+  void write_record(int number, long long n, std::string_view bytes);
+  // Length in bytes; 0 for a file that is not open (after raising 52).
+  long long length(int number);
+  // Records in the file: its length / record length, rounded to the nearest
+  // whole number (halves to even).
+  long long record_count(int number);
+
+  // Appends bytes to a text file.
+  void write(int number, std::string_view bytes);
+
+  void close(int number);
+  void close_all();
+
+ private:
+  struct OpenFile;
+  OpenFile* find(int number);
+  void flush(OpenFile& f);
+  void open_text(int number, std::string_view host_path, bool append);
+  bool release(int number);  // closes without raising; false when pending bytes were lost
+
+  Failures& failures_;
+  std::unique_ptr<OpenFile> files_[kMaxFileNumber + 1];
+  std::string scratch_;
+  std::string last_failed_path_;
+};
+
+}  // namespace qlrpt

@@ -1,0 +1,96 @@
+#include "entry/host_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace qlrpt {
+
+double text_value(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  double v = 0;
+  bool any = false;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    v = v * 10 + (s[i++] - '0');
+    any = true;
+  }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    double scale = 0.1;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      v += (s[i++] - '0') * scale;
+      scale /= 10;
+      any = true;
+    }
+  }
+  if (!any || !std::isfinite(v)) return 0;
+  return negative ? -v : v;
+}
+
+int16_t text_value16(std::string_view s) {
+  const double v = std::trunc(text_value(s));
+  if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
+  if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
+  return static_cast<int16_t>(v);
+}
+
+std::string number_digits(long long n) { return std::to_string(n); }
+
+std::string number_text(long long n) {
+  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+}
+
+std::string number_right(long long n, std::size_t width) {
+  const std::string t = std::string(width, ' ') + number_text(n);
+  return t.substr(t.size() - width);
+}
+
+std::string rtrim(std::string_view s) {
+  std::size_t e = s.size();
+  while (e > 0 && s[e - 1] == ' ') --e;
+  return std::string(s.substr(0, e));
+}
+
+std::string ltrim(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  return std::string(s.substr(b));
+}
+
+std::string trim(std::string_view s) { return ltrim(rtrim(s)); }
+
+std::string upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+std::string fixed(std::string_view s, std::size_t n) {
+  std::string r(s.substr(0, n));
+  r.resize(n, ' ');
+  return r;
+}
+
+std::string_view mid(std::string_view s, std::size_t pos, std::size_t n) {
+  if (pos >= s.size()) return {};
+  return s.substr(pos, n);
+}
+
+std::string repeat(std::string_view s, std::size_t n) {
+  std::string r;
+  r.reserve(s.size() * n);
+  for (std::size_t i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+std::string two_digits(long long n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02lld", n);
+  return buf;
+}
+
+}  // namespace qlrpt

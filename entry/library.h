@@ -1,0 +1,46 @@
+// One library instance: the report run state, the numbered file table and the
+// platform services. Every entry and report is a function of an instance;
+// the C ABI holds the one process-wide instance, tests make their own.
+#pragma once
+
+#include "data/file_table.h"
+#include "data/host_error.h"
+#include "entry/run_state.h"
+#include "platform/platform.h"
+
+namespace qlrpt {
+
+// The title of every message box of the library.
+inline constexpr const char* kProductTitle = "Ledgerly";
+
+class Library {
+ public:
+  explicit Library(Platform& platform) : platform_(platform), files_(failures_) {}
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  RunState& state() { return state_; }
+  const RunState& state() const { return state_; }
+  FileTable& files() { return files_; }
+  Failures& failures() { return failures_; }
+  Platform& platform() { return platform_; }
+
+  // A message box titled "Ledgerly".
+  void message(std::string_view text) { platform_.message_box(text, kProductTitle); }
+
+ private:
+  Platform& platform_;
+  RunState state_;
+  Failures failures_;
+  FileTable files_;
+};
+
+// Host path of a file in the client directory: clientId + "\" + name.
+inline std::string client_path(std::string_view client_id, std::string_view name) {
+  std::string p(client_id);
+  p += '\\';
+  p += name;
+  return p;
+}
+
+}  // namespace qlrpt

@@ -1,0 +1,53 @@
+/* Ledgerly Reports: the report library's C interface (libqlrpt1.so).
+ *
+ * Texts are QLTEXT: a pointer to single-byte characters preceded by their
+ * 32-bit length, as the host's strings are (a NUL follows the bytes for
+ * convenience; it is not part of the text). A null QLTEXT is the empty text.
+ * Make texts with QLTextAlloc and release them with QLTextFree.
+ *
+ * Arguments passed by reference (QLTEXT*, int16_t*) are the caller's own
+ * variables: where an entry changes one it frees the old text with
+ * QLTextFree and stores a new one from QLTextAlloc. No entry returns a
+ * status and no error crosses this interface: a report that meets a
+ * situation it checks for shows its message (on Linux, a line on standard
+ * error) and ends its run with every file closed.
+ *
+ * The library keeps one report run state per process. Entries run on the
+ * caller's thread, one call at a time; do not call in from two threads.
+ */
+#ifndef QLRPT1_H
+#define QLRPT1_H
+
+#include <stdint.h>
+
+#if defined(QLRPT1_BUILDING)
+#define QLRPT1_API __attribute__((visibility("default")))
+#else
+#define QLRPT1_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef char* QLTEXT;
+
+/* A new text holding length bytes copied from bytes (bytes may be null when
+ * length is 0). Returns null only when memory runs out or length < 0. */
+QLRPT1_API QLTEXT QLTextAlloc(const char* bytes, int32_t length);
+/* Length of a text; 0 for null. */
+QLRPT1_API int32_t QLTextLength(QLTEXT text);
+/* Releases a text made by QLTextAlloc; null is ignored. */
+QLRPT1_API void QLTextFree(QLTEXT text);
+
+/* FILEDATETIME: the last-write date, in the user's short date format, of the
+ * first file matching fileName (which may hold * and ? in its last part).
+ * fileName is read and left to the caller. *dateText is replaced when a file
+ * matches and left as it is otherwise. */
+QLRPT1_API void FILEDATETIME(QLTEXT fileName, QLTEXT* dateText);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QLRPT1_H */

@@ -1,0 +1,38 @@
+// Amount masks: a row of "#" digit positions, an optional "," asking for
+// thousands separators, "." and the decimal positions, and blanks after the
+// digits that are written as they stand.
+//
+//   const AmountMask mask = AmountMask::parse("#,###,###.##");
+//   mask.format(1234.5) == "    1,234.50"
+//
+// Values round to the mask's decimals with halves away from zero; a value
+// below 1 shows a single 0 before the point; a "-" stands directly before the
+// first digit. When digits, commas and sign need more positions than the mask
+// has, the text is not cut: it grows and starts with "%".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qlrpt {
+
+class AmountMask {
+ public:
+  static AmountMask parse(std::string_view mask);
+
+  std::string format(double value) const;
+  std::size_t width() const { return integer_positions_ + (has_point_ ? 1 + decimals_ : 0) + trailing_.size(); }
+
+ private:
+  std::size_t integer_positions_ = 0;  // "#" and "," before the point
+  std::size_t decimals_ = 0;
+  bool has_point_ = false;
+  bool thousands_ = false;
+  std::string trailing_;  // what follows the last digit position
+};
+
+// Formats once with a mask parsed on the spot; for a mask used on every line,
+// keep a parsed AmountMask.
+std::string format_amount(std::string_view mask, double value);
+
+}  // namespace qlrpt

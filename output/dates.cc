@@ -1,0 +1,48 @@
+#include "output/dates.h"
+
+#include <array>
+#include <cstdio>
+
+#include "entry/host_text.h"
+#include "platform/platform.h"
+
+namespace qlrpt {
+
+namespace {
+constexpr std::array<std::string_view, 12> kMonths = {"January", "February", "March",     "April",   "May",      "June",
+                                                      "July",    "August",   "September", "October", "November", "December"};
+}  // namespace
+
+std::string_view month_name(int month) {
+  return month >= 1 && month <= 12 ? kMonths[static_cast<std::size_t>(month - 1)] : std::string_view();
+}
+
+std::string_view century(int two_digit_year) { return two_digit_year < 80 ? "20" : "19"; }
+
+std::string short_date(std::string_view date) {
+  if (date.find('/') != std::string_view::npos || date.find('-') != std::string_view::npos) return std::string(date);
+  return std::string(mid(date, 0, 2)) + "/" + std::string(mid(date, 2, 2)) + "/" + std::string(mid(date, 4));
+}
+
+std::string long_date(std::string_view mmddyy) {
+  const int month = static_cast<int>(text_value(mid(mmddyy, 0, 2)));
+  const std::string_view yy = mid(mmddyy, 4, 2);
+  return std::string(month_name(month)) + " " + std::string(mid(mmddyy, 2, 2)) + ", " +
+         std::string(century(static_cast<int>(text_value(yy)))) + std::string(yy);
+}
+
+std::string period_ending_phrase(std::string_view mmddyy) { return "FOR THE PERIOD ENDING " + long_date(mmddyy); }
+
+std::string mmddyy(const CalendarDate& d) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d", d.month % 100, d.day % 100, d.year % 100);
+  return buf;
+}
+
+std::string mm_dd_yy(const CalendarDate& d) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", d.month % 100, d.day % 100, d.year % 100);
+  return buf;
+}
+
+}  // namespace qlrpt

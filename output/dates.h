@@ -1,0 +1,32 @@
+// Date pieces of the page headings: the short MM/DD/YY form, month names and
+// the long "Month DD, YYYY" form with the host's century rule.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qlrpt {
+
+// "January" .. "December" for 1..12; empty for any other number.
+std::string_view month_name(int month);
+
+// "20" for a two-digit year below 80, else "19".
+std::string_view century(int two_digit_year);
+
+// MMDDYY as MM/DD/YY; a text that already holds "/" or "-" is returned as it is.
+std::string short_date(std::string_view date);
+
+// "Month DD, YYYY" from MMDDYY: the month name of the first two digits, the
+// day's two characters as stored, and the century before the year.
+std::string long_date(std::string_view mmddyy);
+
+// "FOR THE PERIOD ENDING " + long date, in the letter case given.
+std::string period_ending_phrase(std::string_view mmddyy);
+
+// Today as six digits MMDDYY.
+struct CalendarDate;
+std::string mmddyy(const CalendarDate& d);
+// Today as MM/DD/YY.
+std::string mm_dd_yy(const CalendarDate& d);
+
+}  // namespace qlrpt

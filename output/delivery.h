@@ -1,0 +1,29 @@
+// Delivery of a finished report file: the text viewer ("notepad " + path),
+// the mode-"V" program ("vga " + path) and the printer hand-off PRINTFILE,
+// which asks GETTHEPRINTER for the printer and passes one command to
+// DLLPrint. Paths are in the host's form (clientId + "\report.txt").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qlrpt {
+
+class Library;
+
+// Starts "notepad " + path and waits until the viewer is closed.
+void show_in_viewer(Library& lib, std::string_view path);
+// Starts "vga " + path and waits until it ends.
+void run_vga(Library& lib, std::string_view path);
+
+// The DLLPrint command for a printer choice, or empty when the choice is
+// empty (nothing to print): path, field 2 without one trailing ":", field 3,
+// and the option text "/NP", " /80", " /ZM" as the choice and the report type
+// ask.
+std::string print_command(std::string_view path, std::string_view choice, std::string_view report_type);
+
+// Hands the file to the printer libraries. Every file of the library is
+// closed whether or not anything is printed.
+void PRINTFILE(Library& lib, std::string_view path);
+
+}  // namespace qlrpt

@@ -1,0 +1,31 @@
+#include "output/report_writer.h"
+
+#include "output/rounding.h"
+
+namespace qlrpt {
+
+ReportWriter& ReportWriter::text(std::string_view s) {
+  files_.write(number_, s);
+  bytes_on_line_ += s.size();
+  return *this;
+}
+
+ReportWriter& ReportWriter::tab(int c) {
+  const std::size_t target = c > 1 ? static_cast<std::size_t>(c - 1) : 0;
+  if (bytes_on_line_ > target) end_line();
+  if (bytes_on_line_ < target) text(std::string(target - bytes_on_line_, ' '));
+  return *this;
+}
+
+ReportWriter& ReportWriter::end_line() {
+  files_.write(number_, "\r\n");
+  bytes_on_line_ = 0;
+  return *this;
+}
+
+ReportWriter& ReportWriter::centred(std::string_view s, int width) {
+  tab(centre_column(width, s.size()));
+  return text(s);
+}
+
+}  // namespace qlrpt

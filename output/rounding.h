@@ -1,0 +1,20 @@
+// The two rounding rules of the reports, named for what they do, and the
+// host's centring rule built on the first.
+#pragma once
+
+#include <cstddef>
+
+namespace qlrpt {
+
+// Nearest whole number, halves to the even neighbour: columns, integers and
+// the parts of exact totals.
+double round_half_even(double x);
+// Nearest whole number, halves away from zero: amount masks.
+double round_half_away(double x);
+
+// Column at which a text of length n starts when centred on width columns:
+// (width - n) / 2 with halves to even, so centre_column(80, 25) == 28 and
+// centre_column(80, 27) == 26.
+int centre_column(int width, std::size_t n);
+
+}  // namespace qlrpt

@@ -1,0 +1,28 @@
+#include "platform/fake_platform.h"
+
+namespace qlrpt {
+
+void FakePlatform::message_box(std::string_view text, std::string_view title) {
+  events.push_back("message [" + std::string(title) + "] " + std::string(text));
+}
+
+void FakePlatform::run_and_wait(std::string_view command_line) {
+  events.push_back("run " + std::string(command_line));
+  if (on_run) on_run(command_line);
+}
+
+std::string FakePlatform::get_the_printer(std::string_view path) {
+  events.push_back("printer " + std::string(path));
+  return printer_choice;
+}
+
+void FakePlatform::dll_print(std::string_view command) { events.push_back("print " + std::string(command)); }
+
+void FakePlatform::sleep_ms(int milliseconds) { events.push_back("sleep " + std::to_string(milliseconds)); }
+
+void FakePlatform::run_dialog(OptionsDialog& dialog) {
+  events.push_back("dialog");
+  if (dialog_script) dialog_script(dialog);
+}
+
+}  // namespace qlrpt

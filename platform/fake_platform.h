@@ -1,0 +1,36 @@
+// A recording stand-in for the platform: every call is kept as one line of
+// events(), the printer choice and today's date are set by the test, and the
+// options dialog is handed to a test's script.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qlrpt {
+
+class FakePlatform : public Platform {
+ public:
+  void message_box(std::string_view text, std::string_view title) override;
+  void run_and_wait(std::string_view command_line) override;
+  std::string get_the_printer(std::string_view path) override;
+  void dll_print(std::string_view command) override;
+  CalendarDate today() override { return today_date; }
+  void sleep_ms(int milliseconds) override;
+  void run_dialog(OptionsDialog& dialog) override;
+
+  // "message [TITLE] TEXT", "run COMMAND", "printer PATH", "print COMMAND",
+  // "sleep MS", "dialog", in call order.
+  std::vector<std::string> events;
+  std::string printer_choice;
+  CalendarDate today_date{2026, 12, 21};
+  // Runs while the dialog is shown; without one the dialog is left as it is.
+  std::function<void(OptionsDialog&)> dialog_script;
+  // Runs inside run_and_wait, while the viewer would be open (a test can look
+  // at the finished report file there).
+  std::function<void(std::string_view command_line)> on_run;
+};
+
+}  // namespace qlrpt

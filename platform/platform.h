@@ -1,0 +1,45 @@
+// The services the library takes from its surroundings: message boxes, the
+// programs started for the viewer and mode "V", the two printer libraries,
+// the clock and the options dialog's screen. The Linux implementation is in
+// linux_platform.h, the recording fake for tests in fake_platform.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qlrpt {
+
+class OptionsDialog;
+
+struct CalendarDate {
+  int year = 0;   // four digits
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // A message box with an OK button; waits until it is dismissed.
+  virtual void message_box(std::string_view text, std::string_view title) = 0;
+
+  // Starts the command line ("notepad " + path, "vga " + path) as its own
+  // process and waits until it ends.
+  virtual void run_and_wait(std::string_view command_line) = 0;
+
+  // GETTHEPRINTER: the printer choice for printing path, "*"-separated;
+  // empty when nothing is to be printed.
+  virtual std::string get_the_printer(std::string_view path) = 0;
+
+  // DLLPrint: prints according to a one-line command.
+  virtual void dll_print(std::string_view command) = 0;
+
+  virtual CalendarDate today() = 0;
+  virtual void sleep_ms(int milliseconds) = 0;
+
+  // Shows the options dialog modally and runs it until it is ended.
+  virtual void run_dialog(OptionsDialog& dialog) = 0;
+};
+
+}  // namespace qlrpt

@@ -1,0 +1,76 @@
+#include "output/report_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "output/printer_codes.h"
+#include "output/rounding.h"
+#include "tests/support/temp_dir.h"
+
+namespace qlrpt {
+namespace {
+
+class ReportWriterTest : public ::testing::Test {
+ protected:
+  std::string written() {
+    files.close_all();
+    return testing::read_file(dir.file("report.txt"));
+  }
+  testing::TempDir dir;
+  Failures failures;
+  FileTable files{failures};
+};
+
+TEST_F(ReportWriterTest, TabPadsEndsOrDoesNothing) {
+  struct Case {
+    std::size_t held;
+    int column;
+    std::string want;
+  };
+  const Case cases[] = {
+      {3, 6, "xxx  "},
+      {5, 6, "xxxxx"},                                    // already at column 6
+      {40, 34, std::string(40, 'x') + "\r\n" + std::string(33, ' ')},
+      {0, 1, ""},                                         // TAB(1) at the start of a line
+      {2, 1, "xx\r\n"},                                   // TAB(1) anywhere else ends the line
+  };
+  for (const Case& c : cases) {
+    files.open_output(15, dir.path() + "\\report.txt");
+    ReportWriter w(files, 15);
+    w.text(std::string(c.held, 'x')).tab(c.column);
+    EXPECT_EQ(written(), c.want) << c.held << " then TAB(" << c.column << ")";
+  }
+}
+
+TEST_F(ReportWriterTest, PrinterCodesCountTowardTheColumn) {
+  files.open_output(15, dir.path() + "\\report.txt");
+  ReportWriter w(files, 15);
+  w.control(codes::kUnderlineOn).text("AB").tab(8).text("C").end_line();
+  EXPECT_EQ(written(), "\x1b-1AB  C\r\n");
+}
+
+TEST_F(ReportWriterTest, WritesToAFileThatIsNotOpenAreLost) {
+  ReportWriter w(files, 15);
+  w.text("lost").end_line();
+  EXPECT_EQ(failures.last(), 52);
+  EXPECT_FALSE(testing::file_exists(dir.file("report.txt")));
+}
+
+TEST(Centring, HalvesGoToTheEvenColumn) {
+  EXPECT_EQ(centre_column(80, 25), 28);
+  EXPECT_EQ(centre_column(80, 27), 26);
+  EXPECT_EQ(centre_column(132, 20), 56);
+  EXPECT_EQ(centre_column(80, 0), 40);
+}
+
+TEST(Rounding, HalfEvenAgreesWithNearbyintOverHalves) {
+  for (int i = -2000; i <= 2000; ++i) {
+    const double x = i / 2.0;
+    EXPECT_EQ(round_half_even(x), std::nearbyint(x)) << x;
+  }
+  EXPECT_EQ(round_half_even(2.5000001), 3);
+  EXPECT_EQ(round_half_away(2.5), 3);
+  EXPECT_EQ(round_half_away(-2.5), -3);
+}
+
+}  // namespace
+}  // namespace qlrpt
