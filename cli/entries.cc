@@ -3,12 +3,15 @@
 #include <array>
 
 #include "entry/library.h"
+#include "reports/balances/trial_balance.h"
 
 namespace qlrpt {
 
 namespace {
 
-const std::array<CliEntry, 0> kEntries = {};
+const std::array<CliEntry, 1> kEntries = {{
+    {"TRIALBALANCE", "OUTMODE", 1, [](Library& lib, std::string& client, std::vector<std::string>& args) { TRIALBALANCE(lib, client, args[0]); }},
+}};
 
 }  // namespace
 

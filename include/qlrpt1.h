@@ -46,6 +46,16 @@ QLRPT1_API void QLTextFree(QLTEXT text);
  * matches and left as it is otherwise. */
 QLRPT1_API void FILEDATETIME(QLTEXT fileName, QLTEXT* dateText);
 
+/* TRIALBALANCE: the trial balance of the client in directory *clientId, 132
+ * columns, written to the report file "report.txt" of that directory, which
+ * the caller has opened in the modes that write one (REPORTPROC does).
+ * *outMode chooses the delivery: "S" shows the file in the text viewer and
+ * returns when it is closed, "P" prints it and marks the trial balance
+ * printed in the period control record, "V" runs "vga " with the file's path;
+ * any other mode delivers nothing. Both texts are left as they are. Missing
+ * or damaged client files read as empty ones; the report shows no message. */
+QLRPT1_API void TRIALBALANCE(QLTEXT* clientId, QLTEXT* outMode);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,290 @@
+// The trial balance in its stages: set-up, page header, one line per account
+// in index order, the totals block, delivery by output mode.
+#include "reports/balances/trial_balance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "data/chart_file.h"
+#include "data/period_files.h"
+#include "entry/client_profile.h"
+#include "entry/host_text.h"
+#include "entry/library.h"
+#include "output/amount_mask.h"
+#include "output/delivery.h"
+#include "output/exact_total.h"
+#include "output/page.h"
+#include "output/printer_codes.h"
+#include "output/report_writer.h"
+#include "output/rounding.h"
+
+namespace qlrpt {
+
+namespace {
+
+constexpr int kReportFile = 15;
+constexpr int kChartFile = 2;
+constexpr int kIndexFile = 3;
+// COAREC is 16-bit, so no sound index holds more entries; a longer (damaged)
+// index is read this far and no further.
+constexpr long long kMaxIndexEntries = 32767;
+
+constexpr int kPageWidth = 132;
+constexpr int kPageLength = 58;
+constexpr int kHeaderLines = 8;
+
+constexpr int kDescriptionColumn = 8;
+constexpr std::size_t kDescriptionWidth = 20;
+
+// One pair of debit and credit columns of an account line with its totals.
+struct Side {
+  int debit_column;
+  int credit_column;
+  ExactTotal debit{};
+  ExactTotal credit{};
+
+  // The signed sum of the balances written on this side.
+  ExactTotal net() const {
+    ExactTotal n = debit;
+    n.add(credit);
+    return n;
+  }
+};
+
+struct Run {
+  Library& lib;
+  RunState& st;
+  const std::string& client;
+  const std::string& mode;
+  ReportWriter w;
+  PageState page{};
+  int blank_lines = 0;
+  std::string condensed_on{codes::kCondensedOn};
+  std::string condensed_off{codes::kCondensedOff};
+  std::string underline_shift{};  // empty until the first heading is printed
+  Side ledger{28, 42};
+  Side balance_sheet{56, 70};
+  Side income_statement{84, 98};
+  AmountMask line_mask = AmountMask::parse("##,###,###.##");
+  AmountMask total_mask = AmountMask::parse("###,###,###.##");
+
+  Run(Library& l, const std::string& c, const std::string& m)
+      : lib(l), st(l.state()), client(c), mode(m), w(l.files(), kReportFile) {}
+};
+
+void page_header(Run& r);
+
+void set_up(Run& r) {
+  LOADCLIENT(r.lib, r.client);
+  r.blank_lines = text_value16(r.st.BLANKLINES);
+  r.lib.files().open_records(kChartFile, client_path(r.client, kChartFileName), kChartRecordLength);
+  r.lib.files().open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
+  if (r.mode != "S") {
+    use_printer_rules(r.st);
+    r.condensed_on.clear();
+  }
+}
+
+// Breaks the page when the count has gone past the page length.
+void break_page_past_end(Run& r) {
+  if (r.page.lines > kPageLength) page_header(r);
+}
+
+void double_rule(Run& r) {
+  r.w.text(repeat(r.st.RULE2, kPageWidth)).control(codes::kEmphasisOff).end_line();
+}
+
+// CURDATE as MM/DD/YY, when the report date names another day.
+void period_ending_line(Run& r) {
+  const std::string& d = r.st.RPTDATE;
+  const std::string_view last_two = d.size() >= 2 ? mid(d, d.size() - 2) : std::string_view(d);
+  if (std::string(mid(d, 0, 4)).append(last_two) == r.st.CURDATE) return;
+  const std::string& c = r.st.CURDATE;
+  std::string line = "For the period ending: ";
+  line.append(mid(c, 0, 2)).append("/").append(mid(c, 2, 2)).append("/").append(mid(c, 4, 2));
+  r.w.centred(line, kPageWidth).end_line();
+}
+
+void page_header(Run& r) {
+  RunState& st = r.st;
+  ReportWriter& w = r.w;
+  begin_page(w, r.page);
+  if (st.PRTDEST == "P") {
+    w.control(codes::kPageSetupK).control(codes::kPageSetupY).control(codes::kTenPitch).control(codes::left_margin(3));
+    r.condensed_on = codes::condensed_q(17);
+    r.condensed_off = std::string(codes::kTenPitch);
+    w.control(r.condensed_on).end_line();
+    w.control(codes::reverse_feed(36));
+  }
+  if (r.mode != "S" && r.mode != "C" && st.PRTDEST != "S") w.control(r.condensed_on).end_line();
+  if (st.RPTDATE.empty()) st.RPTDATE = st.CURDATE;
+
+  const std::string& d = st.RPTDATE;
+  w.text(mid(d, 0, 2)).text("/").text(mid(d, 2, 2)).text("/").text(mid(d, 4));
+  w.centred(rtrim(st.CLIENTNAME), kPageWidth);
+  // "Page" and the number with its sign blank end in the last column.
+  const std::string number = number_text(r.page.page);
+  w.tab(128 - static_cast<int>(number.size())).text("Page ").text(number).end_line();
+  w.text("ID: ").text(r.client).centred(st.CLIENTNAME2, kPageWidth).end_line();
+  w.tab(54).text("T R I A L   B A L A N C E").end_line();
+  period_ending_line(r);
+  double_rule(r);
+  w.text("ACCT #  Description").tab(29).text("------GENERAL LEDGER------");
+  w.tab(55).text(" ----- BALANCE SHEET ----- ----- INCOME STATEMENT -----").text("  -----ADJUSTMENTS-----").end_line();
+  w.tab(29).text(repeat("    DEBIT        CREDIT    ", 3)).text("  PR     DEBIT   CREDIT").end_line();
+  double_rule(r);
+  r.page.lines = kHeaderLines;
+}
+
+// A caption with a rule under it; the reverse feed around the rule lays it
+// under the caption on paper, so the rule line is not counted.
+void heading_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
+  if (acctno.starts_with("DEPT")) return;
+  if (r.page.lines + 3 >= kPageLength) page_header(r);
+  const std::string desc = rec.ACCTDESC();
+  r.w.text(acctno).tab(kDescriptionColumn).text(mid(desc, 0, kDescriptionWidth)).end_line();
+  if (++r.page.lines >= kPageLength) page_header(r);
+
+  r.underline_shift = codes::reverse_feed(18);
+  const std::size_t rule = std::min(rtrim(desc).size(), kDescriptionWidth) + 7;
+  r.w.control(r.underline_shift).text(repeat(r.st.RULE1, rule)).control(r.underline_shift).end_line();
+  if (r.page.lines >= kPageLength) page_header(r);
+}
+
+// Chart amounts are whole hundredths, so the balance is summed in hundredths:
+// a sum of doubles can leave a trace such as -5e-17 for a zero balance,
+// which would then print as a credit and escape the zero-balance test.
+double balance_of(const ChartRecord& rec, bool postings_only) {
+  const auto hundredths = [](double amount) { return static_cast<int64_t>(round_half_even(amount * 100.0)); };
+  int64_t sum = hundredths(rec.CURPOST1()) + hundredths(rec.CURPOST2()) + hundredths(rec.CURPOST3());
+  if (!postings_only) sum += hundredths(rec.BALFWD1());
+  return static_cast<double>(sum) / 100.0;
+}
+
+void post(Run& r, Side& side, double balance) {
+  const bool credit = balance < 0;
+  (credit ? side.credit : side.debit).add(balance);
+  r.w.tab(credit ? side.credit_column : side.debit_column).amount(r.line_mask, std::fabs(balance));
+}
+
+// One-blank lines after an account; a page break drops the rest.
+void blank_lines(Run& r) {
+  for (int k = 0; k < r.blank_lines; ++k) {
+    r.w.text(" ").end_line();
+    if (++r.page.lines >= kPageLength) {
+      page_header(r);
+      return;
+    }
+  }
+}
+
+void posting_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
+  // In the first fiscal period the balance brought forward of an income
+  // statement account is still last year's.
+  const bool postings_only = r.st.FISCALPER == 1 && acctno > r.st.FIRSTINC;
+  const double balance = balance_of(rec, postings_only);
+  if (balance == 0 && upper(r.st.PRTZERO) == "N") return;
+
+  r.w.text(acctno).tab(kDescriptionColumn).text(mid(rec.ACCTDESC(), 0, kDescriptionWidth));
+  post(r, r.ledger, balance);
+  post(r, acctno < r.st.FIRSTINC ? r.balance_sheet : r.income_statement, balance);
+  r.w.tab(111).text(" __").tab(115).text(" ________ ________").end_line();
+  ++r.page.lines;
+  break_page_past_end(r);
+  blank_lines(r);
+}
+
+void account_line(Run& r, long long entry_number) {
+  FileTable& files = r.lib.files();
+  const ChartIndexEntry entry(files.record(kIndexFile, entry_number));
+  if (entry.COAREC() <= 0) return;
+  const ChartRecord rec(files.record(kChartFile, entry.COAREC()));
+  if (mid(rec.ACCTDESC(), 0, kDeletedDescription.size()) == kDeletedDescription) return;
+  // A heading stays a heading even when position 12 makes it a posting account.
+  if (rec.is_heading()) {
+    heading_line(r, entry.ACCTNO(), rec);
+  } else if (rec.is_posting_account()) {
+    posting_line(r, entry.ACCTNO(), rec);
+  }
+}
+
+void account_lines(Run& r) {
+  const long long count = std::min(r.lib.files().record_count(kIndexFile), kMaxIndexEntries);
+  for (long long n = 1; n <= count; ++n) {
+    account_line(r, n);
+    break_page_past_end(r);
+  }
+}
+
+void amount_at(Run& r, int column, double value) { r.w.tab(column).amount(r.total_mask, value); }
+
+void totals(Run& r) {
+  ReportWriter& w = r.w;
+  w.text(repeat(r.st.RULE1, kPageWidth)).end_line();
+  ++r.page.lines;
+  break_page_past_end(r);
+  if (r.page.lines + 5 > kPageLength) page_header(r);
+
+  // The totals lines below are not counted: nothing follows them on the page.
+  w.text("   TRIAL BALANCE >>>");
+  amount_at(r, 27, std::fabs(r.ledger.debit.value()));
+  amount_at(r, 41, std::fabs(r.ledger.credit.value()));
+  amount_at(r, 55, std::fabs(r.balance_sheet.debit.value()));
+  w.amount(r.total_mask, std::fabs(r.balance_sheet.credit.value()));
+  w.amount(r.total_mask, std::fabs(r.income_statement.debit.value()));
+  w.amount(r.total_mask, std::fabs(r.income_statement.credit.value()));
+  w.end_line();
+
+  // The net income closes the income statement into the balance sheet: a
+  // profit (net credit) is a balance sheet credit and an income statement
+  // debit, a loss the other way round.
+  const double net = r.income_statement.net().value();
+  w.text("   INCOME SUMMARY");
+  if (net < 0) {
+    amount_at(r, 69, std::fabs(net));
+    amount_at(r, 83, std::fabs(net));
+  } else {
+    amount_at(r, 55, std::fabs(net));
+    amount_at(r, 97, std::fabs(net));
+  }
+  w.end_line();
+
+  w.tab(28).control(r.underline_shift).text(repeat(r.st.RULE2, 105)).control(codes::kEmphasisOff).control(r.underline_shift);
+  // On the screen the rule line stays open for what follows.
+  if (r.st.PRTDEST == "P" || text_value(r.st.PRTDEST) > 0) w.control(r.condensed_off).end_line();
+
+  const double difference = r.ledger.net().value();
+  if (difference < -0.005 || difference > 0.005) {
+    w.text(" ").end_line();
+    w.text("   OUT OF BALANCE BY ").amount(r.total_mask, difference).end_line();
+  }
+  w.control(r.condensed_off).end_line();
+  w.control(codes::kFormFeed).end_line();
+}
+
+void deliver(Run& r) {
+  r.lib.files().close_all();
+  const std::string path = client_path(r.client, "report.txt");
+  if (r.mode == "S") {
+    show_in_viewer(r.lib, path);
+  } else if (r.mode == "P") {
+    PRINTFILE(r.lib, path);
+    mark_printed(r.lib, r.client, kPrintedTrialBalance);
+  } else if (r.mode == "V") {
+    run_vga(r.lib, path);
+  }
+}
+
+}  // namespace
+
+void TRIALBALANCE(Library& lib, std::string& clientId, std::string& outMode) {
+  Run r(lib, clientId, outMode);
+  set_up(r);
+  page_header(r);
+  account_lines(r);
+  totals(r);
+  deliver(r);
+}
+
+}  // namespace qlrpt
