@@ -1,5 +1,6 @@
 #include "entry/run_state.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -57,7 +58,7 @@ std::string field_text(const RunState& s, const RunStateField& f) {
 void set_field_text(RunState& s, const RunStateField& f, std::string_view value) {
   if (f.text) s.*f.text = std::string(value);
   else if (f.int16) s.*f.int16 = text_value16(value);
-  else if (f.int32) s.*f.int32 = static_cast<int32_t>(std::trunc(text_value(value)));
+  else if (f.int32) s.*f.int32 = static_cast<int32_t>(std::clamp(std::trunc(text_value(value)), -2147483648.0, 2147483647.0));
   else s.*f.real = text_value(value);
 }
 

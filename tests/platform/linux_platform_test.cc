@@ -1,0 +1,71 @@
+#include "platform/linux_platform.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "cli/escapes.h"
+#include "entry/run_state.h"
+
+namespace qlrpt {
+namespace {
+
+TEST(ViewerArgv, ProgramAndArgumentsThenThePath) {
+  ::setenv("LEDGERLY_VIEWER", "myview  --plain -n", 1);
+  ::setenv("LEDGERLY_VGA", "vgaprog", 1);
+  EXPECT_EQ(viewer_argv("notepad /tmp/c\\report.txt", false),
+            (std::vector<std::string>{"myview", "--plain", "-n", "/tmp/c/report.txt"}));
+  EXPECT_EQ(viewer_argv("vga /tmp/c\\report.txt", false), (std::vector<std::string>{"vgaprog", "/tmp/c/report.txt"}));
+  ::unsetenv("LEDGERLY_VIEWER");
+  ::unsetenv("LEDGERLY_VGA");
+  ::setenv("PAGER", "more", 1);
+  EXPECT_TRUE(viewer_argv("notepad /tmp/c\\report.txt", false).empty());  // no terminal, no viewer
+  EXPECT_EQ(viewer_argv("notepad /tmp/c\\report.txt", true), (std::vector<std::string>{"more", "/tmp/c/report.txt"}));
+  ::unsetenv("PAGER");
+  EXPECT_EQ(viewer_argv("notepad x", true).front(), "less");
+}
+
+TEST(ViewerArgv, APathWithShellCharactersIsOneArgument) {
+  ::setenv("LEDGERLY_VIEWER", "cat", 1);
+  EXPECT_EQ(viewer_argv("notepad /tmp/a b;rm -rf x\\report.txt", false),
+            (std::vector<std::string>{"cat", "/tmp/a b;rm -rf x/report.txt"}));
+  ::unsetenv("LEDGERLY_VIEWER");
+}
+
+TEST(SpawnAndWait, GivesTheExitStatus) {
+  EXPECT_EQ(spawn_and_wait({"true"}), 0);
+  EXPECT_EQ(spawn_and_wait({"false"}), 1);
+  EXPECT_EQ(spawn_and_wait({"/nonexistent/ledgerly-program"}), -1);
+}
+
+TEST(LinuxPlatform, TodayCanBePinned) {
+  ::setenv("LEDGERLY_TODAY", "2024-02-29", 1);
+  LinuxPlatform p;
+  const CalendarDate d = p.today();
+  EXPECT_EQ(d.year, 2024);
+  EXPECT_EQ(d.month, 2);
+  EXPECT_EQ(d.day, 29);
+  ::unsetenv("LEDGERLY_TODAY");
+}
+
+TEST(Escapes, RoundTripControlBytes) {
+  EXPECT_EQ(escape_bytes(std::string("A\x1b\xc4\\", 4)), "A\\x1B\\xC4\\x5C");
+  EXPECT_EQ(unescape_bytes("A\\x1B\\xc4\\\\"), std::string("A\x1b\xc4\\", 4));
+  EXPECT_FALSE(unescape_bytes("\\x1").has_value());
+  EXPECT_FALSE(unescape_bytes("\\q00").has_value());
+}
+
+TEST(RunStateFields, EveryFieldByNameWithItsType) {
+  RunState s;
+  set_field_text(s, *find_run_state_field("FISCALPER"), "7");
+  set_field_text(s, *find_run_state_field("RPTDATE"), "113026");
+  set_field_text(s, *find_run_state_field("CTLAMT"), "-12.5");
+  EXPECT_EQ(s.FISCALPER, 7);
+  EXPECT_EQ(s.RPTDATE, "113026");
+  EXPECT_EQ(s.CTLAMT, -12.5);
+  EXPECT_EQ(field_text(s, *find_run_state_field("FISCALPER")), "7");
+  EXPECT_EQ(find_run_state_field("NOSUCH"), nullptr);
+}
+
+}  // namespace
+}  // namespace qlrpt
