@@ -1,5 +1,7 @@
 #include "output/report_writer.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "output/printer_codes.h"
