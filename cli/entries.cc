@@ -4,13 +4,15 @@
 
 #include "entry/library.h"
 #include "reports/balances/trial_balance.h"
+#include "reports/transactions/journal.h"
 
 namespace qlrpt {
 
 namespace {
 
-const std::array<CliEntry, 1> kEntries = {{
+const std::array<CliEntry, 2> kEntries = {{
     {"TRIALBALANCE", "OUTMODE", 1, [](Library& lib, std::string& client, std::vector<std::string>& args) { TRIALBALANCE(lib, client, args[0]); }},
+    {"PRNTJRNL", "OUTMODE", 1, [](Library& lib, std::string& client, std::vector<std::string>& args) { PRNTJRNL(lib, client, args[0]); }},
 }};
 
 }  // namespace

@@ -56,6 +56,20 @@ QLRPT1_API void FILEDATETIME(QLTEXT fileName, QLTEXT* dateText);
  * or damaged client files read as empty ones; the report shows no message. */
 QLRPT1_API void TRIALBALANCE(QLTEXT* clientId, QLTEXT* outMode);
 
+/* PRNTJRNL: the journal listing of the client directory *clientId, in the
+ * output mode *outMode: "S" shows the open report file in the viewer, "P"
+ * prints it, "PX" appends the listing to QLFS.DSK of the client and "FJP"
+ * writes a new report.txt there and prints it (these two take the current
+ * period and every record); any other mode writes the open report file and
+ * delivers nothing. The options (RPTDATE, RECFROM, RECTO, JRNLSORT, PRIORPER)
+ * come from the run state. A listing of every record of the current period
+ * stores the journal total and the journal's printed mark in GLTRAN.CTL.
+ * Neither text is changed. A missing closed-period file ends the run with
+ * the message "No Transaction file for this prior period" and writes no
+ * report; unbalanced prior-period adjustments give a "Caution:" message
+ * after the report is finished. */
+QLRPT1_API void PRNTJRNL(QLTEXT* clientId, QLTEXT* outMode);
+
 #ifdef __cplusplus
 }
 #endif

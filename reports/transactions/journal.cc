@@ -1,0 +1,337 @@
+#include "reports/transactions/journal.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include "data/period_files.h"
+#include "entry/client_profile.h"
+#include "entry/host_text.h"
+#include "entry/library.h"
+#include "output/dates.h"
+#include "output/delivery.h"
+#include "output/printer_codes.h"
+#include "output/rounding.h"
+#include "reports/transactions/journal_header.h"
+#include "reports/transactions/journal_masks.h"
+#include "reports/transactions/journal_summary.h"
+#include "reports/transactions/journal_titles.h"
+
+namespace qlrpt {
+
+namespace {
+
+constexpr int kReportFile = 15;
+constexpr int kTransactionFile = 2;
+constexpr int kControlFile = 3;
+constexpr int kDescriptionsFile = 4;
+constexpr std::string_view kReportFileName = "report.txt";
+constexpr std::string_view kCollectionFileName = "QLFS.DSK";
+constexpr std::string_view kNoClosedPeriod = "No Transaction file for this prior period";
+constexpr int kDeliveryPauseMs = 100;
+
+// A record number typed into the options or held by a control record, as the
+// host's 16-bit counters hold it: rounded, then bounded to 1 .. 32767 where
+// a record is meant (a count below 0 is a damaged count of none).
+int16_t record_number_value(std::string_view text) {
+  const double v = round_half_even(text_value(text));
+  return static_cast<int16_t>(std::clamp<double>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
+int record_count_of(const ControlRecord& r) { return std::max<int>(0, r.TRANCOUNT()); }
+
+// Month and two-digit year of a date typed as MMDDYY or already turned into
+// MM/DD/YY by an earlier listing's header.
+struct MonthYear {
+  int month = 0;
+  int year = 0;  // years from 2000 count 100 more
+};
+MonthYear month_year(std::string_view date) {
+  const std::size_t year_at = mid(date, 2, 1) == "/" ? 6 : 4;
+  MonthYear my{static_cast<int>(round_half_even(text_value(mid(date, 0, 2)))),
+               static_cast<int>(round_half_even(text_value(mid(date, year_at, 2))))};
+  if (my.year < 80) my.year += 100;
+  return my;
+}
+std::string six_digits(std::string_view date) {
+  if (mid(date, 2, 1) != "/") return std::string(date);
+  return std::string(mid(date, 0, 2)) + std::string(mid(date, 3, 2)) + std::string(mid(date, 6, 2));
+}
+
+bool is_nonempty_file(std::string_view host_path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(resolve_host_path(host_path), ec);
+  return !ec && size > 0;
+}
+
+// The listing order: record numbers in file order, or sorted by the key the
+// sort code asks for. Keys are the leading text followed by the record
+// number, high byte first, so equal texts keep file order.
+class RecordOrder {
+ public:
+  RecordOrder(FileTable& files, int from, int to, std::string_view sort) : from_(from), count_(std::max(0, to - from + 1)) {
+    const std::string key = upper(sort);
+    std::size_t offset = 0, width = 0;
+    bool strip_ref = false;
+    if (key == "J") {
+      offset = 0, width = 4;
+    } else if (key == "E") {
+      offset = 15, width = 9;
+    } else if (key == "R") {
+      offset = 10, width = 5, strip_ref = true;
+    } else {
+      return;  // "N", and codes that name no key, list in file order
+    }
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(count_));
+    for (int r = from; r <= to; ++r) {
+      const std::string_view rec = files.record(kTransactionFile, r);
+      std::string k = strip_ref ? fixed(ltrim(read_text(rec, offset, width)), width) : read_text(rec, offset, width);
+      k += static_cast<char>((r >> 8) & 0xff);
+      k += static_cast<char>(r & 0xff);
+      keys.push_back(std::move(k));
+    }
+    std::sort(keys.begin(), keys.end());
+    sorted_.reserve(keys.size());
+    for (const std::string& k : keys)
+      sorted_.push_back(static_cast<uint16_t>((static_cast<unsigned char>(k[width]) << 8) | static_cast<unsigned char>(k[width + 1])));
+  }
+
+  int size() const { return count_; }
+  int record(int i) const { return sorted_.empty() ? from_ + i : sorted_[static_cast<std::size_t>(i)]; }
+
+ private:
+  int from_;
+  int count_;
+  std::vector<uint16_t> sorted_;
+};
+
+// One journal listing from set-up to the control write-back.
+class JournalListing {
+ public:
+  JournalListing(Library& lib, const std::string& client, const std::string& mode)
+      : lib_(lib), st_(lib.state()), client_(client), mode_(mode) {}
+
+  void run();
+
+ private:
+  void set_up();
+  [[nodiscard]] bool select_period();
+  void list_records(JournalPages& pages);
+  void list_record(JournalPages& pages, int i, int r);
+  void write_entry_total(ReportWriter& out);
+  void close_journal(JournalPages& pages);
+  void write_title(JournalPages& pages, std::string_view jcode);
+  void end_listing(JournalPages& pages);
+  void finish(bool warning);
+  void write_back();
+  bool sort_is(std::string_view code) const { return st_.JRNLSORT == code; }
+
+  Library& lib_;
+  RunState& st_;
+  const std::string& client_;
+  const std::string& mode_;
+  JournalMasks masks_;
+  JournalTitles titles_;
+  bool closed_period_ = false;
+  int period_count_ = 0;  // records of the listed period
+  PostingTotals totals_;
+  std::optional<PriorPeriodBuckets> buckets_;
+
+  std::string prev_ref_, prev_journal_;  // of the record listed last
+  ExactTotal entry_total_;
+  ExactTotal journal_total_;
+  int journal_count_ = 0;
+};
+
+void JournalListing::run() {
+  set_up();
+  if (!select_period()) return;
+  if (st_.JRNLSORT.empty()) st_.JRNLSORT = "N";
+  totals_.from = record_number_value(st_.RECFROM);
+  if (totals_.from < 1) totals_.from = 1;
+  totals_.to = record_number_value(st_.RECTO);
+  if (totals_.to == 0) totals_.to = period_count_;
+  const RecordOrder order(lib_.files(), totals_.from, totals_.to, st_.JRNLSORT);
+  if (trim(st_.RPTDATE).empty()) st_.RPTDATE = mm_dd_yy(lib_.platform().today());
+  buckets_.emplace(st_.CURDATE, st_.PERIODSPERYEAR);
+
+  JournalPages pages(lib_, client_, closed_period_);
+  pages.start_page();
+  for (int i = 0; i < order.size(); ++i) list_record(pages, i, order.record(i));
+  end_listing(pages);
+  finish(write_posting_summary(pages, masks_, totals_, *buckets_));
+  write_back();
+}
+
+void JournalListing::set_up() {
+  LOADCLIENT(lib_, client_);
+  FileTable& files = lib_.files();
+  if (mode_ == "PX" || mode_ == "FJP") {
+    const ControlRecord current = read_control(lib_, kControlFile, client_path(client_, kControlFileName));
+    st_.RPTDATE = st_.CURDATE;
+    st_.RECFROM = "1";
+    st_.RECTO = number_digits(record_count_of(current));
+    st_.CANCELLED = 0;
+    if (mode_ == "PX")
+      files.open_append(kReportFile, client_path(client_, kCollectionFileName));
+    else
+      files.open_output(kReportFile, client_path(client_, kReportFileName));
+  }
+  st_.PRTDEST = mode_;
+  titles_ = JournalTitles::load(lib_, client_, kDescriptionsFile);
+  files.open_records(kTransactionFile, client_path(client_, kTransactionFileName), kTransactionRecordLength);
+  period_count_ = record_count_of(read_control(lib_, kControlFile, client_path(client_, kControlFileName)));
+}
+
+// A report date in an earlier month than CURDATE lists that closed period's
+// file; false when that file is missing (the run ends with a message).
+bool JournalListing::select_period() {
+  const MonthYear report = month_year(st_.RPTDATE);
+  const MonthYear current = month_year(st_.CURDATE);
+  // A report date without a month (blank or damaged) stands for today.
+  const bool has_month = report.month >= 1 && report.month <= 12;
+  const bool today = six_digits(st_.RPTDATE) == mmddyy(lib_.platform().today());
+  const bool earlier = (current.month > report.month && current.year >= report.year) ||
+                       (current.month < report.month && current.year > report.year);
+  if (!has_month || today || !earlier) return true;
+
+  const int periods = st_.PERIODSPERYEAR;
+  int fiscal = st_.FISCALPER - (current.month - report.month);
+  if (fiscal < 1) fiscal += periods;
+  if (fiscal > periods) fiscal -= periods;
+  st_.FISCALPER = static_cast<int16_t>(fiscal);
+  const int period = periods == 13 && st_.PRIORPER != 0 ? st_.PRIORPER : st_.FISCALPER;
+
+  FileTable& files = lib_.files();
+  const std::string transactions = client_path(client_, closed_transaction_file_name(period));
+  if (!is_nonempty_file(transactions)) {
+    lib_.message(kNoClosedPeriod);
+    files.close_all();
+    return false;
+  }
+  files.close(kTransactionFile);
+  files.open_records(kTransactionFile, transactions, kTransactionRecordLength);
+  period_count_ = record_count_of(read_control(lib_, kControlFile, client_path(client_, closed_control_file_name(period))));
+  closed_period_ = true;
+  return true;
+}
+
+void JournalListing::list_record(JournalPages& pages, int i, int r) {
+  ReportWriter& out = pages.out();
+  const TransactionRecord t(lib_.files().record(kTransactionFile, r));
+  const std::string jcode = t.JCODE();
+  const std::string ref = t.REF();
+  const std::string tdate = t.TDATE();
+  const bool memo = t.is_memo();
+  if (jcode == kAdjustmentJournal && !memo) buckets_->add(tdate, t.AMOUNT());
+
+  if (ref == prev_ref_ && jcode == prev_journal_) {
+    out.end_line();
+    ++pages.lines();
+  } else if (i == 0) {
+    write_title(pages, jcode);
+  } else {
+    write_entry_total(out);
+    if (++pages.lines() >= JournalPages::kPageLength) pages.start_page();
+    // The sorts by explanation and by reference mix the journals.
+    if (jcode != prev_journal_ && !sort_is("E") && !sort_is("R")) {
+      close_journal(pages);
+      write_title(pages, jcode);
+    }
+    entry_total_.clear();
+  }
+  if (pages.lines() >= JournalPages::kPageLength) pages.start_page();
+
+  std::string expl = t.EXPL();
+  std::replace(expl.begin(), expl.end(), '\r', ' ');
+  const std::string record_text = number_digits(r);
+  const double amount = t.AMOUNT();
+  out.text(std::string(record_text.size() < 4 ? 4 - record_text.size() : 0, ' ')).text(record_text);
+  out.tab(7).text(std::string(mid(tdate, 0, 2)) + "/" + std::string(mid(tdate, 2, 2)) + "/" + std::string(mid(tdate, 4, 2)));
+  out.tab(17).text(ref).tab(23).text(expl).tab(49).text(t.ACCTNO());
+  out.tab(56).amount(masks_.for_amount(amount), amount);
+  prev_ref_ = ref;
+  prev_journal_ = jcode;
+
+  if (memo) return;
+  entry_total_.add(amount);
+  journal_total_.add(amount);
+  totals_.grand.add(amount);
+  ++journal_count_;
+  if (amount >= 0)
+    totals_.debit.add(amount);
+  else
+    totals_.credit.subtract(amount);
+}
+
+// On the entry's last line, at column 68; a total within half a cent of zero
+// is shown as zero.
+void JournalListing::write_entry_total(ReportWriter& out) {
+  double total = entry_total_.value();
+  if (std::fabs(total) < 0.005) total = 0;
+  out.tab(68).amount(masks_.for_amount(total), total).end_line();
+}
+
+void JournalListing::close_journal(JournalPages& pages) {
+  ReportWriter& out = pages.out();
+  const double total = journal_total_.value();
+  out.tab(69).text(repeat(st_.RULE1, 11)).end_line();
+  out.text("  JOURNAL -- ").text(prev_journal_).text(number_text(journal_count_)).text(" ENTRIES - TOTAL");
+  out.tab(69).amount(masks_.for_journal(total), total).end_line();
+  out.text(repeat(st_.RULE1, 79)).end_line();
+  pages.lines() += 3;
+  if (pages.lines() >= JournalPages::kPageLength) pages.start_page();
+  journal_count_ = 0;
+  journal_total_.clear();
+}
+
+void JournalListing::write_title(JournalPages& pages, std::string_view jcode) {
+  const std::optional<JournalTitle> title = titles_.title(jcode, st_.JRNLSORT);
+  if (!title) return;
+  pages.out().control(codes::kUnderlineOn).text(title->text).control(codes::kUnderlineOff).end_line();
+  if (title->counted) ++pages.lines();
+}
+
+void JournalListing::end_listing(JournalPages& pages) {
+  ReportWriter& out = pages.out();
+  write_entry_total(out);
+  if (++pages.lines() + 3 > JournalPages::kPageLength) pages.start_page();
+  if (!sort_is("E") && !sort_is("R")) {
+    const double total = journal_total_.value();
+    out.text("  JOURNAL -- ").text(prev_journal_).text(number_text(journal_count_)).text(" ENTRIES - TOTAL");
+    out.tab(68).amount(masks_.for_amount(total), total).end_line();
+  }
+  out.text(repeat(st_.RULE1, 79)).end_line();
+  if (pages.lines() + 5 > JournalPages::kPageLength) pages.start_page();
+}
+
+void JournalListing::finish(bool warning) {
+  FileTable& files = lib_.files();
+  if (st_.PRTDEST != "S") files.write(kReportFile, codes::kFormFeed);
+  files.close_all();
+  if (warning) show_prior_period_warning(lib_);
+  lib_.platform().sleep_ms(kDeliveryPauseMs);
+  const std::string report = client_path(client_, kReportFileName);
+  if (mode_ == "S") show_in_viewer(lib_, report);
+  if (mode_ == "P" || mode_ == "FJP") PRINTFILE(lib_, report);
+}
+
+// A listing of every record of the current period stores its total and the
+// journal's printed mark. A closed period's totals are not the current
+// period's, so listing one changes no control record.
+void JournalListing::write_back() {
+  if (closed_period_) return;
+  const ControlRecord current = read_control(lib_, kControlFile, client_path(client_, kControlFileName));
+  if (totals_.from == 1 && totals_.to == current.TRANCOUNT())
+    mark_printed(lib_, client_, kPrintedJournal, totals_.grand.value());
+  lib_.files().close_all();
+}
+
+}  // namespace
+
+void PRNTJRNL(Library& lib, std::string& clientId, std::string& outMode) {
+  JournalListing(lib, clientId, outMode).run();
+}
+
+}  // namespace qlrpt

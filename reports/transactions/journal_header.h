@@ -1,0 +1,46 @@
+// The journal listing's pages: the report file as the listing and its
+// summary write it, with the page count, the line count (page length 56) and
+// the header every page begins with.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "output/page.h"
+#include "output/report_writer.h"
+
+namespace qlrpt {
+
+class Library;
+
+class JournalPages {
+ public:
+  static constexpr int kPageLength = 56;
+
+  // closed_period_listed: the listing shows a closed period, whose date
+  // (RPTDATE) the period line then names instead of CURDATE.
+  JournalPages(Library& lib, std::string_view client_id, bool closed_period_listed);
+
+  ReportWriter& out() { return out_; }
+  RunState& state();
+  int& lines() { return page_.lines; }
+  int page() const { return page_.page; }
+
+  // Writes the page header (a form feed first when a page has been written)
+  // and sets the line count to the header's 8 lines.
+  void start_page();
+
+ private:
+  void write_client_lines();
+  void write_period_line();
+  void write_column_heading();
+  void write_double_rule();
+
+  Library& lib_;
+  std::string client_id_;
+  bool closed_period_listed_;
+  ReportWriter out_;
+  PageState page_;
+};
+
+}  // namespace qlrpt
