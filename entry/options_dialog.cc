@@ -1,0 +1,318 @@
+#include "entry/options_dialog.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "data/period_files.h"
+#include "entry/client_profile.h"
+#include "entry/host_text.h"
+#include "entry/library.h"
+#include "output/rounding.h"
+
+namespace qlrpt {
+
+namespace {
+
+using K = ControlKind;
+namespace ids = dialog_ids;
+
+// One control as the dialog creates it. The initial text is the run state
+// field when one is named, otherwise the literal text.
+struct ControlRow {
+  int id;
+  ControlKind kind;
+  std::string_view text;
+  std::string RunState::*initial;
+  int x, y, width, height;
+};
+
+constexpr ControlRow kYtdRows[] = {
+    {ids::kAllAccounts, K::kOptionButton, "Print all accounts", nullptr, 10, 14, 80, 12},
+    {ids::kOneAccount, K::kOptionButton, "Print 1 account", nullptr, 110, 14, 80, 12},
+    {126, K::kLabel, "Account to print", nullptr, 10, 24, 60, 12},
+    {ids::kYtdAccount, K::kEditBox, "", nullptr, 100, 24, 40, 12},
+};
+
+constexpr ControlRow kTrialBalanceRows[] = {
+    {120, K::kLabel, "Blank lines between accounts (0-9)", nullptr, 10, 26, 98, 8},
+    {ids::kBlankLines, K::kEditBox, "", &RunState::BLANKLINES, 168, 26, 12, 10},
+    {109, K::kLabel, "Print accounts with Zero balnace (Y/N)", nullptr, 10, 46, 160, 8},
+    {ids::kPrintZero, K::kEditBox, "", &RunState::PRTZERO, 168, 46, 12, 10},
+};
+
+constexpr ControlRow kJournalRows[] = {
+    {120, K::kLabel, "Sort Journal by: (N,J,E,R)", nullptr, 10, 26, 98, 8},
+    {ids::kJournalSort, K::kEditBox, "", &RunState::JRNLSORT, 168, 26, 12, 10},
+    {114, K::kLabel, "(N=None,J=Journal,E=Explanation,R=Reference)", nullptr, 10, 36, 190, 8},
+    {109, K::kLabel, "Beginning Record Number to print", nullptr, 10, 46, 150, 8},
+    {ids::kRecordFrom, K::kEditBox, "", &RunState::RECFROM, 160, 46, 20, 10},
+    {111, K::kLabel, "Ending Record Number to print", nullptr, 10, 58, 150, 8},
+    {ids::kRecordTo, K::kEditBox, "", &RunState::RECTO, 160, 58, 20, 10},
+    {ids::kPriorPeriodNote, K::kLabel, "", nullptr, 120, 14, 80, 10},
+};
+
+constexpr ControlRow kStatementRows[] = {
+    {115, K::kLabel, "Report Type", nullptr, 10, 24, 98, 8},
+    {ids::kStatementType, K::kEditBox, "", &RunState::STMTTYPE, 168, 24, 12, 10},
+    {117, K::kLabel, "( 1=M-T-D && Y-T-D,  2=Compararitive", nullptr, 10, 36, 158, 8},
+    {119, K::kLabel, "3=3 column Y-T-D )", nullptr, 10, 46, 98, 8},
+};
+
+struct TypeRows {
+  std::string_view type;
+  std::span<const ControlRow> rows;
+};
+
+constexpr TypeRows kTypeRows[] = {
+    {"YTD", kYtdRows}, {"TB", kTrialBalanceRows}, {"JRNL", kJournalRows}, {"CIP", kStatementRows}};
+
+// The edit boxes whose text is stored as typed. Box 101 is trimmed and may
+// start the prior-period check, so the handler treats it on its own.
+struct EditedValue {
+  int id;
+  std::string RunState::*field;
+};
+
+constexpr EditedValue kEditedValues[] = {
+    {ids::kRecordFrom, &RunState::RECFROM},   {ids::kRecordTo, &RunState::RECTO},
+    {ids::kStatementType, &RunState::STMTTYPE}, {ids::kJournalSort, &RunState::JRNLSORT},
+    {ids::kBlankLines, &RunState::BLANKLINES}, {ids::kPrintZero, &RunState::PRTZERO},
+    {ids::kYtdAccount, &RunState::YTDACCT},
+};
+
+// Options accepted by OK, per report type; a type not listed is never valid,
+// so its dialog can only be cancelled.
+using Rule = bool (*)(const RunState&);
+
+bool always(const RunState&) { return true; }
+
+bool ytd_scope_given(const RunState& s) { return s.YTDSCOPE == "A" || (s.YTDSCOPE == "1" && !s.YTDACCT.empty()); }
+
+bool record_range_given(const RunState& s) {
+  const double from = text_value(s.RECFROM);
+  return from >= 1 && text_value(s.RECTO) >= from;
+}
+
+struct Validation {
+  std::string_view type;
+  Rule valid;
+};
+
+constexpr Validation kValidations[] = {
+    {"YTD", ytd_scope_given}, {"JRNL", record_range_given}, {"LEDG", always}, {"TB", always},
+    {"CIP", always},          {"DET", always},              {"TAXSUM", always}, {"GPA", always},
+};
+
+// The control file of a journal's period lives under the spelling the host
+// uses here; the file table matches names without regard to case.
+constexpr std::string_view kCurrentControlFile = "gltran.ctl";
+constexpr int kControlFileNumber = 9;
+constexpr int kFirstPeriod = 1;
+constexpr int kLastPeriod = 13;
+
+constexpr std::string_view kAccountPrompt = "Enter Account Number ";
+constexpr std::string_view kInvalidMessage = "Invalid Parameters for report";
+constexpr std::string_view kPriorPeriodNote = "Print Prior Period";
+// HDLG while the dialog is shown; the model has no window handle of its own.
+constexpr int32_t kOpenDialogHandle = 1;
+
+DialogControl make_control(const ControlRow& row, const RunState& s, int shift_up = 0) {
+  DialogControl c;
+  c.id = row.id;
+  c.kind = row.kind;
+  c.text = row.initial ? s.*row.initial : std::string(row.text);
+  c.x = row.x;
+  c.y = row.y - shift_up;
+  c.width = row.width;
+  c.height = row.height;
+  if (c.kind == K::kEditBox && c.id != ids::kReportDate) c.max_chars = edit_box_capacity(c.width);
+  return c;
+}
+
+}  // namespace
+
+std::string shown_text(const DialogControl& c) {
+  if (c.kind != K::kLabel) return c.text;
+  std::string out;
+  for (std::size_t i = 0; i < c.text.size(); ++i) {
+    out += c.text[i];
+    if (c.text[i] == '&' && i + 1 < c.text.size() && c.text[i + 1] == '&') ++i;
+  }
+  return out;
+}
+
+std::size_t edit_box_capacity(int width_in_dialog_units) {
+  return width_in_dialog_units > 0 ? static_cast<std::size_t>(width_in_dialog_units / 4) : 0;
+}
+
+OptionsDialog::OptionsDialog(Library& lib, std::string caption) : lib_(lib), caption_(std::move(caption)) {
+  RunState& s = lib_.state();
+  const int k = s.DLGSHRINK;
+  height_ = kFullHeight - k;
+
+  controls_.push_back(make_control({ids::kReportDate, K::kEditBox, "", &RunState::RPTDATE, 140, 4, 40, 10}, s));
+  controls_.push_back(make_control({ids::kDateLabel, K::kLabel, "Enter Report Date", nullptr, 10, 4, 88, 12}, s));
+  for (const TypeRows& t : kTypeRows)
+    if (t.type == s.RPTTYPE)
+      for (const ControlRow& row : t.rows) controls_.push_back(make_control(row, s));
+  // The buttons and their frame sit at the foot, which moves up with the
+  // shortened height.
+  controls_.push_back(make_control({ids::kOk, K::kPushButton, "OK", nullptr, 50, 96, 20, 16}, s, k));
+  controls_.push_back(make_control({ids::kCancel, K::kPushButton, "Cancel", nullptr, 100, 96, 40, 16}, s, k));
+  controls_.push_back(make_control({131, K::kFrame, "", nullptr, 40, 86, 110, 31}, s, k));
+
+  if (DialogControl* all = find(ids::kAllAccounts)) all->checked = true;
+  if (s.RPTTYPE == "DET") {
+    find(ids::kDateLabel)->text = kAccountPrompt;
+    focus_ = ids::kReportDate;
+  }
+  s.HDLG = kOpenDialogHandle;
+}
+
+const DialogControl* OptionsDialog::control(int id) const {
+  auto it = std::find_if(controls_.begin(), controls_.end(), [id](const DialogControl& c) { return c.id == id; });
+  return it == controls_.end() ? nullptr : &*it;
+}
+
+DialogControl* OptionsDialog::find(int id) { return const_cast<DialogControl*>(std::as_const(*this).control(id)); }
+
+std::string OptionsDialog::text(int id) const {
+  const DialogControl* c = control(id);
+  return c ? c->text : std::string();
+}
+
+const std::string& OptionsDialog::read_box(int id) {
+  lib_.state().DLGTEXT = text(id);
+  return lib_.state().DLGTEXT;
+}
+
+void OptionsDialog::set_control_text(int id, std::string text) {
+  DialogControl* c = find(id);
+  if (!c) return;
+  c->text = std::move(text);
+  if (c->kind == K::kEditBox) command(id);
+}
+
+int OptionsDialog::command(int id) {
+  if (!open_) return 0;
+  if (id != ids::kDefaultCommand && !control(id)) return 0;
+  RunState& s = lib_.state();
+  switch (id) {
+    case ids::kDefaultCommand:
+    case ids::kOk:
+      if (!valid()) {
+        lib_.platform().message_box(kInvalidMessage, "");
+        return 0;
+      }
+      end();
+      return 1;
+    case ids::kCancel:
+      lib_.files().close_all();
+      end();
+      s.CANCELLED = 1;
+      return 1;
+    case ids::kReportDate:
+      s.RPTDATE = trim(read_box(id));
+      if (s.RPTTYPE == "JRNL") prior_period_check();
+      return 0;
+    case ids::kAllAccounts:
+      s.YTDSCOPE = "A";
+      focus_ = ids::kOk;
+      return 0;
+    case ids::kOneAccount:
+      s.YTDSCOPE = "1";
+      focus_ = ids::kYtdAccount;
+      return 0;
+    default:
+      break;
+  }
+  for (const EditedValue& e : kEditedValues)
+    if (e.id == id) s.*e.field = read_box(id);
+  return 0;
+}
+
+bool OptionsDialog::valid() const {
+  const RunState& s = lib_.state();
+  for (const Validation& v : kValidations)
+    if (v.type == s.RPTTYPE) return v.valid(s);
+  return false;
+}
+
+// Proposes the ending record of the period the typed date falls in: the
+// current period's count, or a closed period's from its own control file.
+void OptionsDialog::prior_period_check() {
+  RunState& s = lib_.state();
+  const std::string r = s.RPTDATE;
+  std::string note;
+  int period = 0;
+  std::string control_file;
+  if (fixed(r, 4) == mid(s.CURDATE, 0, 4) || r.size() < 6) {
+    control_file = kCurrentControlFile;
+  } else if (s.PERIODSPERYEAR == 13) {
+    period = PERIOD13(lib_, r);
+    s.PRIORPER = static_cast<int16_t>(period);
+    note = std::string(kPriorPeriodNote) + " " + number_digits(period);
+  } else {
+    double n = text_value(fixed(mid(r, 0, 2), 2)) - text_value(mid(s.FYEND, 0, 2));
+    if (n < 1) n += 12;
+    period = static_cast<int>(round_half_even(n));
+    note = kPriorPeriodNote;
+  }
+  set_control_text(ids::kPriorPeriodNote, note);
+  // A date that names no period the host keeps (a garbled month, a 13-period
+  // result of 0 or below) has no control file: it proposes 0, as a missing
+  // file would, without creating a file under a name the host never uses.
+  if (control_file.empty() && period >= kFirstPeriod && period <= kLastPeriod)
+    control_file = "gltran" + two_digits(period) + ".ctl";
+
+  int16_t count = 0;
+  if (!control_file.empty()) {
+    FileTable& files = lib_.files();
+    files.open_records(kControlFileNumber, client_path(s.CLIENTDIR, control_file), kControlRecordLength);
+    count = ControlRecord(files.record(kControlFileNumber, 1)).TRANCOUNT();
+    files.close(kControlFileNumber);
+  }
+  set_control_text(ids::kRecordTo, number_digits(count));
+}
+
+void OptionsDialog::end() {
+  open_ = false;
+  lib_.state().HDLG = 0;
+}
+
+bool OptionsDialog::set_text(int id, std::string_view typed) {
+  DialogControl* c = find(id);
+  if (!open_ || !c || c->kind != K::kEditBox) return false;
+  focus_ = id;
+  std::string t(c->max_chars > 0 ? typed.substr(0, c->max_chars) : typed);
+  set_control_text(id, std::move(t));
+  return true;
+}
+
+bool OptionsDialog::click(int id) {
+  DialogControl* c = find(id);
+  if (!open_ || !c) return false;
+  if (c->kind == K::kOptionButton) {
+    for (DialogControl& other : controls_)
+      if (other.kind == K::kOptionButton) other.checked = other.id == id;
+  } else if (c->kind == K::kPushButton) {
+    focus_ = id;
+  } else {
+    return false;
+  }
+  command(id);
+  return true;
+}
+
+int OptionsDialog::ok() { return click(ids::kOk) && !open_ ? 1 : 0; }
+int OptionsDialog::enter() { return command(ids::kDefaultCommand); }
+int OptionsDialog::cancel() { return click(ids::kCancel) && !open_ ? 1 : 0; }
+int OptionsDialog::escape() { return command(ids::kEscapeCommand); }
+
+void confirm_or_cancel(OptionsDialog& dialog) {
+  if (dialog.is_open()) dialog.ok();
+  if (dialog.is_open()) dialog.cancel();
+}
+
+}  // namespace qlrpt
