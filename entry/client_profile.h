@@ -1,0 +1,30 @@
+// The shared client profile loader and its two small helpers: LOADCLIENT
+// fills the client profile of the run state from the client file, PERIOD13
+// gives the fiscal period of a date for clients with thirteen four-week
+// periods, CLEANTEXT strips NULs and blanks from the ends of a heading line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qlrpt {
+
+class Library;
+
+// Sets CLIENTNAME, CLIENTNAME2, CLIENTLINE3, CURDATE, FYEND and FIRSTINC from
+// record 1 (only when the file holds a whole record 1), CLIENTLINE4,
+// PERIODSPERYEAR and YTDOPT from record 2 (zeros when missing), and
+// FISCALPER. Shows nothing and never stops the run: a file that cannot be
+// opened reads as an empty one.
+void LOADCLIENT(Library& lib, std::string_view clientId);
+
+// The fiscal period of date (MMDDYY) counted back from FYEND in blocks of 28
+// days; also stored in FISCALPER.
+int16_t PERIOD13(Library& lib, std::string_view date);
+
+// s without NULs and then blanks at both ends, twice over; s is replaced by
+// the result, which is also returned.
+std::string CLEANTEXT(std::string& s);
+
+}  // namespace qlrpt
