@@ -1,0 +1,376 @@
+#include "cli/demo_client.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/client_builder.h"
+#include "entry/host_text.h"
+
+namespace qlrpt {
+
+namespace {
+
+// Money is worked out in whole cents so that every entry balances exactly.
+using Cents = int64_t;
+
+double money(Cents c) { return static_cast<double>(c) / 100; }
+
+struct DemoAccount {
+  const char* number;
+  const char* description;
+  const char* kind;  // "H" heading, "R" posting account
+  const char* tax_code;
+  Cents opening;     // balance on January 1, debit positive
+  const char* ytd_flag = "";
+};
+
+// Retained earnings takes whatever makes the opening balances net to zero.
+constexpr const char* kRetainedEarnings = "3100";
+
+const DemoAccount kChart[] = {
+    {"1000", "ASSETS", "H", "", 0},
+    {"1010", "Cash - operating account", "R", "SCH L  1", 4231560, "Y"},
+    {"1020", "Cash - payroll account", "R", "SCH L  1", 500000, "Y"},
+    {"1030", "Petty cash", "R", "SCH L  1", 25000},
+    {"1040", "Cash register float", "R", "SCH L  1", 40000},
+    {"1100", "Accounts receivable", "R", "SCH L 2A", 1894025, "Y"},
+    {"1150", "Allowance for doubtful accts", "R", "SCH L 2B", -95000},
+    {"1200", "Inventory - hardware", "R", "SCH L  3", 3620000},
+    {"1210", "Inventory - garden", "R", "SCH L  3", 1485000},
+    {"1220", "Inventory - paint", "R", "SCH L  3", 943000},
+    {"1230", "Inventory - lumber", "R", "SCH L  3", 2170000},
+    {"1300", "Prepaid insurance", "R", "SCH L  6", 240000},
+    {"1400", "Security deposits", "R", "SCH L 14", 350000},
+    {"1500", "Store fixtures", "R", "SCH L 10A", 4800000},
+    {"1510", "Accum. depreciation - fixtures", "R", "SCH L 10B", -1920000},
+    {"1600", "Delivery vehicle", "R", "SCH L 10A", 3200000},
+    {"1610", "Accum. depreciation - vehicle", "R", "SCH L 10B", -1280000},
+    {"2000", "LIABILITIES", "H", "", 0},
+    {"2010", "Accounts payable", "R", "SCH L 16", -1562040},
+    {"2100", "Sales tax payable", "R", "SCH L 18", -318055},
+    {"2200", "Payroll taxes payable", "R", "SCH L 18", -214000},
+    {"2300", "Accrued expenses", "R", "SCH L 18", -125000},
+    {"2400", "Customer deposits", "R", "SCH L 18", -80000},
+    {"2500", "Bank loan", "R", "SCH L 19", -4000000},
+    {"3000", "OWNER'S EQUITY", "H", "", 0},
+    {"3010", "Capital stock", "R", "SCH L 22", -5000000},
+    {"3100", "Retained earnings", "R", "SCH L 25", 0},
+    {"3200", "Owner's drawings", "R", "SCH L 26", 0},
+    {"4000", "SALES", "H", "", 0},
+    {"DEPT01", "STORE DEPARTMENTS", "H", "", 0},
+    {"4010", "Sales - hardware", "R", "1120   1", 0, "Y"},
+    {"4020", "Sales - garden", "R", "1120   1", 0, "Y"},
+    {"4030", "Sales - paint", "R", "1120   1", 0, "Y"},
+    {"4040", "Sales - lumber", "R", "1120   1", 0, "Y"},
+    {"4090", "Sales returns and allowances", "R", "1120  1B", 0},
+    {"4500", "Interest income", "R", "1120   5", 0},
+    {"5000", "COST OF SALES", "H", "", 0},
+    {"5010", "Cost of sales - hardware", "R", "1120   2", 0},
+    {"5020", "Cost of sales - garden", "R", "1120   2", 0},
+    {"5030", "Cost of sales - paint", "R", "1120   2", 0},
+    {"5040", "Cost of sales - lumber", "R", "1120   2", 0},
+    {"5090", "Freight in", "R", "1120   2", 0},
+    {"6000", "OPERATING EXPENSES", "H", "", 0},
+    {"6010", "Wages", "R", "1120  13", 0},
+    {"6020", "Payroll taxes", "R", "1120  17", 0},
+    {"6100", "Rent", "R", "1120  16", 0},
+    {"6110", "Utilities", "R", "1120  26", 0},
+    {"6120", "Telephone", "R", "1120  26", 0},
+    {"6200", "Insurance", "R", "1120  26", 0},
+    {"6300", "Repairs and maintenance", "R", "1120  14", 0},
+    {"6310", "Vehicle expense", "R", "1120  26", 0},
+    {"6320", "***DELETED***", "R", "", 0},
+    {"6400", "Advertising", "R", "1120  22", 0},
+    {"6410", "Office supplies", "R", "1120  26", 0},
+    {"6500", "Bank charges", "R", "1120  26", 0},
+    {"6510", "Credit card fees", "R", "1120  26", 0},
+    {"6600", "Professional fees", "R", "1120  26", 0},
+    {"6700", "Depreciation", "R", "1120  20", 0},
+    {"6800", "Bad debts", "R", "1120  15", 0},
+    {"6900", "Miscellaneous expense", "R", "1120  26", 0},
+    {"7000", "OTHER EXPENSES", "H", "", 0},
+    {"7010", "Interest expense", "R", "1120  18", 0},
+    {"7100", "Income taxes", "R", "", 0},
+};
+
+struct Line {
+  std::string account;  // "*" memo
+  std::string expl;
+  Cents amount = 0;
+};
+
+using Entries = std::vector<TransactionSpec>;
+
+void entry(Entries& out, const std::string& jcode, const std::string& date, const std::string& ref,
+           const std::vector<Line>& lines) {
+  for (const Line& l : lines)
+    out.push_back({.jcode = jcode, .date = date, .ref = ref, .expl = l.expl, .account = l.account, .amount = money(l.amount)});
+}
+
+Cents percent(Cents c, int pct) { return c * pct / 100; }
+Cents permille(Cents c, int pm) { return c * pm / 1000; }
+
+constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The month-end summary entries of closed month m (1 to 10): sales, cash,
+// purchases, payroll, expenses and adjustments, each entry balanced.
+Entries month_activity(int m) {
+  const std::string date = two_digits(m) + two_digits(kMonthDays[m - 1]) + "26";
+  const std::string mon = kMonthNames[m - 1];
+  const int f = 100 + ((m * 37) % 11 - 5) * 2;  // 90 to 110 percent
+  static constexpr int kGardenSeason[12] = {40, 50, 90, 140, 170, 160, 130, 110, 90, 70, 50, 40};
+  int n = 0;
+  auto ref = [&] { return two_digits(m) + "-" + two_digits(++n); };
+
+  const Cents hw = percent(3800000, f), garden = percent(percent(1600000, kGardenSeason[m - 1]), f);
+  const Cents paint = percent(900000, f), lumber = percent(2100000, f);
+  const Cents sales = hw + garden + paint + lumber;
+  const Cents tax = percent(sales, 7);
+  const Cents returns = permille(hw, 12);
+  const Cents collected = percent(sales + tax - returns, 98);
+  const Cents interest_income = percent(1520, f);
+  const Cents c_hw = percent(hw, 62), c_garden = percent(garden, 62), c_paint = percent(paint, 62),
+              c_lumber = percent(lumber, 62);
+  const Cents freight = permille(c_hw + c_garden + c_paint + c_lumber, 15);
+  const Cents purchases = c_hw + c_garden + c_paint + c_lumber + freight;
+  const Cents wages = percent(1450000, f), payroll_tax = percent(wages, 8);
+  const Cents utilities = percent(90000, f), repairs = percent(45000, f), vehicle = percent(62000, f);
+  const Cents advertising = percent(120000, f), supplies = percent(26000, f), misc = percent(12000, f);
+  const Cents card_fees = permille(sales, 18);
+  const Cents expenses = 420000 + utilities + 31000 + repairs + vehicle + advertising + supplies + 4500 + card_fees +
+                         75000 + misc + 20000 + 80000;
+
+  Entries out;
+  entry(out, "SJ", date, ref(),
+        {{"*", "Month-end sales summary"},
+         {"1100", "Sales " + mon, sales + tax},
+         {"4010", "Hardware sales " + mon, -hw},
+         {"4020", "Garden sales " + mon, -garden},
+         {"4030", "Paint sales " + mon, -paint},
+         {"4040", "Lumber sales " + mon, -lumber},
+         {"2100", "Sales tax " + mon, -tax}});
+  entry(out, "SJ", date, ref(), {{"4090", "Returns " + mon, returns}, {"1100", "Returns " + mon, -returns}});
+  entry(out, "CR", date, ref(), {{"1010", "Collections " + mon, collected}, {"1100", "Collections " + mon, -collected}});
+  entry(out, "CR", date, ref(),
+        {{"1010", "Interest " + mon, interest_income}, {"4500", "Interest " + mon, -interest_income}});
+  entry(out, "PJ", date, ref(),
+        {{"1200", "Purchases " + mon, c_hw},
+         {"1210", "Purchases " + mon, c_garden},
+         {"1220", "Purchases " + mon, c_paint},
+         {"1230", "Purchases " + mon, c_lumber},
+         {"5090", "Freight " + mon, freight},
+         {"2010", "Purchases " + mon, -purchases}});
+  entry(out, "CD", date, ref(), {{"2010", "Vendor payments " + mon, purchases}, {"1010", "Vendor payments " + mon, -purchases}});
+  entry(out, "CD", date, ref(), {{"2100", "Sales tax paid " + mon, tax}, {"1010", "Sales tax paid " + mon, -tax}});
+  entry(out, "CD", date, ref(),
+        {{"6010", "Payroll " + mon, wages},
+         {"6020", "Payroll taxes " + mon, payroll_tax},
+         {"1010", "Payroll " + mon, -(wages + payroll_tax)}});
+  entry(out, "CD", date, ref(),
+        {{"6100", "Rent " + mon, 420000},
+         {"6110", "Utilities " + mon, utilities},
+         {"6120", "Telephone " + mon, 31000},
+         {"6300", "Repairs " + mon, repairs},
+         {"6310", "Vehicle " + mon, vehicle},
+         {"6400", "Advertising " + mon, advertising},
+         {"6410", "Office supplies " + mon, supplies},
+         {"6500", "Bank charges " + mon, 4500},
+         {"6510", "Card fees " + mon, card_fees},
+         {"6600", "Accounting " + mon, 75000},
+         {"6900", "Sundries " + mon, misc},
+         {"7010", "Loan interest " + mon, 20000},
+         {"2500", "Loan principal " + mon, 80000},
+         {"1010", "Expenses paid " + mon, -expenses}});
+  entry(out, "CD", date, ref(), {{"3200", "Owner's drawings " + mon, 250000}, {"1010", "Owner's drawings " + mon, -250000}});
+  if (m == 1)
+    entry(out, "CD", date, ref(), {{"1300", "Insurance premium 2026", 240000}, {"1010", "Insurance premium 2026", -240000}});
+  if (m % 3 == 0)
+    entry(out, "CD", date, ref(), {{"7100", "Estimated tax Q" + std::to_string(m / 3), 300000}, {"1010", "Estimated tax", -300000}});
+  entry(out, "GJ", date, ref(),
+        {{"5010", "Cost of sales " + mon, c_hw},
+         {"5020", "Cost of sales " + mon, c_garden},
+         {"5030", "Cost of sales " + mon, c_paint},
+         {"5040", "Cost of sales " + mon, c_lumber},
+         {"1200", "Cost of sales " + mon, -c_hw},
+         {"1210", "Cost of sales " + mon, -c_garden},
+         {"1220", "Cost of sales " + mon, -c_paint},
+         {"1230", "Cost of sales " + mon, -c_lumber}});
+  entry(out, "GJ", date, ref(), {{"6200", "Insurance expired " + mon, 20000}, {"1300", "Insurance expired " + mon, -20000}});
+  entry(out, "GJ", date, ref(),
+        {{"6700", "Depreciation " + mon, 93333},
+         {"1510", "Depreciation fixtures", -40000},
+         {"1610", "Depreciation vehicle", -53333}});
+  if (m == 6)
+    entry(out, "GJ", date, ref(),
+          {{"*", "Harlow Decorating closed"}, {"6800", "Bad debt provision", 35000}, {"1150", "Bad debt provision", -35000}});
+  return out;
+}
+
+// November 2026, the open period, entered journal by journal.
+Entries november() {
+  Entries out;
+  struct Sale { const char* ref; const char* date; const char* customer; Cents hw, garden, paint, lumber; };
+  const Sale sales[] = {
+      {"S4101", "110326", "Bayview Builders", 124000, 0, 0, 386000},
+      {"S4102", "110426", "Marsh Lane Nursery", 0, 218550, 0, 0},
+      {"S4103", "110626", "J. Okafor", 18995, 0, 7420, 0},
+      {"S4104", "111026", "Harlow Painting", 0, 0, 164000, 0},
+      {"S4105", "111326", "Bayview Builders", 87310, 0, 0, 512075},
+      {"S4106", "111826", "Town of Westport", 45000, 96000, 0, 0},
+      {"S4107", "112326", "Kestrel Homes", 210040, 0, 38000, 274500},
+      {"S4108", "112726", "Marsh Lane Nursery", 0, 74025, 0, 0},
+  };
+  Cents by_dept[4] = {0, 0, 0, 0};
+  for (const Sale& s : sales) {
+    const Cents total = s.hw + s.garden + s.paint + s.lumber;
+    const Cents tax = percent(total, 7);
+    std::vector<Line> lines = {{"1100", s.customer, total + tax}};
+    const std::pair<const char*, Cents> parts[] = {{"4010", s.hw}, {"4020", s.garden}, {"4030", s.paint}, {"4040", s.lumber}};
+    for (std::size_t i = 0; i < 4; ++i)
+      if (parts[i].second != 0) {
+        lines.push_back({parts[i].first, s.customer, -parts[i].second});
+        by_dept[i] += parts[i].second;
+      }
+    lines.push_back({"2100", "Sales tax", -tax});
+    entry(out, "SJ", s.date, s.ref, lines);
+  }
+  entry(out, "SJ", "112026", "C1120", {{"4090", "Return - damaged ladder", 14900}, {"1100", "J. Okafor credit note", -14900}});
+
+  struct Receipt { const char* ref; const char* date; const char* customer; Cents amount; };
+  const Receipt receipts[] = {
+      {"R7731", "110226", "Kestrel Homes", 642210},
+      {"R7732", "110526", "Bayview Builders", 545700},
+      {"R7733", "110926", "Marsh Lane Nursery", 233849},
+      {"R7734", "111626", "Harlow Painting", 175480},
+      {"R7735", "112426", "Town of Westport", 150870},
+  };
+  for (const Receipt& r : receipts)
+    entry(out, "CR", r.date, r.ref, {{"1010", r.customer, r.amount}, {"1100", r.customer, -r.amount}});
+  entry(out, "CR", "113026", "R7736",
+        {{"*", "Counter sales, register Z"}, {"1010", "Counter sales Nov", 1926000},
+         {"4010", "Counter sales Nov", -1200000}, {"4030", "Counter sales Nov", -600000},
+         {"2100", "Sales tax", -126000}});
+  by_dept[0] += 1200000;
+  by_dept[2] += 600000;
+
+  entry(out, "CD", "110126", "10311", {{"6100", "Rent - Quay Street", 420000}, {"1010", "Westport Properties", -420000}});
+  entry(out, "CD", "110526", "10312", {{"2010", "Acme Tool Supply", 812040}, {"1010", "Acme Tool Supply", -812040}});
+  entry(out, "CD", "110826", "10313",
+        {{"*", "Reissue of voided 10309"}, {"6110", "Westport Electric", 84215}, {"1010", "Westport Electric", -84215}});
+  entry(out, "CD", "111026", "10314", {{"2100", "October sales tax", 412390}, {"1010", "State Revenue Dept", -412390}});
+  entry(out, "CD", "111526", "10315",
+        {{"6010", "Payroll 11/15", 725000}, {"6020", "Payroll taxes 11/15", 58000}, {"1010", "Payroll 11/15", -783000}});
+  entry(out, "CD", "111726", "10316", {{"6120", "Coastal Telecom", 31000}, {"1010", "Coastal Telecom", -31000}});
+  entry(out, "CD", "111926", "10317", {{"6310", "Fuel and tyres", 48760}, {"1010", "Harbour Motors", -48760}});
+  entry(out, "CD", "112026", "10318", {{"2010", "Greenleaf Wholesale", 1035000}, {"1010", "Greenleaf Wholesale", -1035000}});
+  entry(out, "CD", "112526", "10319",
+        {{"7010", "Loan interest Nov", 19600}, {"2500", "Loan principal Nov", 80000}, {"1010", "First Coastal Bank", -99600}});
+  entry(out, "CD", "113026", "10320",
+        {{"6010", "Payroll 11/30", 725000}, {"6020", "Payroll taxes 11/30", 58000}, {"1010", "Payroll 11/30", -783000}});
+  entry(out, "CD", "113026", "10321", {{"3200", "Owner's drawings Nov", 250000}, {"1010", "Owner's drawings Nov", -250000}});
+  entry(out, "CD", "113026", "BC11", {{"6500", "Service charges Nov", 4500}, {"1010", "Service charges Nov", -4500}});
+
+  entry(out, "PJ", "110426", "A2291", {{"1200", "Acme Tool Supply", 915500}, {"5090", "Freight", 13700}, {"2010", "Acme Tool Supply", -929200}});
+  entry(out, "PJ", "110926", "G0556", {{"1210", "Greenleaf Wholesale", 388000}, {"2010", "Greenleaf Wholesale", -388000}});
+  entry(out, "PJ", "111226", "P1180", {{"1220", "Coastline Paints", 402550}, {"5090", "Freight", 6500}, {"2010", "Coastline Paints", -409050}});
+  entry(out, "PJ", "112126", "L3307",
+        {{"1230", "North Mill Lumber", 1162000}, {"5090", "Freight", 24000}, {"2010", "North Mill Lumber", -1186000}});
+
+  const char* const inventory[] = {"1200", "1210", "1220", "1230"};
+  const char* const cost[] = {"5010", "5020", "5030", "5040"};
+  std::vector<Line> cogs = {{"*", "62% of department sales"}};
+  for (std::size_t i = 0; i < 4; ++i) cogs.push_back({cost[i], "Cost of sales Nov", percent(by_dept[i], 62)});
+  for (std::size_t i = 0; i < 4; ++i) cogs.push_back({inventory[i], "Cost of sales Nov", -percent(by_dept[i], 62)});
+  entry(out, "GJ", "113026", "J1101", cogs);
+  entry(out, "GJ", "113026", "J1102",
+        {{"*", "Straight line schedule"}, {"6700", "Depreciation Nov", 93333},
+         {"1510", "Depreciation fixtures", -40000}, {"1610", "Depreciation vehicle", -53333}});
+  entry(out, "GJ", "113026", "J1103", {{"6200", "Insurance expired Nov", 20000}, {"1300", "Insurance expired Nov", -20000}});
+  entry(out, "GJ", "113026", "J1104", {{"6600", "Audit fee accrual", 75000}, {"2300", "Audit fee accrual", -75000}});
+
+  entry(out, "PADJ", "103126", "J1099",
+        {{"*", "October fuel misposted"}, {"6310", "Reclass fuel invoice", 18500}, {"6300", "Reclass fuel invoice", -18500}});
+  return out;
+}
+
+// Detail in the order the ledger lists it: accounts in index order, each
+// account's transactions by record number; no memo lines.
+Entries ledger_order(const Entries& period) {
+  Entries out;
+  for (const DemoAccount& a : kChart)
+    for (const TransactionSpec& t : period)
+      if (t.account == a.number) out.push_back(t);
+  return out;
+}
+
+}  // namespace
+
+void write_demo_client(const std::string& dir) {
+  ClientBuilder b(dir);
+  b.profile({.name = "HARBOUR HARDWARE SUPPLY CO.",
+             .name2 = "Quay Street Store",
+             .line3 = "12 Quay Street, Westport",
+             .line4 = "Client 0417",
+             .curdate = "113026",
+             .fyend = 1231,
+             .firstinc = "400",
+             .second_account = "3100",
+             .stmttype = "1",
+             .periods_code = 12,
+             .ytdopt = "A"});
+
+  constexpr int kClosedMonths = 10;
+  std::vector<Entries> months;
+  for (int m = 1; m <= kClosedMonths; ++m) months.push_back(month_activity(m));
+
+  // balances[k] is the balance at the start of month k + 1 (k = 0: January 1).
+  std::map<std::string, std::vector<Cents>> balances;
+  Cents opening_total = 0;
+  for (const DemoAccount& a : kChart) opening_total += a.opening;
+  for (const DemoAccount& a : kChart) {
+    std::vector<Cents>& bal = balances[a.number];
+    bal.push_back(a.number == std::string(kRetainedEarnings) ? -opening_total : a.opening);
+    for (const Entries& month : months) {
+      Cents moved = 0;
+      for (const TransactionSpec& t : month)
+        if (t.account == a.number) moved += std::llround(t.amount * 100);
+      bal.push_back(bal.back() + moved);
+    }
+  }
+
+  for (const DemoAccount& a : kChart) {
+    AccountSpec spec{.number = a.number, .description = a.description, .kind = a.kind, .ytd_flag = a.ytd_flag, .tax_code = a.tax_code};
+    // BALFWDk: the balance at the start of the period k - 1 before November.
+    const std::vector<Cents>& bal = balances[a.number];
+    for (int k = 1; k <= kClosedMonths + 1; ++k)
+      spec.balfwd[static_cast<std::size_t>(k - 1)] = money(bal[static_cast<std::size_t>(kClosedMonths + 1 - k)]);
+    b.account(spec);
+  }
+
+  b.transactions(november()).post_transactions();
+  b.control({.jrnltotal = 0, .printflags = ""});
+  b.closed_period(kClosedMonths, months.back(), {.jrnltotal = 0, .printflags = "   PP  P"});
+  for (int m = 1; m <= kClosedMonths; ++m) b.ytd_detail(m, ledger_order(months[static_cast<std::size_t>(m - 1)]));
+
+  b.journal_description("CD", "CASH DISBURSEMENTS")
+      .journal_description("CR", "CASH RECEIPTS")
+      .journal_description("SJ", "SALES JOURNAL")
+      .journal_description("PJ", "PURCHASES JOURNAL")
+      .journal_description("GJ", "GENERAL JOURNAL")
+      .journal_description("PADJ", "PRIOR PERIOD ADJUST.");
+
+  b.profit_centre({.key = "GP0", .description = "GROSS PROFIT BY DEPARTMENT", .type = "H"})
+      .profit_centre({.key = "GP1", .description = "Hardware", .type = "P", .sales = {"4010", "4090"}, .costs = {"5010"}})
+      .profit_centre({.key = "GP2", .description = "Garden centre", .type = "P", .sales = {"4020"}, .costs = {"5020"}})
+      .profit_centre({.key = "GP3", .description = "Paint", .type = "P", .sales = {"4030"}, .costs = {"5030"}})
+      .profit_centre({.key = "GP4", .description = "Lumber yard", .type = "P", .sales = {"4040"}, .costs = {"5040", "5090"}})
+      .profit_centre({.key = "GP9", .description = "TOTAL STORE", .type = "S"});
+  b.write();
+}
+
+}  // namespace qlrpt

@@ -1,0 +1,15 @@
+// The demo client of `ledgerly demo`: a small hardware store with a chart of
+// about sixty accounts, a fiscal year ending December 31 of which ten months
+// are closed, the journal entries of November 2026 and year-to-date detail
+// for the closed months. The same directory comes out on every run.
+#pragma once
+
+#include <string>
+
+namespace qlrpt {
+
+// Writes the demo client into dir (this machine's path, created when
+// missing); throws std::runtime_error when a file cannot be written.
+void write_demo_client(const std::string& dir);
+
+}  // namespace qlrpt
