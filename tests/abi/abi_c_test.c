@@ -52,11 +52,48 @@ static void test_filedatetime(const char* dir) {
   QLTextFree(date);
 }
 
+static void write_empty(const char* dir, const char* name) {
+  char path[4096];
+  snprintf(path, sizeof path, "%s/%s", dir, name);
+  FILE* f = fopen(path, "wb");
+  CHECK(f != NULL);
+  if (f) fclose(f);
+}
+
+static int exists(const char* dir, const char* name) {
+  char path[4096];
+  struct stat st;
+  snprintf(path, sizeof path, "%s/%s", dir, name);
+  return stat(path, &st) == 0;
+}
+
+/* A client with an empty client file and no chart: the trial balance creates
+ * the chart and its index empty, and in mode "X" delivers nothing and makes
+ * no report file. */
+static void test_trialbalance(const char* dir) {
+  char client_dir[2048];
+  snprintf(client_dir, sizeof client_dir, "%s/tb", dir);
+  mkdir(client_dir, 0777);
+  write_empty(client_dir, "CLIENT");
+
+  QLTEXT client = text(client_dir);
+  QLTEXT mode = text("X");
+  TRIALBALANCE(&client, &mode);
+  CHECK(QLTextLength(mode) == 1 && mode[0] == 'X');
+  CHECK(QLTextLength(client) == (int32_t)strlen(client_dir) && memcmp(client, client_dir, strlen(client_dir)) == 0);
+  CHECK(exists(client_dir, "GLCOA") && exists(client_dir, "COA.NDX"));
+  CHECK(!exists(client_dir, "report.txt"));
+  CHECK(!exists(client_dir, "GLTRAN.CTL"));
+  QLTextFree(client);
+  QLTextFree(mode);
+}
+
 int main(int argc, char** argv) {
   const char* dir = argc > 1 ? argv[1] : "abi_c_client";
   mkdir(dir, 0777);
   test_texts();
   test_filedatetime(dir);
+  test_trialbalance(dir);
   if (failures == 0) printf("abi_c_test: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }
