@@ -2,17 +2,24 @@
 
 #include <array>
 
+#include "entry/host_text.h"
 #include "entry/library.h"
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"
+#include "reports/transactions/ledger.h"
 
 namespace qlrpt {
 
 namespace {
 
-const std::array<CliEntry, 2> kEntries = {{
+const std::array<CliEntry, 3> kEntries = {{
     {"TRIALBALANCE", "OUTMODE", 1, [](Library& lib, std::string& client, std::vector<std::string>& args) { TRIALBALANCE(lib, client, args[0]); }},
     {"PRNTJRNL", "OUTMODE", 1, [](Library& lib, std::string& client, std::vector<std::string>& args) { PRNTJRNL(lib, client, args[0]); }},
+    {"PRINTLEDGER", "OUTMODE OPTION", 2, [](Library& lib, std::string& client, std::vector<std::string>& args) {
+       int16_t option = text_value16(args[1]);
+       PRINTLEDGER(lib, client, args[0], option);
+       args[1] = number_digits(option);
+     }},
 }};
 
 }  // namespace

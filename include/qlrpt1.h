@@ -70,6 +70,20 @@ QLRPT1_API void TRIALBALANCE(QLTEXT* clientId, QLTEXT* outMode);
  * after the report is finished. */
 QLRPT1_API void PRNTJRNL(QLTEXT* clientId, QLTEXT* outMode);
 
+/* PRINTLEDGER: the detailed ledger of the current period of the client
+ * directory *clientId. *outMode chooses the report file and the delivery:
+ * "S" shows the open report file in the viewer, "P" prints it, "PX" appends
+ * the ledger to QLFS.DSK of the client and delivers nothing, "FJP" writes a
+ * new report.txt there and prints it (in these two a report file the caller
+ * left open is closed first); any other mode writes the open report file, if
+ * any, and delivers nothing. With the client's year-to-date option "A" or
+ * "S" the run replaces the period's YTDnn.fil with the transactions it lists
+ * (the old file stays whole until the run ends); every run marks the ledger
+ * printed in GLTRAN.CTL. *option is accepted and not used. Neither text
+ * nor *option is changed. Missing or damaged client files read as empty
+ * ones; the ledger shows no message. */
+QLRPT1_API void PRINTLEDGER(QLTEXT* clientId, QLTEXT* outMode, int16_t* option);
+
 #ifdef __cplusplus
 }
 #endif

@@ -45,4 +45,10 @@ std::string mm_dd_yy(const CalendarDate& d) {
   return buf;
 }
 
+std::string system_date_text(const CalendarDate& d) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", d.month % 100, d.day % 100, d.year % 10000);
+  return buf;
+}
+
 }  // namespace qlrpt

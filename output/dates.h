@@ -28,5 +28,7 @@ struct CalendarDate;
 std::string mmddyy(const CalendarDate& d);
 // Today as MM/DD/YY.
 std::string mm_dd_yy(const CalendarDate& d);
+// The system date text: MM-DD-YYYY, with dashes and a four-digit year.
+std::string system_date_text(const CalendarDate& d);
 
 }  // namespace qlrpt

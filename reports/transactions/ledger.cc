@@ -1,0 +1,478 @@
+// The detailed ledger in its stages: set-up, page heading, the sorted keys of
+// the period's transactions, the walk over the chart index with one block
+// per account (heading, transaction lines, ending balance and posting
+// check), the totals, the control record and the delivery.
+#include "reports/transactions/ledger.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "data/chart_file.h"
+#include "data/period_files.h"
+#include "entry/client_profile.h"
+#include "entry/host_text.h"
+#include "entry/library.h"
+#include "output/amount_mask.h"
+#include "output/dates.h"
+#include "output/delivery.h"
+#include "output/exact_total.h"
+#include "output/page.h"
+#include "output/printer_codes.h"
+#include "output/report_writer.h"
+#include "output/rounding.h"
+#include "reports/transactions/ytd_writer.h"
+
+namespace qlrpt {
+
+namespace {
+
+constexpr int kReportFile = 15;
+constexpr int kTransactionFile = 2;
+constexpr int kChartFile = 3;
+constexpr int kIndexFile = 4;
+constexpr int kControlFile = 5;
+// COAREC is 16-bit, so no sound index has more entries; a longer (damaged)
+// index is read this far and no further.
+constexpr long long kMaxIndexEntries = 32767;
+
+constexpr int kPageLength = 55;
+constexpr int kPageWidth = 80;
+constexpr std::size_t kRuleWidth = 79;
+constexpr std::size_t kTotalsRuleWidth = 80;
+
+constexpr std::string_view kTitle = "D E T A I L E D    L E D G E R";
+constexpr std::string_view kHeading1 = "Rec.  --Date--  Ref.  Explanation    Transact.   JRNL    ------ Amounts -------";
+constexpr std::string_view kHeading2 = "No.             No.                  Total        No.    ---Debit--- --Credit--";
+constexpr std::string_view kCaution = "CAUTION: CURRENT TRANSACTIONS IN CHART OF ACCOUNTS TOTAL ";
+constexpr std::string_view kMemoNote = "Memo Entries (Account entered as '*') are not shown on this report - See Journal";
+
+// Columns of the account and transaction lines.
+constexpr int kDebitBalanceColumn = 55;
+constexpr int kCreditBalanceColumn = 67;
+constexpr int kAccountTotalColumn = 33;
+constexpr int kDateColumn = 7;
+constexpr int kRefColumn = 17;
+constexpr int kExplColumn = 23;
+constexpr std::size_t kExplWidth = 27;
+constexpr int kJcodeColumn = 50;
+constexpr int kDebitColumn = 57;
+constexpr int kCreditColumn = 69;
+
+struct Masks {
+  AmountMask balance = AmountMask::parse("##,###,###.##");
+  AmountMask wide_balance = AmountMask::parse("##########.##");
+  AmountMask amount = AmountMask::parse("####,###.##");
+  AmountMask wide_amount = AmountMask::parse("########.##");
+  AmountMask caution = AmountMask::parse("####,###,###.##");
+  AmountMask total = AmountMask::parse("####,###.## ");
+  AmountMask wide_total = AmountMask::parse("########.## ");
+  AmountMask difference = AmountMask::parse("###,###,###.##");
+};
+
+// The listed account: its index number and the chart fields the ledger uses.
+struct Account {
+  std::string number;  // ACCTNO of the index entry, 6 characters
+  std::string description;
+  std::string ytdflag;
+  double beginning = 0;
+  std::array<double, 3> posts{};
+
+  double postings() const { return posts[0] + posts[1] + posts[2]; }
+};
+
+// A sort key: the account number's 6 bytes, then the record number, as one
+// integer whose order is the byte order of the host's 8-byte keys.
+using Key = uint64_t;
+Key make_key(std::string_view account, long long record) {
+  Key k = 0;
+  for (std::size_t b = 0; b < 6; ++b) k = (k << 8) | static_cast<unsigned char>(b < account.size() ? account[b] : ' ');
+  return (k << 16) | static_cast<uint16_t>(record);
+}
+long long key_record(Key k) { return static_cast<long long>(k & 0xFFFF); }
+
+struct Run {
+  Library& lib;
+  RunState& st;
+  const std::string& client;
+  const std::string& mode;
+  ReportWriter w;
+  PageState page{};
+  Masks masks{};
+  bool memo_note = false;
+
+  std::vector<Key> keys{};
+  // One flag per key: the transaction was already listed under an account
+  // (a second index entry of the same account finds none).
+  std::vector<char> listed{};
+
+  Account account{};
+  ExactTotal account_total{};
+  ExactTotal debits{};
+  ExactTotal credits{};
+
+  // The current transaction: a key position and its record, or none.
+  std::size_t key_at = 0;
+  std::size_t key_end = 0;
+  bool have_transaction = false;
+  TransactionRecord transaction{};
+  std::string record_text{};
+
+  YtdDetailWriter ytd;
+
+  Run(Library& l, const std::string& c, const std::string& m)
+      : lib(l), st(l.state()), client(c), mode(m), w(l.files(), kReportFile),
+        ytd(l, c, l.state().YTDOPT, l.state().FISCALPER) {}
+};
+
+// ---------------------------------------------------------------- set-up
+
+// PX and FJP name their own report file. A file the caller left open under
+// the report's number is closed (what it holds is kept), so that the report
+// reaches the file its mode names rather than the caller's.
+void open_report_file(Run& r) {
+  FileTable& files = r.lib.files();
+  if (r.mode != "PX" && r.mode != "FJP") return;
+  files.close(kReportFile);
+  if (r.mode == "PX") {
+    files.open_append(kReportFile, client_path(r.client, "QLFS.DSK"));
+  } else {
+    files.open_output(kReportFile, client_path(r.client, "report.txt"));
+  }
+}
+
+long long open_data_files(Run& r) {
+  FileTable& files = r.lib.files();
+  files.open_records(kTransactionFile, client_path(r.client, kTransactionFileName), kTransactionRecordLength);
+  const ControlRecord control = read_control(r.lib, kControlFile, client_path(r.client, kControlFileName));
+  files.open_records(kChartFile, client_path(r.client, kChartFileName), kChartRecordLength);
+  files.open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
+  return std::max<long long>(control.TRANCOUNT(), 0);
+}
+
+// ---------------------------------------------------------------- page heading
+
+bool non_blank(std::string_view s) { return s.find_first_not_of(' ') != std::string_view::npos; }
+
+// A control character left at the end of a name line would reach the printer.
+void clean_name_end(std::string& name) {
+  if (!name.empty() && static_cast<unsigned char>(name.back()) < 28) name.back() = ' ';
+  name = rtrim(name);
+}
+
+void page_heading(Run& r) {
+  RunState& st = r.st;
+  ReportWriter& w = r.w;
+  begin_page(w, r.page);
+  if (st.PRTDEST != "S") {
+    w.control(codes::kPageSetupK).control(codes::kPageSetupY).end_line();
+    w.control(codes::kTenPitch).control(codes::left_margin(2));
+    use_printer_rules(st);
+  }
+  if (st.RPTDATE.empty()) st.RPTDATE = st.CURDATE;
+  if (st.RPTDATE.empty()) st.RPTDATE = system_date_text(r.lib.platform().today());
+  w.text(short_date(st.RPTDATE)).end_line();
+
+  CLEANTEXT(st.CLIENTNAME);
+  clean_name_end(st.CLIENTNAME);
+  if (!st.CLIENTNAME2.empty()) clean_name_end(st.CLIENTNAME2);
+
+  // The reverse feed puts the name on the date's line on paper; its three
+  // bytes count toward the TAB of the page number all the same.
+  const std::string page_number = number_digits(r.page.page);
+  w.tab(centre_column(kPageWidth, st.CLIENTNAME.size())).control(codes::reverse_feed(36)).text(st.CLIENTNAME);
+  w.tab(75 - static_cast<int>(page_number.size())).text("Page ").text(page_number).end_line();
+
+  w.text("ID: ").text(r.client);
+  if (non_blank(st.CLIENTNAME2) && non_blank(st.CLIENTLINE3) && non_blank(st.CLIENTLINE4))
+    w.centred(st.CLIENTNAME2, kPageWidth);
+  w.end_line();
+  w.tab(25).text(kTitle).end_line();
+  w.centred(upper(period_ending_phrase(st.CURDATE)), kPageWidth).end_line();
+  const std::string rule = repeat(st.RULE1, kRuleWidth);
+  w.text(rule).end_line();
+  w.text(kHeading1).end_line();
+  w.text(kHeading2).end_line();
+  w.text(rule).end_line();
+  r.page.lines = st.PRTDEST == "S" ? 7 : 8;
+}
+
+void new_page_when_full(Run& r) {
+  if (r.page.lines > kPageLength) page_heading(r);
+}
+
+// Counts a line written and starts a new page when the count has passed the
+// page length.
+void count_line(Run& r) {
+  ++r.page.lines;
+  new_page_when_full(r);
+}
+
+// ---------------------------------------------------------------- gathering
+
+// One key per non-memo transaction; a record whose account starts with "*" is
+// a memo entry and only arms the closing note.
+void gather_transactions(Run& r, long long count) {
+  FileTable& files = r.lib.files();
+  r.keys.reserve(static_cast<std::size_t>(count));
+  for (long long n = 1; n <= count; ++n) {
+    const std::string_view rec = files.record(kTransactionFile, n);
+    const std::string account = read_text(rec, 40, 6);
+    if (account[0] == '*') {
+      r.memo_note = true;
+      continue;
+    }
+    r.keys.push_back(make_key(account, n));
+  }
+  std::sort(r.keys.begin(), r.keys.end());
+  r.listed.assign(r.keys.size(), 0);
+}
+
+// ---------------------------------------------------------------- fetching
+
+// Index entry n as an account to list, or false when the entry is skipped:
+// no chart record (COAREC zero or negative), not a posting account, deleted.
+bool fetch_account(Run& r, long long n) {
+  FileTable& files = r.lib.files();
+  const ChartIndexEntry entry(files.record(kIndexFile, n));
+  if (entry.COAREC() <= 0) return false;
+  const ChartRecord chart(files.record(kChartFile, entry.COAREC()));
+  if (!chart.is_posting_account() || chart.is_deleted()) return false;
+
+  Account& a = r.account;
+  a.number = entry.ACCTNO();
+  a.description = chart.ACCTDESC();
+  a.ytdflag = chart.YTDFLAG();
+  a.posts = {chart.CURPOST1(), chart.CURPOST2(), chart.CURPOST3()};
+  // In the first fiscal period an income statement account still carries
+  // last year's balance forward.
+  const bool income = a.number >= fixed(r.st.FIRSTINC, 6);
+  a.beginning = r.st.FISCALPER == 1 && income ? 0.0 : chart.BALFWD1();
+  if (r.page.lines + 3 > kPageLength) page_heading(r);
+  return true;
+}
+
+// The next transaction of the current account from key_at on. A record whose
+// account, trimmed, is "*" is passed over.
+void fetch_transaction(Run& r) {
+  r.have_transaction = false;
+  FileTable& files = r.lib.files();
+  for (; r.key_at < r.key_end; ++r.key_at) {
+    const long long n = key_record(r.keys[r.key_at]);
+    r.transaction = TransactionRecord(files.record(kTransactionFile, n));
+    if (r.transaction.is_memo()) continue;
+    r.record_text = number_right(n, 4);
+    r.have_transaction = true;
+    return;
+  }
+}
+
+// The keys of the account's transactions not yet listed. Looked up by account
+// number, so that a transaction of an account that is not listed (missing
+// from the index, deleted, not a posting account) is left out alone instead
+// of holding up every transaction sorted after it.
+void find_transactions(Run& r) {
+  const Key low = make_key(r.account.number, 0);
+  const Key high = low | 0xFFFF;
+  const auto begin = std::lower_bound(r.keys.begin(), r.keys.end(), low);
+  const auto end = std::upper_bound(begin, r.keys.end(), high);
+  r.key_at = static_cast<std::size_t>(begin - r.keys.begin());
+  r.key_end = static_cast<std::size_t>(end - r.keys.begin());
+  if (r.key_at < r.key_end && r.listed[r.key_at]) r.key_at = r.key_end;
+}
+
+// ---------------------------------------------------------------- lines
+
+const AmountMask& balance_mask(const Run& r, bool wide) { return wide ? r.masks.wide_balance : r.masks.balance; }
+
+void balance_at_side(Run& r, double balance, const AmountMask& mask) {
+  r.w.tab(balance >= 0 ? kDebitBalanceColumn : kCreditBalanceColumn).amount(mask, std::fabs(balance));
+}
+
+void account_heading(Run& r) {
+  const Account& a = r.account;
+  if (r.page.lines + 1 > kPageLength) page_heading(r);
+  r.w.text(rtrim(a.number)).text(" - ").text(a.description).end_line();
+  ++r.page.lines;
+  r.w.text("      Beginning Balance:");
+  const bool wide = a.beginning >= 100'000'000.0 || a.beginning <= -10'000'000.0;
+  balance_at_side(r, a.beginning, balance_mask(r, wide));
+  r.w.end_line();
+  count_line(r);
+}
+
+void continuation_line(Run& r) {
+  r.w.text(rtrim(r.account.number)).text(" ").text(rtrim(r.account.description)).text(" ");
+  r.w.control(codes::kUnderlineOn).text("CONTINUED").control(codes::kUnderlineOff).end_line();
+  ++r.page.lines;
+}
+
+void transaction_line(Run& r) {
+  const TransactionRecord& t = r.transaction;
+  ReportWriter& w = r.w;
+  std::string expl = t.EXPL();
+  if (expl[24] == '\r') expl.resize(24);
+  const std::string date = t.TDATE();
+  const double amount = t.AMOUNT();
+  const AmountMask& mask = std::fabs(amount) >= 1'000'000.0 ? r.masks.wide_amount : r.masks.amount;
+
+  w.text(r.record_text);
+  w.tab(kDateColumn).text(mid(date, 0, 2)).text("/").text(mid(date, 2, 2)).text("/").text(mid(date, 4, 2));
+  w.tab(kRefColumn).text(t.REF());
+  w.tab(kExplColumn).text(fixed(expl, kExplWidth));
+  w.tab(kJcodeColumn).text(t.JCODE());
+  if (amount >= 0) {
+    w.tab(kDebitColumn).amount(mask, amount);
+  } else {
+    w.tab(kCreditColumn).amount(mask, -amount);
+  }
+  w.end_line();
+  ++r.page.lines;
+  if (r.page.lines > kPageLength) {
+    page_heading(r);
+    continuation_line(r);
+  }
+
+  r.account_total.add(amount);
+  if (amount >= 0) {
+    r.debits.add(amount);
+  } else {
+    r.credits.subtract(amount);
+  }
+  if (r.ytd.saves(r.account.ytdflag)) r.ytd.append(t.bytes());
+}
+
+// The ending balance and the check of the chart's own postings against the
+// transactions listed.
+void ending_balance(Run& r) {
+  Account& a = r.account;
+  const double total = r.account_total.value();
+  const double ending = a.beginning + total;
+  const bool wide = ending >= 10'000'000.0 || ending <= -10'000'000.0;
+  const AmountMask& mask = balance_mask(r, wide);
+  r.w.text("      Ending Balance:").tab(kAccountTotalColumn).amount(mask, total);
+  balance_at_side(r, ending, mask);
+  r.w.end_line();
+  count_line(r);
+
+  if (std::fabs(total - a.postings()) > 0.005) {
+    r.w.text(kCaution).amount(r.masks.caution, a.postings()).end_line();
+    count_line(r);
+  }
+  r.account_total.clear();
+  a.beginning = 0;
+  a.posts = {};
+  r.w.end_line();
+  count_line(r);
+}
+
+void list_account(Run& r) {
+  find_transactions(r);
+  const std::size_t first = r.key_at;
+  fetch_transaction(r);
+  const Account& a = r.account;
+  if (a.beginning == 0 && a.posts[0] == 0 && a.posts[1] == 0 && a.posts[2] == 0 && !r.have_transaction) return;
+
+  account_heading(r);
+  while (r.have_transaction) {
+    transaction_line(r);
+    ++r.key_at;
+    fetch_transaction(r);
+    if (r.page.lines > kPageLength) {
+      page_heading(r);
+      if (r.have_transaction) continuation_line(r);
+    }
+  }
+  std::fill(r.listed.begin() + static_cast<std::ptrdiff_t>(first), r.listed.begin() + static_cast<std::ptrdiff_t>(r.key_end), 1);
+  ending_balance(r);
+}
+
+void list_accounts(Run& r) {
+  const long long entries = std::min(r.lib.files().record_count(kIndexFile), kMaxIndexEntries);
+  for (long long n = 1; n <= entries; ++n) {
+    if (!fetch_account(r, n)) continue;
+    list_account(r);
+    new_page_when_full(r);
+  }
+}
+
+// ---------------------------------------------------------------- totals
+
+// debits - credits from the exact parts, so that equal totals of any size
+// give exactly zero.
+double difference(const ExactTotal& debits, const ExactTotal& credits) {
+  return static_cast<double>(debits.whole() - credits.whole()) +
+         static_cast<double>(debits.hundredths() - credits.hundredths()) / 100.0;
+}
+
+void totals(Run& r) {
+  ReportWriter& w = r.w;
+  const RunState& st = r.st;
+  if (r.page.lines > 7) {
+    w.control(codes::reverse_feed(18)).text(repeat(st.RULE1, kTotalsRuleWidth)).end_line();
+    count_line(r);
+  }
+  w.end_line();
+  count_line(r);
+
+  const double debit = r.debits.value();
+  const double credit = r.credits.value();
+  // Either total past the grouped mask's range takes both to the wide one, so
+  // that the two columns stay aligned.
+  const bool wide = debit > 999'999.99 || credit > 999'999.99;
+  const AmountMask& mask = wide ? r.masks.wide_total : r.masks.total;
+  w.tab(21).text("Total Current Month Postings").tab(kDebitColumn).amount(mask, debit).amount(mask, credit).end_line();
+  count_line(r);
+
+  const std::string rule = repeat(st.RULE2, 11);
+  w.tab(kDebitColumn).control(codes::reverse_feed(18)).text(rule).control(codes::kEmphasisOff);
+  w.text(" ").text(rule).control(codes::kEmphasisOff).end_line();
+  count_line(r);
+
+  const double d = difference(r.debits, r.credits);
+  const double bound = static_cast<double>(0.01f);
+  if (d >= bound || d < -bound) {
+    w.tab(25).text("OUT OF BALANCE BY ").amount(r.masks.difference, d).end_line();
+    count_line(r);
+  }
+  if (r.memo_note) {
+    w.text(repeat(st.RULE1, kTotalsRuleWidth)).end_line();
+    w.text(kMemoNote).end_line();
+    r.page.lines += 2;
+  }
+}
+
+// ---------------------------------------------------------------- control record, delivery
+
+void finish(Run& r) {
+  r.lib.files().close_all();
+  r.ytd.commit();
+  mark_printed(r.lib, r.client, kPrintedLedger);
+  const std::string report = client_path(r.client, "report.txt");
+  if (r.mode == "S") {
+    show_in_viewer(r.lib, report);
+  } else if (r.mode == "P" || r.mode == "FJP") {
+    PRINTFILE(r.lib, report);
+  }
+}
+
+}  // namespace
+
+void PRINTLEDGER(Library& lib, std::string& clientId, std::string& outMode, int16_t& /*option*/) {
+  // The ledger traps nothing: a failing operation has no effect, even when
+  // the caller armed a handler of its own.
+  Failures::Disarmed own_failures(lib.failures());
+  LOADCLIENT(lib, clientId);
+  lib.state().LEDGCLIENT = clientId;
+  Run r(lib, clientId, outMode);
+  open_report_file(r);
+  const long long count = open_data_files(r);
+  page_heading(r);
+  gather_transactions(r, count);
+  list_accounts(r);
+  totals(r);
+  finish(r);
+}
+
+}  // namespace qlrpt

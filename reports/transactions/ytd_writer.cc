@@ -1,0 +1,95 @@
+#include "reports/transactions/ytd_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "data/file_table.h"
+#include "data/ytd_detail.h"
+#include "entry/host_text.h"
+#include "entry/library.h"
+
+namespace qlrpt {
+
+namespace {
+
+// The rename is only durable once the directory entry is; a directory that
+// cannot be synced (some file systems refuse) does not undo the rename.
+void sync_directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+YtdDetailWriter::Option YtdDetailWriter::option_of(std::string_view ytdopt) {
+  const std::string o = upper(trim(ytdopt));
+  if (o == "A") return Option::kAll;
+  if (o == "S") return Option::kFlagged;
+  return Option::kOff;
+}
+
+YtdDetailWriter::YtdDetailWriter(Library& lib, std::string_view client_id, std::string_view ytdopt, int period)
+    : lib_(lib), option_(option_of(ytdopt)) {
+  if (!active()) return;
+  path_ = resolve_host_path(client_path(client_id, ytd_detail_file_name(period)));
+  temp_path_ = path_ + ".tmp";
+  file_ = std::fopen(temp_path_.c_str(), "wbe");
+  if (!file_) fail();
+}
+
+YtdDetailWriter::~YtdDetailWriter() { discard(); }
+
+bool YtdDetailWriter::saves(std::string_view ytdflag) const {
+  switch (option_) {
+    case Option::kAll:
+      return true;
+    case Option::kFlagged:
+      return upper(trim(ytdflag)) == "Y";
+    case Option::kOff:
+      break;
+  }
+  return false;
+}
+
+void YtdDetailWriter::append(std::string_view record) {
+  if (!file_) return;
+  static constexpr char kZeros[kYtdDetailRecordLength] = {};
+  const std::string_view head = record.substr(0, kYtdDetailRecordLength);
+  const std::size_t pad = kYtdDetailRecordLength - head.size();
+  if (std::fwrite(head.data(), 1, head.size(), file_) != head.size() || std::fwrite(kZeros, 1, pad, file_) != pad)
+    return fail();
+  ++records_;
+}
+
+void YtdDetailWriter::commit() {
+  if (!file_) return;
+  const bool written = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!written || !closed || std::rename(temp_path_.c_str(), path_.c_str()) != 0) return fail();
+  sync_directory_of(path_);
+}
+
+void YtdDetailWriter::discard() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  std::remove(temp_path_.c_str());
+}
+
+void YtdDetailWriter::fail() {
+  discard();
+  std::remove(temp_path_.c_str());
+  if (failed_) return;
+  failed_ = true;
+  // Raised last: with a handler armed it throws, and nothing is left open.
+  lib_.failures().raise(ErrorNumber::kPathFileAccess, path_);
+}
+
+}  // namespace qlrpt

@@ -1,0 +1,64 @@
+// The detailed ledger's writer of the year-to-date detail file of the current
+// fiscal period (data/ytd_detail.h): which listed transactions are saved, by
+// the client's YTDOPT and the account's YTDFLAG, and the rebuild of the file.
+//
+// The new file is written beside the old one, as its name + ".tmp", through
+// this writer's own buffered stream rather than the numbered file table, and
+// replaces the old file with one rename when the run ends. A run that stops
+// half-way (a crash, a failed write) leaves the previous file whole; a
+// leftover ".tmp" is emptied by the next run.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace qlrpt {
+
+class Library;
+
+class YtdDetailWriter {
+ public:
+  enum class Option { kOff, kAll, kFlagged };
+
+  // YTDOPT upper-cased and trimmed: "A" saves every listed transaction, "S"
+  // those of accounts flagged "Y", anything else nothing.
+  static Option option_of(std::string_view ytdopt);
+
+  // With the option on, starts the file of period (FISCALPER): nothing is
+  // saved yet, and the old file stays until commit(). With the option off the
+  // writer does nothing and the file is not touched.
+  YtdDetailWriter(Library& lib, std::string_view client_id, std::string_view ytdopt, int period);
+  // Without commit() the temporary file is removed and the old file stays.
+  ~YtdDetailWriter();
+  YtdDetailWriter(const YtdDetailWriter&) = delete;
+  YtdDetailWriter& operator=(const YtdDetailWriter&) = delete;
+
+  bool active() const { return option_ != Option::kOff; }
+  // Whether a transaction of an account with this YTDFLAG is saved.
+  bool saves(std::string_view ytdflag) const;
+  // Appends one 54-byte transaction record, as read from the period file,
+  // at the next record number.
+  void append(std::string_view record);
+  // Records appended so far: the last record number written.
+  long long records() const { return records_; }
+
+  // Writes what is pending, syncs and renames the new file over the old one.
+  // A failure anywhere (raised through the library's Failures as error 75)
+  // leaves the old file as it was.
+  void commit();
+
+ private:
+  void fail();
+  void discard();
+
+  Library& lib_;
+  Option option_;
+  std::string path_;       // this machine's path of the period's file
+  std::string temp_path_;  // path_ + ".tmp"
+  std::FILE* file_ = nullptr;  // buffered; open while the run saves
+  bool failed_ = false;
+  long long records_ = 0;
+};
+
+}  // namespace qlrpt
