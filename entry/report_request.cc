@@ -7,6 +7,9 @@
 #include "entry/host_text.h"
 #include "entry/library.h"
 #include "entry/options_dialog.h"
+#include "reports/balances/trial_balance.h"
+#include "reports/transactions/journal.h"
+#include "reports/transactions/ledger.h"
 
 namespace qlrpt {
 
@@ -16,7 +19,12 @@ constexpr int kCountFileNumber = 4;
 constexpr int kReportFileNumber = 15;
 constexpr std::string_view kReportFileName = "report.txt";
 
-constexpr ReportEntries kLibraryEntries{};
+// A report added to the library takes its place here.
+constexpr ReportEntries kLibraryEntries{
+    .PRNTJRNL = PRNTJRNL,
+    .PRINTLEDGER = PRINTLEDGER,
+    .TRIALBALANCE = TRIALBALANCE,
+};
 
 // What one request's dispatch works with.
 struct Request {

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/demo_client.h"
 #include "data/client_builder.h"
 #include "entry/dialog_script.h"
 #include "entry/options_dialog.h"
+#include "reports/balances/trial_balance.h"
+#include "reports/transactions/journal.h"
+#include "reports/transactions/ledger.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {
@@ -256,6 +260,53 @@ TEST(ReportRequest, ReportNotBuiltShowsItsDialogAndCallsNothing) {
   EXPECT_EQ(f.run("CIP", "S", 0, none), "S");
   EXPECT_EQ(f.platform.events, Events{"dialog"});
   EXPECT_EQ(testing::read_file(f.report_file()), "");
+}
+
+// The trial balance through the request is the report the host's direct call
+// gives with the answers of the dialog in the run state.
+TEST(ReportRequest, TrialBalanceEndToEnd) {
+  struct Case {
+    std::vector<DialogAction> actions;
+    std::string blank_lines, print_zero;
+  };
+  const Case cases[] = {
+      {{}, "0", "Y"},
+      {{{Kind::kType, 122, "1"}, {Kind::kType, 123, "N"}, {Kind::kEnter}}, "1", "N"},
+  };
+  std::string default_report;
+  for (const Case& c : cases) {
+    testing::LibraryFixture f;
+    write_demo_client(f.client());
+    f.platform.dialog_script = scripted_dialog(c.actions);
+    std::string id = f.client(), mode = "S", type = "TB";
+    int16_t option = 0;
+    REPORTPROC(f.lib, id, mode, type, option);
+    EXPECT_EQ(mode, "S");
+    EXPECT_EQ(f.platform.events, (Events{"dialog", "run notepad " + id + "\\report.txt"}));
+    const std::string requested = testing::read_file(f.dir.file("report.txt"));
+
+    FakePlatform direct_platform;
+    Library direct(direct_platform);
+    RunState& s = direct.state();
+    s.RPTTYPE = "TB";
+    s.BLANKLINES = c.blank_lines;
+    s.PRTZERO = c.print_zero;
+    s.PRTDEST = "S";
+    s.RULE1 = "-";
+    s.RULE2 = "=";
+    direct.files().open_output(15, client_path(id, "report.txt"));
+    TRIALBALANCE(direct, id, mode);
+    EXPECT_EQ(requested, testing::read_file(f.dir.file("report.txt"))) << c.blank_lines << c.print_zero;
+    if (default_report.empty()) default_report = requested;
+    else EXPECT_NE(requested, default_report) << "the typed options reach the report";
+  }
+}
+
+TEST(ReportRequest, LibraryEntriesAreTheBuiltReports) {
+  const ReportEntries& e = library_report_entries();
+  EXPECT_EQ(e.TRIALBALANCE, &TRIALBALANCE);
+  EXPECT_EQ(e.PRNTJRNL, &PRNTJRNL);
+  EXPECT_EQ(e.PRINTLEDGER, &PRINTLEDGER);
 }
 
 }  // namespace
