@@ -10,6 +10,8 @@
 #include "cli/demo_client.h"
 #include "cli/entries.h"
 #include "cli/escapes.h"
+#include "cli/request_command.h"
+#include "cli/state_listing.h"
 #include "entry/file_date.h"
 #include "entry/library.h"
 #include "entry/run_state.h"
@@ -37,11 +39,6 @@ bool apply_state(Library& lib, const std::vector<std::string>& settings) {
     qlrpt::set_field_text(lib.state(), *field, *value);
   }
   return true;
-}
-
-void show_state(const Library& lib) {
-  for (const qlrpt::RunStateField& f : qlrpt::run_state_fields())
-    std::cout << f.name << '=' << qlrpt::escape_bytes(qlrpt::field_text(lib.state(), f)) << '\n';
 }
 
 std::string entry_list() {
@@ -84,6 +81,9 @@ int main(int argc, char** argv) {
   CLI::App* demo = app.add_subcommand("demo", "Write the demo client into DIR");
   demo->add_option("DIR", demo_dir, "Directory for the demo client")->required();
 
+  // request
+  qlrpt::RequestCommand request(app);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -108,9 +108,10 @@ int main(int argc, char** argv) {
     if (open_report) lib.files().open_output(15, qlrpt::client_path(client, "report.txt"));
     entry->call(lib, client, call_args);
     lib.files().close_all();
-    if (show) show_state(lib);
+    if (show) qlrpt::show_state(lib, std::cout);
     return 0;
   }
+  if (request.chosen()) return request.run(lib, platform);
   if (*filedate) {
     if (auto d = qlrpt::FILEDATETIME(pattern)) std::cout << *d << '\n';
     return 0;

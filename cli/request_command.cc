@@ -1,0 +1,89 @@
+#include "cli/request_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "cli/state_listing.h"
+#include "entry/host_text.h"
+#include "entry/library.h"
+#include "entry/report_request.h"
+#include "platform/linux_platform.h"
+
+namespace qlrpt {
+
+namespace {
+
+// "ID=TEXT": an edit box id and the text typed into it (which may be empty
+// or hold further "=").
+DialogAction typing(const std::string& spec) {
+  const std::size_t eq = spec.find('=');
+  return {DialogAction::Kind::kType, std::stoi(spec.substr(0, eq)), spec.substr(eq + 1)};
+}
+
+std::string typing_check(const std::string& spec) {
+  const std::size_t eq = spec.find('=');
+  const bool id_digits = eq != std::string::npos && eq > 0 && eq <= 4 &&
+                         spec.find_first_not_of("0123456789") >= eq;
+  return id_digits ? std::string() : "wants ID=TEXT, an edit box id and the text to type";
+}
+
+}  // namespace
+
+RequestCommand::RequestCommand(CLI::App& app) {
+  command_ = app.add_subcommand("request", "Request a report through REPORTPROC, answering its options dialog");
+  command_->add_option("CLIENT", client_, "Client directory")->required();
+  command_->add_option("TYPE", report_type_, "Report type: JRNL LEDG TB CIP YTD GPA DET TAXSUM")->required();
+  command_->add_option("--mode", mode_, "Output mode handed in (default S)");
+  command_->add_option("--ledger-option", ledger_option_, "The ledger's option (default 0)");
+  // The actions are kept as options of their own; their order across
+  // options comes from the parse order.
+  type_ = command_->add_option("--type", "Type TEXT into edit box ID (ID=TEXT)")
+              ->type_name("ID=TEXT")
+              ->check(CLI::Validator(typing_check, ""))
+              ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  click_ = command_->add_option("--click", "Click option button 124 or 125, OK 103 or Cancel 113")
+               ->type_name("ID")
+               ->check(CLI::IsMember({"124", "125", "103", "113"}))
+               ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  ok_ = command_->add_flag("--ok")->description("Press OK");
+  enter_ = command_->add_flag("--enter")->description("Press Enter");
+  cancel_ = command_->add_flag("--cancel")->description("Press Cancel");
+  command_->add_flag("--show-state", show_state_, "Print every run state field afterwards");
+  command_->footer(
+      "The actions go to the dialogs in order (the DET request shows one dialog per account). A dialog still\n"
+      "open when they run out is confirmed with OK, and cancelled when OK is refused. Exit status 1 when the\n"
+      "request was cancelled.");
+}
+
+bool RequestCommand::chosen() const { return command_->parsed(); }
+
+std::vector<DialogAction> RequestCommand::actions() const {
+  std::vector<DialogAction> actions;
+  std::size_t typed = 0, clicked = 0;
+  for (const CLI::Option* opt : command_->parse_order()) {
+    if (opt == type_) {
+      actions.push_back(typing(type_->results().at(typed++)));
+    } else if (opt == click_) {
+      actions.push_back({DialogAction::Kind::kClick, std::stoi(click_->results().at(clicked++)), {}});
+    } else if (opt == ok_) {
+      actions.push_back({DialogAction::Kind::kOk, 0, {}});
+    } else if (opt == enter_) {
+      actions.push_back({DialogAction::Kind::kEnter, 0, {}});
+    } else if (opt == cancel_) {
+      actions.push_back({DialogAction::Kind::kCancel, 0, {}});
+    }
+  }
+  return actions;
+}
+
+int RequestCommand::run(Library& lib, LinuxPlatform& platform) const {
+  platform.dialog_driver = scripted_dialog(actions());
+  std::string client = client_, mode = mode_, type = report_type_;
+  int16_t option = ledger_option_;
+  REPORTPROC(lib, client, mode, type, option);
+  if (show_state_) show_state(lib, std::cout);
+  return mode == "X" ? 1 : 0;
+}
+
+}  // namespace qlrpt

@@ -1,0 +1,15 @@
+#include "cli/state_listing.h"
+
+#include <ostream>
+
+#include "cli/escapes.h"
+#include "entry/library.h"
+#include "entry/run_state.h"
+
+namespace qlrpt {
+
+void show_state(const Library& lib, std::ostream& out) {
+  for (const RunStateField& f : run_state_fields()) out << f.name << '=' << escape_bytes(field_text(lib.state(), f)) << '\n';
+}
+
+}  // namespace qlrpt

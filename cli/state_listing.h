@@ -1,0 +1,13 @@
+// Every run state field as NAME=VALUE lines, for --show-state.
+#pragma once
+
+#include <iosfwd>
+
+namespace qlrpt {
+
+class Library;
+
+// Texts with their unprintable bytes as \xHH escapes, numbers in decimal.
+void show_state(const Library& lib, std::ostream& out);
+
+}  // namespace qlrpt

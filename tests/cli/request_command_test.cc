@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "data/client_builder.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace qlrpt {
+namespace {
+
+using testing::run_program;
+
+constexpr std::string_view kInvalid = "[] Invalid Parameters for report\n";
+
+struct RequestCli : ::testing::Test {
+  RequestCli() {
+    ClientBuilder b(dir.path());
+    b.profile().curdate = "113026";
+    b.write();
+  }
+
+  testing::ProgramRun request(std::vector<std::string> args) {
+    args.insert(args.begin(), {"ledgerly", "request", dir.path()});
+    return run_program(args);
+  }
+
+  static std::string field(const testing::ProgramRun& r, const std::string& name) {
+    const std::size_t at = r.out.find("\n" + name + "=");
+    if (at == std::string::npos) return "<none>";
+    const std::size_t start = at + name.size() + 2;
+    return r.out.substr(start, r.out.find('\n', start) - start);
+  }
+
+  testing::TempDir dir;
+};
+
+TEST_F(RequestCli, ActionsApplyInCommandLineOrder) {
+  // Choosing one account and confirming before typing it is refused once.
+  const auto typed_late = request({"YTD", "--click", "125", "--ok", "--type", "127=1000", "--ok", "--show-state"});
+  EXPECT_EQ(typed_late.status, 0) << typed_late.err;
+  EXPECT_EQ(typed_late.err, kInvalid);
+  EXPECT_EQ(field(typed_late, "YTDSCOPE"), "1");
+  EXPECT_EQ(field(typed_late, "YTDACCT"), "1000");
+  EXPECT_EQ(field(typed_late, "OUTMODE"), "S");
+
+  // OK first: all accounts, and the later actions find no dialog.
+  const auto ok_first = request({"YTD", "--ok", "--click", "125", "--show-state"});
+  EXPECT_EQ(ok_first.status, 0) << ok_first.err;
+  EXPECT_EQ(ok_first.err, "");
+  EXPECT_EQ(field(ok_first, "YTDSCOPE"), "A");
+
+  // One account and none typed: refused, then cancelled as the actions ran out.
+  const auto never_typed = request({"YTD", "--click", "125", "--enter"});
+  EXPECT_EQ(never_typed.status, 1);
+  EXPECT_EQ(never_typed.err, std::string(kInvalid) + std::string(kInvalid));
+}
+
+TEST_F(RequestCli, ModeOptionAndCancel) {
+  const auto cancelled = request({"GPA", "--cancel", "--show-state"});
+  EXPECT_EQ(cancelled.status, 1);
+  EXPECT_EQ(field(cancelled, "CANCELLED"), "1");
+  EXPECT_FALSE(testing::file_exists(dir.file("report.txt")));
+
+  const auto printer_port = request({"GPA", "--mode", "lpt1", "--ledger-option", "7", "--show-state"});
+  EXPECT_EQ(printer_port.status, 0) << printer_port.err;
+  EXPECT_EQ(field(printer_port, "OUTMODE"), "lpt1");
+  EXPECT_EQ(field(printer_port, "LEDGOPT"), "0") << "only the ledger takes the option";
+  EXPECT_FALSE(testing::file_exists(dir.file("report.txt")));
+
+  const auto account_detail = request({"DET", "--type", "101=1000", "--ok", "--type", "101=", "--ok", "--show-state"});
+  EXPECT_EQ(account_detail.status, 0) << account_detail.err;
+  EXPECT_EQ(field(account_detail, "RPTDATE"), "");
+  EXPECT_TRUE(testing::file_exists(dir.file("report.txt")));
+}
+
+TEST_F(RequestCli, RefusesMalformedActions) {
+  for (const auto& bad : std::vector<std::vector<std::string>>{
+           {"TB", "--click", "999"}, {"TB", "--type", "x=1"}, {"TB", "--type", "101"}, {"TB", "--ledger-option", "x"}}) {
+    const auto r = request(bad);
+    EXPECT_EQ(r.status, 2) << bad.back();
+    EXPECT_FALSE(testing::file_exists(dir.file("report.txt")));
+  }
+}
+
+}  // namespace
+}  // namespace qlrpt
