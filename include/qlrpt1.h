@@ -84,6 +84,22 @@ QLRPT1_API void PRNTJRNL(QLTEXT* clientId, QLTEXT* outMode);
  * ones; the ledger shows no message. */
 QLRPT1_API void PRINTLEDGER(QLTEXT* clientId, QLTEXT* outMode, int16_t* option);
 
+/* REPORTPROC: the general entry. For the client directory *clientId and the
+ * report type *reportType ("JRNL", "LEDG", "TB", "CIP", "YTD", "GPA", "DET",
+ * "TAXSUM", letter case as given) it loads the client, runs the options
+ * dialog, creates report.txt in the client directory (not for an output
+ * mode beginning with "LPT") and calls the report with *outMode; "LEDG"
+ * also hands the ledger *ledgerOption. Without a screen the dialog is
+ * confirmed with its defaults at once, and cancelled when they are refused
+ * (the journal's record range 1 to 0 of an empty period). *outMode is
+ * replaced by "X" when the dialog was cancelled (report.txt is then left
+ * as it was), otherwise by the mode handed to the report ("P" for an empty
+ * one). *clientId, *reportType and *ledgerOption are not changed. A
+ * failure of the entry's own steps after the dialog shows "this is error "
+ * and its number; the report handles its own. A report type not built yet
+ * calls nothing after its dialog. */
+QLRPT1_API void REPORTPROC(QLTEXT* clientId, QLTEXT* outMode, QLTEXT* reportType, int16_t* ledgerOption);
+
 #ifdef __cplusplus
 }
 #endif

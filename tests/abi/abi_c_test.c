@@ -88,12 +88,43 @@ static void test_trialbalance(const char* dir) {
   QLTextFree(mode);
 }
 
+/* REPORTPROC without a screen: the dialog is confirmed at once. A report
+ * type not built yet creates the report file and calls nothing; a type
+ * that is none can only be cancelled. */
+static void test_reportproc(const char* dir) {
+  char client_dir[2048], report[4096];
+  snprintf(client_dir, sizeof client_dir, "%s/request", dir);
+  mkdir(client_dir, 0777);
+  snprintf(report, sizeof report, "%s/report.txt", client_dir);
+  remove(report);
+
+  QLTEXT client = text(client_dir);
+  QLTEXT mode = NULL;
+  QLTEXT type = text("GPA");
+  int16_t option = 7;
+  REPORTPROC(&client, &mode, &type, &option);
+  CHECK(QLTextLength(mode) == 1 && mode[0] == 'P');
+  CHECK(option == 7);
+  CHECK(exists(client_dir, "report.txt"));
+  QLTextFree(type);
+
+  remove(report);
+  type = text("ZZ");
+  REPORTPROC(&client, &mode, &type, &option);
+  CHECK(QLTextLength(mode) == 1 && mode[0] == 'X');
+  CHECK(!exists(client_dir, "report.txt"));
+  QLTextFree(client);
+  QLTextFree(mode);
+  QLTextFree(type);
+}
+
 int main(int argc, char** argv) {
   const char* dir = argc > 1 ? argv[1] : "abi_c_client";
   mkdir(dir, 0777);
   test_texts();
   test_filedatetime(dir);
   test_trialbalance(dir);
+  test_reportproc(dir);
   if (failures == 0) printf("abi_c_test: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }
