@@ -50,6 +50,9 @@ std::string strip(std::string_view s, char c) {
 void LOADCLIENT(Library& lib, std::string_view clientId) {
   RunState& st = lib.state();
   FileTable& files = lib.files();
+  // Whatever handler the caller armed, a client file that cannot be opened
+  // or read only leaves the profile as it was.
+  const Failures::Disarmed quiet(lib.failures());
   constexpr int n = kClientFileNumber;
   files.open_records(n, client_path(clientId, kClientFileName), kClientRecordLength);
   if (files.length(n) >= static_cast<long long>(kClientRecordLength)) {

@@ -142,10 +142,11 @@ TEST(LOADCLIENT, AMissingFileIsCreatedAndLeavesEmptyValuesOnTheFirstCall) {
   EXPECT_TRUE(f.platform.events.empty());
 }
 
-TEST(LOADCLIENT, AClientDirectoryThatCannotBeOpenedChangesNothingButRecordTwo) {
+TEST(LOADCLIENT, AClientFileThatCannotBeOpenedRaisesNothingAndKeepsRecordOneValues) {
   LibraryFixture f;
   f.lib.state().CLIENTNAME = "kept";
-  LOADCLIENT(f.lib, f.dir.file("no-such-dir"));
+  const Failures::Armed handler(f.lib.failures());
+  EXPECT_NO_THROW(LOADCLIENT(f.lib, f.dir.file("no-such-dir")));
   EXPECT_EQ(f.lib.state().CLIENTNAME, "kept");
   EXPECT_EQ(f.lib.state().PERIODSPERYEAR, 12);
   EXPECT_EQ(f.lib.state().CLIENTLINE4, std::string(30, '\0'));
