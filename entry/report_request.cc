@@ -134,9 +134,10 @@ void show_options_dialog(Library& lib, std::string_view title) {
   if (dialog.is_open()) confirm_or_cancel(dialog);
 }
 
-// One request; true when it is to start over (the account detail chain).
-bool request(Library& lib, const ReportEntries& entries, std::string& clientId, std::string& outMode,
-             const std::string& reportType, int16_t& ledgerOption) {
+// Stores the request, loads the client profile and sets the defaults of the
+// type's dialog.
+const ReportType& start_request(Library& lib, std::string& clientId, std::string& outMode,
+                                const std::string& reportType) {
   RunState& s = lib.state();
   FileTable& files = lib.files();
   s.CLIENTDIR = clientId;
@@ -156,9 +157,14 @@ bool request(Library& lib, const ReportEntries& entries, std::string& clientId, 
   const ReportType& type = find_report_type(s.RPTTYPE);
   s.DLGSHRINK = type.shrink;
   type.before_dialog(s);
+  return type;
+}
 
-  outMode = "P";
-  show_options_dialog(lib, type.title);
+// After the dialog: the caller learns of a cancel, or the report file is
+// made ready for the chosen output. False when the request was cancelled.
+bool prepare_output(Library& lib, std::string& clientId, std::string& outMode) {
+  RunState& s = lib.state();
+  FileTable& files = lib.files();
   std::string decision = s.OUTMODE;
   s.PRTDEST = "P";
   outMode = decision;
@@ -181,18 +187,34 @@ bool request(Library& lib, const ReportEntries& entries, std::string& clientId, 
   }
   if (s.OUTMODE.empty()) s.OUTMODE = "P";
   outMode = s.OUTMODE;
+  return true;
+}
 
+// Calls the report under the entry's own error handler, which shows what
+// fails in the entry's steps and ends the request. True when the request
+// starts over (the account detail chain).
+bool dispatch(Request& r, const ReportType& type) {
   try {
-    Failures::Armed handler(lib.failures());
-    Request r{lib, entries, clientId, ledgerOption};
+    Failures::Armed handler(r.lib.failures());
     const bool again = type.after_dialog(r);
-    files.close_all();
+    r.lib.files().close_all();
     return again;
   } catch (const HostError& e) {
-    lib.message("this is error " + number_text(e.number()));
-    files.close_all();
+    r.lib.message("this is error " + number_text(e.number()));
+    r.lib.files().close_all();
     return false;
   }
+}
+
+// One request; true when it is to start over.
+bool request(Library& lib, const ReportEntries& entries, std::string& clientId, std::string& outMode,
+             const std::string& reportType, int16_t& ledgerOption) {
+  const ReportType& type = start_request(lib, clientId, outMode, reportType);
+  outMode = "P";
+  show_options_dialog(lib, type.title);
+  if (!prepare_output(lib, clientId, outMode)) return false;
+  Request r{lib, entries, clientId, ledgerOption};
+  return dispatch(r, type);
 }
 
 }  // namespace
