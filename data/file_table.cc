@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +17,9 @@ namespace qlrpt {
 
 namespace {
 
-// Files up to this size are read whole at open; record reads are then served
-// from memory. Larger (damaged) files are read record by record.
-constexpr long long kWholeFileLimit = 64LL << 20;
+// Record files are mapped into memory at open, so that a record read is a
+// copy from the page cache; a file that cannot be mapped is read record by
+// record.
 constexpr std::size_t kTextBuffer = 1 << 20;
 
 bool exists(const std::string& p) {
@@ -77,9 +78,9 @@ struct FileTable::OpenFile {
   bool text = false;
   bool writable = false;
   std::size_t record_length = 0;
-  // Record files: the whole file when it was small enough to load.
-  bool loaded = false;
-  std::string contents;
+  // Record files: the mapping of the file's first mapped_size bytes.
+  const char* mapped = nullptr;
+  std::size_t mapped_size = 0;
   long long size = 0;
   // Text files: bytes not yet written.
   std::string pending;
@@ -92,6 +93,7 @@ FileTable::~FileTable() {
   for (auto& f : files_)
     if (f) {
       if (f->text && !f->pending.empty()) write_all(f->fd, f->pending.data(), f->pending.size());
+      unmap(*f);
       ::close(f->fd);
       f.reset();
     }
@@ -133,21 +135,7 @@ void FileTable::open_records(int number, std::string_view host_path, std::size_t
   f->writable = writable;
   f->record_length = record_length;
   f->size = st.st_size;
-  if (f->size <= kWholeFileLimit) {
-    f->contents.resize(static_cast<std::size_t>(f->size));
-    std::size_t got = 0;
-    while (got < f->contents.size()) {
-      const ssize_t r = ::pread(fd, f->contents.data() + got, f->contents.size() - got, static_cast<off_t>(got));
-      if (r <= 0) {
-        if (r < 0 && errno == EINTR) continue;
-        break;
-      }
-      got += static_cast<std::size_t>(r);
-    }
-    f->contents.resize(got);  // a file that shrank under us reads as shorter
-    f->size = static_cast<long long>(got);
-    f->loaded = true;
-  }
+  map(*f);
   files_[number] = std::move(f);
 }
 
@@ -185,8 +173,9 @@ std::string_view FileTable::record(int number, long long n) {
   const long long start = (n - 1) * static_cast<long long>(len);
   if (start >= f->size) return scratch_;
   const std::size_t avail = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(len), f->size - start));
-  if (f->loaded) {
-    std::memcpy(scratch_.data(), f->contents.data() + start, avail);
+  if (!f->mapped) map(*f);
+  if (f->mapped && start + static_cast<long long>(avail) <= static_cast<long long>(f->mapped_size)) {
+    std::memcpy(scratch_.data(), f->mapped + start, avail);
   } else {
     std::size_t got = 0;
     while (got < avail) {
@@ -218,12 +207,13 @@ void FileTable::write_record(int number, long long n, std::string_view bytes) {
     }
     done += static_cast<std::size_t>(w);
   }
+  // The shared mapping sees the written bytes; a file that grew is mapped
+  // anew at the next read.
   const long long end = start + static_cast<long long>(rec.size());
-  if (f->loaded) {
-    if (end > static_cast<long long>(f->contents.size())) f->contents.resize(static_cast<std::size_t>(end), '\0');
-    std::memcpy(f->contents.data() + start, rec.data(), rec.size());
+  if (end > f->size) {
+    f->size = end;
+    unmap(*f);
   }
-  if (end > f->size) f->size = end;
 }
 
 long long FileTable::length(int number) {
@@ -257,8 +247,23 @@ void FileTable::flush(OpenFile& f) {
   if (!ok) failures_.raise(ErrorNumber::kPathFileAccess, f.path);
 }
 
+void FileTable::map(OpenFile& f) {
+  if (f.mapped || f.size <= 0 || f.text) return;
+  void* p = ::mmap(nullptr, static_cast<std::size_t>(f.size), PROT_READ, MAP_SHARED, f.fd, 0);
+  if (p == MAP_FAILED) return;
+  f.mapped = static_cast<const char*>(p);
+  f.mapped_size = static_cast<std::size_t>(f.size);
+}
+
+void FileTable::unmap(OpenFile& f) {
+  if (f.mapped) ::munmap(const_cast<char*>(f.mapped), f.mapped_size);
+  f.mapped = nullptr;
+  f.mapped_size = 0;
+}
+
 bool FileTable::release(int number) {
   std::unique_ptr<OpenFile> f = std::move(files_[number]);
+  unmap(*f);
   const bool ok = f->pending.empty() || write_all(f->fd, f->pending.data(), f->pending.size());
   ::close(f->fd);
   if (!ok) last_failed_path_ = f->path;

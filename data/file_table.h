@@ -74,7 +74,9 @@ class FileTable {
   OpenFile* find(int number);
   void flush(OpenFile& f);
   void open_text(int number, std::string_view host_path, bool append);
-  bool release(int number);  // closes without raising; false when pending bytes were lost
+  bool release(int number);
+  static void map(OpenFile& f);
+  static void unmap(OpenFile& f);  // closes without raising; false when pending bytes were lost
 
   Failures& failures_;
   std::unique_ptr<OpenFile> files_[kMaxFileNumber + 1];

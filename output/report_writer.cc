@@ -1,5 +1,7 @@
 #include "output/report_writer.h"
 
+#include <algorithm>
+
 #include "output/rounding.h"
 
 namespace qlrpt {
@@ -13,7 +15,10 @@ ReportWriter& ReportWriter::text(std::string_view s) {
 ReportWriter& ReportWriter::tab(int c) {
   const std::size_t target = c > 1 ? static_cast<std::size_t>(c - 1) : 0;
   if (bytes_on_line_ > target) end_line();
-  if (bytes_on_line_ < target) text(std::string(target - bytes_on_line_, ' '));
+  static constexpr std::string_view kBlanks =
+      "                                                                                "
+      "                                                                                ";
+  while (bytes_on_line_ < target) text(kBlanks.substr(0, std::min(kBlanks.size(), target - bytes_on_line_)));
   return *this;
 }
 

@@ -35,7 +35,8 @@ TEST(AmountMask, RoundsHalvesAwayFromZero) {
     double value;
     std::string_view want;
   };
-  const Case cases[] = {{0.125, "   0.13"}, {-0.125, "  -0.13"}, {2.675, "   2.68"}, {1.5, "   1.50"}};
+  const Case cases[] = {{0.125, "   0.13"}, {-0.125, "  -0.13"}, {2.675, "   2.68"}, {2.6749, "   2.67"},
+                        {1.005, "   1.01"}, {-1234.565, "%-1234.57"}, {1.5, "   1.50"}};
   const AmountMask mask = AmountMask::parse("####.##");
   for (const Case& c : cases) EXPECT_EQ(mask.format(c.value), c.want) << c.value;
 }

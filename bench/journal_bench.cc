@@ -1,0 +1,39 @@
+// The journal of a period of 1,000, 8,000 and 32,767 transactions, in file
+// order and sorted by explanation.
+#include "bench/support/large_client.h"
+#include "bench/support/report_bench.h"
+#include "entry/library.h"
+#include "reports/transactions/journal.h"
+
+namespace {
+
+void register_sort(const char* name, const char* sort) {
+  qlrpt::bench::ReportBench b;
+  b.name = name;
+  b.accounts = [](int) { return 2000; };
+  b.transactions = [](int n) { return n; };
+  b.run = [sort](qlrpt::Library& lib, std::string& dir) {
+    std::string mode = "S";
+    lib.state().RULE1 = "-";
+    lib.state().RULE2 = "=";
+    lib.state().RPTDATE = "113026";
+    lib.state().RECFROM = "1";
+    lib.state().RECTO = "0";
+    lib.state().JRNLSORT = sort;
+    qlrpt::PRNTJRNL(lib, dir, mode);
+  };
+  b.process_args = [sort](const std::string& dir) {
+    return std::vector<std::string>{"call",          "PRNTJRNL",          dir, "S", "--open-report", "--state",
+                                    "RPTDATE=113026", "--state", "RECFROM=1", "--state", std::string("JRNLSORT=") + sort,
+                                    "--state", "RULE1=-", "--state", "RULE2=="};
+  };
+  qlrpt::bench::register_report_bench(b, {1000, 8000, qlrpt::bench::kMaxRecords});
+}
+
+const bool registered = [] {
+  register_sort("Journal", "N");
+  register_sort("JournalSortedE", "E");
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include "bench/support/large_client.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "data/client_builder.h"
+#include "entry/host_text.h"
+
+extern char** environ;
+
+namespace qlrpt::bench {
+
+namespace {
+
+std::string account_number(int i) {
+  // Balance sheet accounts from 1000, income statement accounts from 4000:
+  // six characters, compared as text like the host does.
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06d", 100000 + i);
+  return buf;
+}
+
+LargeClient build(int accounts, int transactions) {
+  LargeClient c;
+  c.dir = (std::filesystem::temp_directory_path() /
+           ("ledgerly-bench-" + std::to_string(accounts) + "-" + std::to_string(transactions)))
+              .string();
+  ClientBuilder b(c.dir);
+  ClientProfileSpec p;
+  p.name = "Benchmark Wholesale Supply Co.";
+  p.name2 = "Northern Division";
+  p.line3 = "1200 Industrial Parkway";
+  p.line4 = "Springfield";
+  p.curdate = "113026";
+  p.fyend = 1231;
+  p.firstinc = account_number(accounts * 6 / 10);
+  p.ytdopt = "A";
+  b.profile(p);
+
+  std::vector<std::string> posting;
+  for (int i = 0; i < accounts; ++i) {
+    const std::string number = account_number(i);
+    if (i % 25 == 0) {
+      b.heading(number, "Section " + std::to_string(i / 25 + 1));
+      continue;
+    }
+    AccountSpec a;
+    a.number = number;
+    a.description = (i % 50 == 7) ? "***DELETED***" : "Account " + std::to_string(i) + " general ledger";
+    a.ytd_flag = i % 3 == 0 ? "Y" : "";
+    if (i % 10 != 3) {
+      const double base = ((i * 7919) % 100000) / 100.0 + 10;
+      a.balfwd[0] = (i % 2 == 0) ? base : -base;
+      a.curpost = {base / 10, 0, 0};
+    }
+    if (a.description != "***DELETED***") posting.push_back(number);
+    b.account(a);
+  }
+
+  std::vector<TransactionSpec> ts;
+  static const char* kJournals[] = {"CD", "CR", "GJ", "SJ", "PJ"};
+  for (int t = 0; t < transactions; ++t) {
+    const int entry = t / 3;
+    TransactionSpec s;
+    s.jcode = kJournals[entry % 5];
+    s.date = "11" + two_digits(1 + entry % 28) + "26";
+    s.ref = std::to_string(10000 + entry % 90000).substr(0, 5);
+    s.expl = "Entry " + std::to_string(entry) + " line " + std::to_string(t % 3);
+    s.account = posting.empty() ? "*" : posting[static_cast<std::size_t>((t * 104729) % static_cast<int>(posting.size()))];
+    const double amount = ((entry * 31) % 50000) / 100.0 + 1;
+    s.amount = t % 3 == 2 ? -2 * amount : amount;
+    ts.push_back(s);
+  }
+  b.transactions(std::move(ts));
+  b.journal_description("CD", "Cash Disbursements");
+  b.journal_description("CR", "Cash Receipts");
+  b.journal_description("GJ", "General Journal");
+  b.journal_description("SJ", "Sales Journal");
+  b.journal_description("PJ", "Purchases Journal");
+  b.write();
+  for (const char* name : {"CLIENT", "GLCOA", "COA.NDX", "GLTRAN", "GLTRAN.CTL", "QLJDESC"})
+    c.input_files.push_back(c.dir + "/" + name);
+  return c;
+}
+
+}  // namespace
+
+const LargeClient& large_client(int accounts, int transactions) {
+  static std::map<std::pair<int, int>, std::unique_ptr<LargeClient>> made;
+  auto& slot = made[{accounts, transactions}];
+  if (!slot) slot = std::make_unique<LargeClient>(build(accounts, transactions));
+  return *slot;
+}
+
+ProcessRun run_ledgerly(const std::vector<std::string>& args) {
+  // Started through the small ledgerly_peak_rss, which reports the peak
+  // memory of ledgerly alone (see bench/peak_rss.c) on its standard output.
+  std::vector<std::string> argv{std::string(LEDGERLY_BUILD_DIR) + "/ledgerly_peak_rss",
+                                std::string(LEDGERLY_BUILD_DIR) + "/ledgerly"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargs;
+  for (auto& a : argv) cargs.push_back(a.data());
+  cargs.push_back(nullptr);
+  const std::string rss_file = (std::filesystem::temp_directory_path() / "ledgerly-bench-rss").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, rss_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ProcessRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), environ) == 0) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  if (std::FILE* f = std::fopen(rss_file.c_str(), "r")) {
+    if (std::fscanf(f, "%ld", &run.peak_rss_kib) != 1) run.peak_rss_kib = 0;
+    std::fclose(f);
+  }
+  return run;
+}
+
+long long read_files_once(const std::vector<std::string>& paths) {
+  long long total = 0;
+  std::vector<char> buf(1 << 20);
+  for (const std::string& p : paths) {
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    for (ssize_t r; (r = ::read(fd, buf.data(), buf.size())) > 0;) total += r;
+    ::close(fd);
+  }
+  return total;
+}
+
+void write_file_of_size(const std::string& path, long long bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  const std::string line = std::string(78, 'x') + "\r\n";
+  for (long long left = bytes; left > 0; left -= static_cast<long long>(line.size()))
+    std::fwrite(line.data(), 1, static_cast<std::size_t>(std::min<long long>(left, static_cast<long long>(line.size()))), f);
+  std::fclose(f);
+}
+
+long long file_size(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+}  // namespace qlrpt::bench

@@ -1,0 +1,41 @@
+// Clients of the sizes the host's formats allow, for the benchmarks, and the
+// measurements every report benchmark takes: a whole `ledgerly` process with
+// its peak memory, and the I/O floor (reading the input files once and
+// writing a file of the report's size).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qlrpt::bench {
+
+// The largest count a 16-bit record number reaches.
+inline constexpr int kMaxRecords = 32767;
+
+struct LargeClient {
+  std::string dir;
+  std::vector<std::string> input_files;  // the files a report reads, this machine's paths
+};
+
+// A client of `accounts` chart records (a realistic mix: headings every 25
+// accounts, about 2% deleted, about 10% with a zero balance, balance sheet
+// and income statement accounts) and `transactions` current-period records
+// in entries of three lines across several journals, sorted by nothing.
+// Written once per size under the system's temporary folder and reused.
+const LargeClient& large_client(int accounts, int transactions);
+
+struct ProcessRun {
+  double seconds = 0;
+  long peak_rss_kib = 0;
+  int status = -1;
+};
+// Runs build/ledgerly with args (stdout and stderr to /dev/null) and waits.
+ProcessRun run_ledgerly(const std::vector<std::string>& args);
+
+// Reads every file once, whole; the bytes read.
+long long read_files_once(const std::vector<std::string>& paths);
+// Writes bytes bytes to path in report-sized lines.
+void write_file_of_size(const std::string& path, long long bytes);
+long long file_size(const std::string& path);
+
+}  // namespace qlrpt::bench

@@ -1,0 +1,72 @@
+#include "bench/support/report_bench.h"
+
+#include <benchmark/benchmark.h>
+
+#include "bench/support/large_client.h"
+#include "entry/library.h"
+#include "platform/fake_platform.h"
+
+namespace qlrpt::bench {
+
+namespace {
+
+// One run on a fresh instance, the report file open as a request leaves it.
+void run_once(const ReportBench& spec, const LargeClient& c) {
+  FakePlatform platform;
+  Library lib(platform);
+  std::string dir = c.dir;
+  lib.files().open_output(15, client_path(dir, "report.txt"));
+  spec.run(lib, dir);
+  lib.files().close_all();
+}
+
+void in_process(benchmark::State& st, const ReportBench& spec) {
+  const int n = static_cast<int>(st.range(0));
+  const LargeClient& c = large_client(spec.accounts(n), spec.transactions(n));
+  for (auto _ : st) run_once(spec, c);
+  st.counters["report_bytes"] = static_cast<double>(file_size(c.dir + "/" + spec.output));
+}
+
+void process(benchmark::State& st, const ReportBench& spec) {
+  const int n = static_cast<int>(st.range(0));
+  const LargeClient& c = large_client(spec.accounts(n), spec.transactions(n));
+  long peak = 0;
+  for (auto _ : st) {
+    const ProcessRun run = run_ledgerly(spec.process_args(c.dir));
+    if (run.status != 0) st.SkipWithError("ledgerly failed");
+    peak = std::max(peak, run.peak_rss_kib);
+    st.SetIterationTime(run.seconds);
+  }
+  st.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+
+void floor(benchmark::State& st, const ReportBench& spec) {
+  const int n = static_cast<int>(st.range(0));
+  const LargeClient& c = large_client(spec.accounts(n), spec.transactions(n));
+  run_once(spec, c);  // the report's size as the report itself leaves it
+  const long long bytes = file_size(c.dir + "/" + spec.output);
+  const std::string out = c.dir + "/floor.txt";
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(read_files_once(c.input_files));
+    write_file_of_size(out, bytes);
+  }
+  st.counters["report_bytes"] = static_cast<double>(bytes);
+}
+
+}  // namespace
+
+void register_report_bench(const ReportBench& spec, const std::vector<int>& sizes) {
+  auto* a = benchmark::RegisterBenchmark((spec.name + "/InProcess").c_str(), in_process, spec);
+  auto* b = benchmark::RegisterBenchmark((spec.name + "/Process").c_str(), process, spec);
+  auto* c = benchmark::RegisterBenchmark((spec.name + "/Floor").c_str(), floor, spec);
+  for (int n : sizes) {
+    a->Arg(n);
+    b->Arg(n);
+    c->Arg(n);
+  }
+  a->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->Unit(benchmark::kMillisecond)->UseManualTime();
+  c->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+}  // namespace qlrpt::bench

@@ -1,0 +1,33 @@
+// One set of benchmarks per report, at several client sizes:
+//   <name>/InProcess/N   the report on a library instance (recording platform)
+//   <name>/Process/N     the whole `ledgerly` process, with its peak memory
+//   <name>/Floor/N       reading the report's input files once and writing a
+//                        file of the report's size: what no run can beat
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qlrpt {
+class Library;
+}
+
+namespace qlrpt::bench {
+
+struct ReportBench {
+  std::string name;
+  // Client size for benchmark argument n.
+  std::function<int(int n)> accounts;
+  std::function<int(int n)> transactions;
+  // Prepares the run state and calls the report (the report file is open).
+  std::function<void(Library& lib, std::string& dir)> run;
+  // Arguments of `ledgerly` for the same run.
+  std::function<std::vector<std::string>(const std::string& dir)> process_args;
+  // The report's output file in the client directory.
+  std::string output = "report.txt";
+};
+
+void register_report_bench(const ReportBench& spec, const std::vector<int>& sizes);
+
+}  // namespace qlrpt::bench

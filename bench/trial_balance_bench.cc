@@ -1,0 +1,28 @@
+// The trial balance on clients of 1,000, 8,000 and 32,767 accounts.
+#include "bench/support/large_client.h"
+#include "bench/support/report_bench.h"
+#include "entry/library.h"
+#include "reports/balances/trial_balance.h"
+
+namespace {
+
+const bool registered = [] {
+  qlrpt::bench::ReportBench b;
+  b.name = "TrialBalance";
+  b.accounts = [](int n) { return n; };
+  b.transactions = [](int) { return 0; };
+  b.run = [](qlrpt::Library& lib, std::string& dir) {
+    std::string mode = "S";
+    lib.state().RULE1 = "-";
+    lib.state().RULE2 = "=";
+    lib.state().PRTDEST = "S";
+    qlrpt::TRIALBALANCE(lib, dir, mode);
+  };
+  b.process_args = [](const std::string& dir) {
+    return std::vector<std::string>{"call", "TRIALBALANCE", dir, "S", "--open-report"};
+  };
+  qlrpt::bench::register_report_bench(b, {1000, 8000, qlrpt::bench::kMaxRecords});
+  return true;
+}();
+
+}  // namespace
