@@ -16,15 +16,15 @@ namespace {
 
 // "ID=TEXT": an edit box id and the text typed into it (which may be empty
 // or hold further "=").
-DialogAction typing(const std::string& spec) {
-  const std::size_t eq = spec.find('=');
-  return {DialogAction::Kind::kType, std::stoi(spec.substr(0, eq)), spec.substr(eq + 1)};
+DialogAction typing(const std::string& arg) {
+  const std::size_t eq = arg.find('=');
+  return {DialogAction::Kind::kType, std::stoi(arg.substr(0, eq)), arg.substr(eq + 1)};
 }
 
-std::string typing_check(const std::string& spec) {
-  const std::size_t eq = spec.find('=');
+std::string typing_check(const std::string& arg) {
+  const std::size_t eq = arg.find('=');
   const bool id_digits = eq != std::string::npos && eq > 0 && eq <= 4 &&
-                         spec.find_first_not_of("0123456789") >= eq;
+                         arg.find_first_not_of("0123456789") >= eq;
   return id_digits ? std::string() : "wants ID=TEXT, an edit box id and the text to type";
 }
 
