@@ -80,12 +80,12 @@ void YtdDetailWriter::discard() {
   if (!file_) return;
   std::fclose(file_);
   file_ = nullptr;
-  std::remove(temp_path_.c_str());
+  ::unlink(temp_path_.c_str());
 }
 
 void YtdDetailWriter::fail() {
   discard();
-  std::remove(temp_path_.c_str());
+  ::unlink(temp_path_.c_str());
   if (failed_) return;
   failed_ = true;
   // Raised last: with a handler armed it throws, and nothing is left open.

@@ -1,0 +1,158 @@
+#include "reports/transactions/ytd_writer.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/client_builder.h"
+#include "data/host_error.h"
+#include "reports/transactions/ledger.h"
+#include "tests/support/library_fixture.h"
+
+namespace qlrpt {
+namespace {
+
+using namespace std::string_literals;
+using testing::file_exists;
+using testing::read_file;
+using testing::write_file;
+
+const std::string kOldDetail = "contents of an earlier ledger run";
+
+// Period 11 of a client whose listing order differs from the file order:
+// 1010 (records 1 and 5), 2010 (record 3), 3010 (record 2); record 4 is a
+// memo. 1010 is flagged "Y", 2010 "y", 3010 not at all. Record 3's
+// explanation carries a carriage return and bytes above 127, which the
+// detail must keep as they are.
+class YtdDetail : public ::testing::Test, public testing::LibraryFixture {
+ protected:
+  void write_client(std::string ytdopt, bool flags = true) {
+    ClientBuilder b(client());
+    b.profile({.name = "X", .curdate = "113026", .ytdopt = std::move(ytdopt)});
+    b.account({.number = "1010", .description = "Cash", .ytd_flag = flags ? "Y" : ""})
+        .account({.number = "2010", .description = "Payables", .ytd_flag = flags ? "y" : "N"})
+        .account({.number = "3010", .description = "Capital"})
+        .transactions({{.jcode = "CR", .date = "110226", .ref = "1", .expl = "First", .account = "1010", .amount = 10},
+                       {.jcode = "GJ", .date = "110326", .ref = "2", .expl = "Second", .account = "3010", .amount = -4},
+                       {.jcode = "PJ", .date = "110426", .ref = "3", .expl = "Third\r\xe9\xff", .account = "2010", .amount = -6},
+                       {.jcode = "GJ", .date = "110526", .ref = "4", .expl = "A memo", .account = "*"},
+                       {.jcode = "CR", .date = "110626", .ref = "5", .expl = "Fifth", .account = "1010", .amount = 0}})
+        .raw_file("YTD11.fil", kOldDetail)
+        .raw_file("YTD10.fil", "period ten")
+        .post_transactions()
+        .write();
+  }
+
+  void run_ledger() {
+    lib.state().PRTDEST = "S";
+    lib.files().open_output(15, client() + "\\report.txt");
+    std::string id = client(), mode = "X";
+    int16_t option = 0;
+    PRINTLEDGER(lib, id, mode, option);
+  }
+
+  std::string record(int n) const { return read_file(dir.file("GLTRAN")).substr(static_cast<std::size_t>(n - 1) * 54, 54); }
+  std::string detail() const { return read_file(dir.file("YTD11.fil")); }
+};
+
+TEST_F(YtdDetail, TheOptionChoosesWhatIsSaved) {
+  struct Case {
+    std::string ytdopt;
+    std::vector<int> records;  // empty with old: the file is left as it was
+    bool old;
+  };
+  const Case cases[] = {
+      {"A", {1, 5, 3, 2}, false}, {"a", {1, 5, 3, 2}, false}, {"S", {1, 5, 3}, false},
+      {"s", {1, 5, 3}, false},    {"N", {}, true},            {"", {}, true},
+      {"\0"s, {}, true},          {"Y", {}, true},
+  };
+  for (const Case& c : cases) {
+    write_client(c.ytdopt);
+    run_ledger();
+    std::string want = c.old ? kOldDetail : "";
+    for (int n : c.records) want += record(n);
+    EXPECT_EQ(detail(), want) << '"' << c.ytdopt << '"';
+    EXPECT_EQ(read_file(dir.file("YTD10.fil")), "period ten") << '"' << c.ytdopt << '"';
+    EXPECT_FALSE(file_exists(dir.file("YTD11.fil.tmp"))) << '"' << c.ytdopt << '"';
+  }
+}
+
+TEST_F(YtdDetail, SelectedAccountsWithoutFlagsLeaveAnEmptyFile) {
+  write_client("S", /*flags=*/false);
+  run_ledger();
+  EXPECT_TRUE(file_exists(dir.file("YTD11.fil")));
+  EXPECT_EQ(detail(), "");
+}
+
+TEST_F(YtdDetail, ASecondRunReplacesTheFirst) {
+  write_client("A");
+  run_ledger();
+  const std::string first = detail();
+  ASSERT_EQ(first.size(), 4u * 54);
+  run_ledger();
+  EXPECT_EQ(detail(), first);
+  // The period changes and the next run shows only what it lists now.
+  write_file(dir.file("GLTRAN.CTL"), std::string("\x02\x00"s) + std::string(37, ' '));
+  run_ledger();
+  EXPECT_EQ(detail(), record(1) + record(2));
+}
+
+// An existing file spelled in another letter case is the one replaced.
+TEST_F(YtdDetail, ReplacesTheFileUnderItsOwnSpelling) {
+  write_client("A");
+  std::filesystem::rename(dir.file("YTD11.fil"), dir.file("ytd11.FIL"));
+  run_ledger();
+  EXPECT_FALSE(file_exists(dir.file("YTD11.fil")));
+  EXPECT_EQ(read_file(dir.file("ytd11.FIL")).size(), 4u * 54);
+}
+
+// A run that stops before its end (here: the writer is dropped without
+// commit) leaves the previous file whole and no temporary file behind.
+TEST_F(YtdDetail, AnUnfinishedRunKeepsThePreviousFile) {
+  write_client("A");
+  {
+    YtdDetailWriter w(lib, client(), "A", 11);
+    ASSERT_TRUE(w.active());
+    for (int k = 0; k < 3000; ++k) w.append(record(1));
+    EXPECT_EQ(w.records(), 3000);
+    EXPECT_TRUE(file_exists(dir.file("YTD11.fil.tmp")));
+  }
+  EXPECT_EQ(detail(), kOldDetail);
+  EXPECT_FALSE(file_exists(dir.file("YTD11.fil.tmp")));
+}
+
+// When the new file cannot be written the old one stays, the failure is
+// error 75, and the ledger still finishes its run.
+TEST_F(YtdDetail, AFailedWriteKeepsThePreviousFile) {
+  write_client("A");
+  std::filesystem::create_directory(dir.file("YTD11.fil.tmp"));
+  {
+    Failures::Armed handler(lib.failures());
+    try {
+      YtdDetailWriter w(lib, client(), "A", 11);
+      FAIL() << "no failure raised";
+    } catch (const HostError& e) {
+      EXPECT_EQ(e.number(), 75);
+    }
+  }
+  run_ledger();
+  EXPECT_EQ(detail(), kOldDetail);
+  EXPECT_EQ(lib.failures().last(), 75);
+  EXPECT_EQ(read_file(dir.file("GLTRAN.CTL"))[13], 'P');
+}
+
+TEST(YtdDetailWriter, RecordsAreCutOrPaddedTo54Bytes) {
+  testing::LibraryFixture f;
+  {
+    YtdDetailWriter w(f.lib, f.client(), " A ", 3);
+    w.append("short");
+    w.append(std::string(60, 'x'));
+    w.commit();
+  }
+  EXPECT_EQ(read_file(f.dir.file("YTD03.fil")), "short" + std::string(49, '\0') + std::string(54, 'x'));
+}
+
+}  // namespace
+}  // namespace qlrpt

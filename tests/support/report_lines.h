@@ -1,0 +1,20 @@
+// Reading a finished report in tests: its lines, and the client identifier
+// of a temporary client directory replaced by a fixed one for golden files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlrpt::testing {
+
+// The report's lines without their CR LF; a last line without one is kept.
+std::vector<std::string> lines_of(std::string_view report);
+
+// Every "ID: " + client of the report with the client shown as the fixed
+// identifier "C:\LEDGERLY\DEMO", padded to the client's length so that the
+// columns after it stay where the report put them. A temporary directory is
+// named anew on every run; its length is the same every time.
+std::string with_fixed_client_id(std::string report, std::string_view client);
+
+}  // namespace qlrpt::testing
