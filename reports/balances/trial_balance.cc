@@ -226,7 +226,7 @@ void totals(Run& r) {
   break_page_past_end(r);
   if (r.page.lines + 5 > kPageLength) page_header(r);
 
-  // The totals lines below are not counted: nothing follows them on the page.
+  // From here on no line is counted: the totals block never breaks a page.
   w.text("   TRIAL BALANCE >>>");
   amount_at(r, 27, std::fabs(r.ledger.debit.value()));
   amount_at(r, 41, std::fabs(r.ledger.credit.value()));
