@@ -11,6 +11,7 @@
 #include "entry/host_text.h"
 #include "tests/support/golden.h"
 #include "tests/support/library_fixture.h"
+#include "tests/support/process.h"
 #include "tests/support/report_lines.h"
 
 namespace qlrpt {
@@ -551,6 +552,18 @@ TEST_F(Ledger, ControlCountPastTheEndOfThePeriodFile) {
       .post_transactions();
   const std::vector<std::string> lines = body(run("S"));
   EXPECT_NE(std::find(lines.begin(), lines.end(), totals_line("       3.00 ", "       0.00 ")), lines.end());
+}
+
+TEST(LedgerCli, CallsTheLedgerWithItsOption) {
+  testing::TempDir dir;
+  write_demo_client(dir.path());
+  const auto r = testing::run_program({"ledgerly", "call", "PRINTLEDGER", dir.path(), "X", "3 copies", "--open-report",
+                                       "--state", "PRTDEST=S", "--state", "RULE1=-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string report = read_file(dir.file("report.txt"));
+  EXPECT_TRUE(report.starts_with("11/30/26\r\n")) << report.substr(0, 40);
+  EXPECT_NE(report.find("Total Current Month Postings         165,000.88  165,000.88 "), std::string::npos);
+  EXPECT_EQ(read_file(dir.file("GLTRAN.CTL"))[13], 'P');
 }
 
 }  // namespace
