@@ -59,7 +59,7 @@ LargeClient build(int accounts, int transactions) {
     a.description = (i % 50 == 7) ? "***DELETED***" : "Account " + std::to_string(i) + " general ledger";
     a.ytd_flag = i % 3 == 0 ? "Y" : "";
     if (i % 10 != 3) {
-      const double base = ((i * 7919) % 100000) / 100.0 + 10;
+      const double base = static_cast<double>((static_cast<long long>(i) * 7919) % 100000) / 100.0 + 10;
       a.balfwd[0] = (i % 2 == 0) ? base : -base;
       a.curpost = {base / 10, 0, 0};
     }
@@ -76,8 +76,8 @@ LargeClient build(int accounts, int transactions) {
     s.date = "11" + two_digits(1 + entry % 28) + "26";
     s.ref = std::to_string(10000 + entry % 90000).substr(0, 5);
     s.expl = "Entry " + std::to_string(entry) + " line " + std::to_string(t % 3);
-    s.account = posting.empty() ? "*" : posting[static_cast<std::size_t>((t * 104729) % static_cast<int>(posting.size()))];
-    const double amount = ((entry * 31) % 50000) / 100.0 + 1;
+    s.account = posting.empty() ? "*" : posting[(static_cast<std::size_t>(t) * 104729u) % posting.size()];
+    const double amount = static_cast<double>((static_cast<long long>(entry) * 31) % 50000) / 100.0 + 1;
     s.amount = t % 3 == 2 ? -2 * amount : amount;
     ts.push_back(s);
   }
