@@ -1,8 +1,10 @@
 #include "reports/transactions/journal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "data/period_files.h"
@@ -31,13 +33,13 @@ constexpr std::string_view kCollectionFileName = "QLFS.DSK";
 constexpr std::string_view kNoClosedPeriod = "No Transaction file for this prior period";
 constexpr int kDeliveryPauseMs = 100;
 
-// A record number typed into the options or held by a control record, as the
-// host's 16-bit counters hold it: rounded, then bounded to 1 .. 32767 where
-// a record is meant (a count below 0 is a damaged count of none).
+// A record number typed into the options, as the host's 16-bit counters
+// hold it: rounded half to even and bounded to -32768 .. 32767.
 int16_t record_number_value(std::string_view text) {
   const double v = round_half_even(text_value(text));
   return static_cast<int16_t>(std::clamp<double>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
+// A count below 0 is a damaged count of no records.
 int record_count_of(const ControlRecord& r) { return std::max<int>(0, r.TRANCOUNT()); }
 
 // Month and two-digit year of a date typed as MMDDYY or already turned into
@@ -64,37 +66,45 @@ bool is_nonempty_file(std::string_view host_path) {
   return !ec && size > 0;
 }
 
+// The leading text of a record's sort key: JCODE as stored, the first 9
+// characters of EXPL, or REF without its leading blanks in 5 characters.
+using SortText = std::string (*)(const TransactionRecord&);
+std::string journal_key(const TransactionRecord& t) { return t.JCODE(); }
+std::string explanation_key(const TransactionRecord& t) { return t.EXPL().substr(0, 9); }
+std::string reference_key(const TransactionRecord& t) { return fixed(ltrim(t.REF()), 5); }
+
+SortText sort_text_for(std::string_view sort) {
+  const std::string code = upper(sort);
+  if (code == "J") return journal_key;
+  if (code == "E") return explanation_key;
+  if (code == "R") return reference_key;
+  return nullptr;  // "N", and codes that name no key, list in file order
+}
+
 // The listing order: record numbers in file order, or sorted by the key the
-// sort code asks for. Keys are the leading text followed by the record
-// number, high byte first, so equal texts keep file order.
+// sort code asks for. A key is the leading text followed by the record
+// number, high byte first, so that equal texts keep file order. Any number
+// of records sorts.
 class RecordOrder {
  public:
-  RecordOrder(FileTable& files, int from, int to, std::string_view sort) : from_(from), count_(std::max(0, to - from + 1)) {
-    const std::string key = upper(sort);
-    std::size_t offset = 0, width = 0;
-    bool strip_ref = false;
-    if (key == "J") {
-      offset = 0, width = 4;
-    } else if (key == "E") {
-      offset = 15, width = 9;
-    } else if (key == "R") {
-      offset = 10, width = 5, strip_ref = true;
-    } else {
-      return;  // "N", and codes that name no key, list in file order
-    }
+  RecordOrder(FileTable& files, int from, int to, std::string_view sort)
+      : from_(from), count_(std::max(0, to - from + 1)) {
+    const SortText text_of = sort_text_for(sort);
+    if (!text_of) return;
     std::vector<std::string> keys;
     keys.reserve(static_cast<std::size_t>(count_));
     for (int r = from; r <= to; ++r) {
-      const std::string_view rec = files.record(kTransactionFile, r);
-      std::string k = strip_ref ? fixed(ltrim(read_text(rec, offset, width)), width) : read_text(rec, offset, width);
+      std::string k = text_of(TransactionRecord(files.record(kTransactionFile, r)));
       k += static_cast<char>((r >> 8) & 0xff);
       k += static_cast<char>(r & 0xff);
       keys.push_back(std::move(k));
     }
     std::sort(keys.begin(), keys.end());
     sorted_.reserve(keys.size());
-    for (const std::string& k : keys)
-      sorted_.push_back(static_cast<uint16_t>((static_cast<unsigned char>(k[width]) << 8) | static_cast<unsigned char>(k[width + 1])));
+    for (const std::string& k : keys) {
+      const auto high = static_cast<unsigned char>(k[k.size() - 2]), low = static_cast<unsigned char>(k.back());
+      sorted_.push_back(static_cast<uint16_t>(high << 8 | low));
+    }
   }
 
   int size() const { return count_; }
@@ -103,7 +113,7 @@ class RecordOrder {
  private:
   int from_;
   int count_;
-  std::vector<uint16_t> sorted_;
+  std::vector<uint16_t> sorted_;  // record numbers 1 to 32767
 };
 
 // One journal listing from set-up to the control write-back.
@@ -117,7 +127,6 @@ class JournalListing {
  private:
   void set_up();
   [[nodiscard]] bool select_period();
-  void list_records(JournalPages& pages);
   void list_record(JournalPages& pages, int i, int r);
   void write_entry_total(ReportWriter& out);
   void close_journal(JournalPages& pages);
