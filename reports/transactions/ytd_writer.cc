@@ -1,6 +1,5 @@
 #include "reports/transactions/ytd_writer.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,21 +10,6 @@
 #include "entry/library.h"
 
 namespace qlrpt {
-
-namespace {
-
-// The rename is only durable once the directory entry is; a directory that
-// cannot be synced (some file systems refuse) does not undo the rename.
-void sync_directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
 
 YtdDetailWriter::Option YtdDetailWriter::option_of(std::string_view ytdopt) {
   const std::string o = upper(trim(ytdopt));
@@ -69,11 +53,14 @@ void YtdDetailWriter::append(std::string_view record) {
 
 void YtdDetailWriter::commit() {
   if (!file_) return;
-  const bool written = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+  // The rename keeps the previous file whole against a run that dies before
+  // it. It is not synced to disk: like every other file the host and the
+  // reports write, the detail file is left to the system's own write-back,
+  // and a ledger printed again rebuilds it.
+  const bool written = std::fflush(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (!written || !closed || std::rename(temp_path_.c_str(), path_.c_str()) != 0) return fail();
-  sync_directory_of(path_);
 }
 
 void YtdDetailWriter::discard() {
