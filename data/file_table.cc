@@ -236,6 +236,7 @@ long long FileTable::record_count(int number) {
 void FileTable::write(int number, std::string_view bytes) {
   OpenFile* f = find(number);
   if (!f || !f->text) return failures_.raise(ErrorNumber::kBadFileNumber);
+  if (f->pending.capacity() < kTextBuffer) f->pending.reserve(kTextBuffer + 4096);
   f->pending.append(bytes);
   if (f->pending.size() >= kTextBuffer) flush(*f);
 }

@@ -9,7 +9,9 @@
 namespace qlrpt::testing {
 
 TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "ledgerly-test-XXXXXX").string();
+  // Always under /tmp: golden reports hold the client directory, and its
+  // length must not depend on TMPDIR.
+  std::string tmpl = "/tmp/ledgerly-test-XXXXXX";
   if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
 }
