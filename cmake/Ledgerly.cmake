@@ -1,7 +1,9 @@
-# One warnings list for every target.
+# One warnings list for every target. -Wrestrict is off: g++ 12 reports it
+# falsely inside std::string's operator+ at -O2 and above. Aggregates are
+# initialised with their leading members only, so that warning is off too.
 function(ledgerly_warnings target)
   target_compile_options(${target} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual>
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wno-restrict -Wno-missing-field-initializers>
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wpedantic>)
 endfunction()
 
