@@ -7,7 +7,7 @@ namespace qlrpt {
 std::string escape_bytes(std::string_view bytes) {
   std::string out;
   for (unsigned char c : bytes) {
-    if (c >= 32 && c <= 126 && c != '\\') {
+    if (c >= 32 && c <= 126) {
       out += static_cast<char>(c);
     } else {
       char buf[8];
@@ -18,7 +18,7 @@ std::string escape_bytes(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> unescape_bytes(std::string_view text) {
+std::string unescape_bytes(std::string_view text) {
   auto hex = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -27,20 +27,16 @@ std::optional<std::string> unescape_bytes(std::string_view text) {
   };
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-      continue;
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'x') {
+      const int hi = i + 2 < text.size() ? hex(text[i + 2]) : -1;
+      const int lo = i + 3 < text.size() ? hex(text[i + 3]) : -1;
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 3;
+        continue;
+      }
     }
-    if (i + 1 < text.size() && text[i + 1] == '\\') {
-      out += '\\';
-      ++i;
-      continue;
-    }
-    if (i + 3 >= text.size() || text[i + 1] != 'x') return std::nullopt;
-    const int hi = hex(text[i + 2]), lo = hex(text[i + 3]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out += static_cast<char>(hi * 16 + lo);
-    i += 3;
+    out += text[i];
   }
   return out;
 }

@@ -22,7 +22,7 @@ namespace {
 using qlrpt::Library;
 
 // Applies NAME=VALUE settings to the run state; false (with a message) on a
-// setting that names no field or holds a malformed escape.
+// setting that names no field.
 bool apply_state(Library& lib, const std::vector<std::string>& settings) {
   for (const std::string& s : settings) {
     const std::size_t eq = s.find('=');
@@ -31,12 +31,7 @@ bool apply_state(Library& lib, const std::vector<std::string>& settings) {
       std::cerr << "ledgerly: --state wants NAME=VALUE with a run state field name, not '" << s << "'\n";
       return false;
     }
-    const auto value = qlrpt::unescape_bytes(s.substr(eq + 1));
-    if (!value) {
-      std::cerr << "ledgerly: malformed \\xHH escape in '" << s << "'\n";
-      return false;
-    }
-    qlrpt::set_field_text(lib.state(), *field, *value);
+    qlrpt::set_field_text(lib.state(), *field, qlrpt::unescape_bytes(s.substr(eq + 1)));
   }
   return true;
 }

@@ -49,5 +49,25 @@ TEST(LedgerlyCli, DemoWritesAClientDirectory) {
   EXPECT_TRUE(testing::file_exists(dir.file("demo/CLIENT")));
 }
 
+TEST(LedgerlyCli, CallSetsStateFirstAndShowsItAfterwards) {
+  testing::TempDir dir;
+  const std::string client = dir.file("demo");
+  ASSERT_EQ(run_program({"ledgerly", "demo", client}).status, 0);
+  // Mode "X" writes the report and delivers nothing; its printer rules show
+  // as escapes, and the escaped blank-lines answer reached the report.
+  const auto r = run_program({"ledgerly", "call", "TRIALBALANCE", client, "X", "--open-report", "--state",
+                              "BLANKLINES=\\x31", "--state", "CLIENTDIR=C:\\DATA", "--show-state"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"\nBLANKLINES=1\n", "\nRULE1=\\xC4\n", "\nRULE2=\\xCD\n", "\nCLIENTDIR=C:\\DATA\n",
+                           "\nCLIENTNAME=HARBOUR HARDWARE SUPPLY CO.", "\nFISCALPER=11\n"})
+    EXPECT_NE(("\n" + r.out).find(line), std::string::npos) << line << " in\n" << r.out;
+  EXPECT_TRUE(testing::file_exists(client + "/report.txt"));
+  EXPECT_NE(testing::read_file(client + "/report.txt").find("T R I A L   B A L A N C E"), std::string::npos);
+
+  const auto bad = run_program({"ledgerly", "call", "TRIALBALANCE", client, "X", "--state", "NOSUCH=1"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("NOSUCH=1"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qlrpt

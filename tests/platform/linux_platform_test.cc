@@ -49,10 +49,10 @@ TEST(LinuxPlatform, TodayCanBePinned) {
 }
 
 TEST(Escapes, RoundTripControlBytes) {
-  EXPECT_EQ(escape_bytes(std::string("A\x1b\xc4\\", 4)), "A\\x1B\\xC4\\x5C");
-  EXPECT_EQ(unescape_bytes("A\\x1B\\xc4\\\\"), std::string("A\x1b\xc4\\", 4));
-  EXPECT_FALSE(unescape_bytes("\\x1").has_value());
-  EXPECT_FALSE(unescape_bytes("\\q00").has_value());
+  EXPECT_EQ(escape_bytes(std::string("A\x1b\xc4\0C:\\D", 8)), "A\\x1B\\xC4\\x00C:\\D");
+  EXPECT_EQ(unescape_bytes("A\\x1B\\xc4\\x00C:\\D"), std::string("A\x1b\xc4\0C:\\D", 8));
+  EXPECT_EQ(unescape_bytes("\\x1"), "\\x1");  // not an escape: stands for itself
+  EXPECT_EQ(unescape_bytes("C:\\DATA\\"), "C:\\DATA\\");
 }
 
 TEST(RunStateFields, EveryFieldByNameWithItsType) {
