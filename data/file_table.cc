@@ -42,17 +42,20 @@ bool write_all(int fd, const char* p, std::size_t n) {
 
 }  // namespace
 
-std::string resolve_host_path(std::string_view host_path) {
+HostPathParts split_host_path(std::string_view host_path) {
   std::string p(host_path);
   for (char& c : p)
     if (c == '\\') c = '/';
   const std::size_t slash = p.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
-  const std::string prefix = slash == std::string::npos ? "" : p.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (slash == std::string::npos) return {".", "", p};
+  return {slash == 0 ? "/" : p.substr(0, slash), p.substr(0, slash + 1), p.substr(slash + 1)};
+}
+
+std::string resolve_host_path(std::string_view host_path) {
+  const auto [dir, prefix, name] = split_host_path(host_path);
   std::string base = name;
   if (!base.empty() && base.back() == '.') base.pop_back();
-  if (base.empty()) return p;
+  if (base.empty()) return prefix + name;
 
   // Exact spellings first, then any letter case.
   for (const std::string& candidate : {name, base, base + "."})

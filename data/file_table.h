@@ -25,6 +25,16 @@
 
 namespace qlrpt {
 
+// A host path cut at its last separator ("\" or "/"), in this machine's form:
+// the directory to search ("." when there is none), the prefix to put before
+// a found name, and the name itself.
+struct HostPathParts {
+  std::string dir;
+  std::string prefix;
+  std::string name;
+};
+HostPathParts split_host_path(std::string_view host_path);
+
 // The host path in this machine's form, with the name matched to an existing
 // file when there is one, else the name a new file takes.
 std::string resolve_host_path(std::string_view host_path);

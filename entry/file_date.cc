@@ -7,6 +7,8 @@
 #include <cctype>
 #include <ctime>
 
+#include "data/file_table.h"
+
 namespace qlrpt {
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
@@ -38,18 +40,13 @@ std::optional<std::string> FILEDATETIME(std::string_view file_name) {
   // The host's name buffer holds 254 characters.
   std::string name(file_name.substr(0, 254));
   if (const std::size_t nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  const std::size_t slash = name.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
-  const std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-  const std::string pattern = slash == std::string::npos ? name : name.substr(slash + 1);
+  const auto [dir, prefix, pattern] = split_host_path(name);
   if (pattern.empty()) return std::nullopt;
 
   std::string found;
   struct stat st{};
-  if (pattern.find_first_of("*?") == std::string::npos && ::stat(name.c_str(), &st) == 0) {
-    found = name;
+  if (pattern.find_first_of("*?") == std::string::npos && ::stat((prefix + pattern).c_str(), &st) == 0) {
+    found = prefix + pattern;
   } else if (DIR* d = ::opendir(dir.c_str())) {
     std::string best;
     while (dirent* e = ::readdir(d)) {

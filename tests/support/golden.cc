@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/escapes.h"
 #include "tests/support/temp_dir.h"
 
 namespace qlrpt::testing {
@@ -26,19 +27,7 @@ std::vector<std::string> split_lines(std::string_view s) {
 
 }  // namespace
 
-std::string visible(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c >= 32 && c <= 126 && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    }
-  }
-  return out;
-}
+std::string visible(std::string_view bytes) { return escape_bytes(bytes); }
 
 ::testing::AssertionResult matches_golden(std::string_view golden_name, std::string_view actual) {
   const std::string path = std::string(LEDGERLY_SOURCE_DIR) + "/tests/golden/" + std::string(golden_name);
