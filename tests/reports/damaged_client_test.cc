@@ -1,0 +1,138 @@
+// Every report on client directories whose files are damaged at random:
+// short, garbage or absurd counts, record numbers past the ends, NaN and
+// huge amounts. Nothing may crash or hang (the sanitizer build runs these
+// too), and the control record may change only where a report sets its own
+// printed position or the journal total.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "data/byte_order.h"
+#include "data/period_files.h"
+#include "entry/host_text.h"
+#include "entry/report_request.h"
+#include "reports/balances/trial_balance.h"
+#include "reports/transactions/journal.h"
+#include "reports/transactions/ledger.h"
+#include "tests/support/library_fixture.h"
+
+namespace qlrpt {
+namespace {
+
+class Damage {
+ public:
+  explicit Damage(unsigned seed) : rng_(seed) {}
+
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+  // Random bytes, or records made of plausible fields with absurd values.
+  std::string file(std::size_t record_length, int max_records) {
+    const int records = below(max_records + 1);
+    std::string bytes;
+    for (int r = 0; r < records; ++r) bytes += record(record_length);
+    if (below(3) == 0) bytes.resize(bytes.size() + static_cast<std::size_t>(below(static_cast<int>(record_length))), 'x');
+    return bytes;
+  }
+
+  std::string record(std::size_t length) {
+    std::string rec(length, '\0');
+    for (char& c : rec) c = static_cast<char>(below(4) == 0 ? below(256) : "0123456789 RH*PADJ"[below(18)]);
+    for (std::size_t off = 0; off + 8 <= length; off += 8 + static_cast<std::size_t>(below(16))) {
+      switch (below(6)) {
+        case 0: write_f64(rec, off, std::numeric_limits<double>::quiet_NaN()); break;
+        case 1: write_f64(rec, off, below(2) ? 1e300 : -1e300); break;
+        case 2: write_f64(rec, off, std::numeric_limits<double>::infinity()); break;
+        case 3: write_le16(rec, off, static_cast<int16_t>(below(2) ? 32767 : -32768)); break;
+        case 4: write_le32(rec, off, below(2) ? 2147483647 : -2147483647 - 1); break;
+        default: break;
+      }
+    }
+    return rec;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+void write_damaged_client(Damage& d, const std::string& dir) {
+  testing::write_file(dir + "/CLIENT", d.file(151, 3));
+  testing::write_file(dir + "/GLCOA", d.file(213, 40));
+  testing::write_file(dir + "/COA.NDX", d.file(8, 40));
+  testing::write_file(dir + "/GLTRAN", d.file(54, 60));
+  testing::write_file(dir + "/QLJDESC", d.file(24, 20));
+  // The control count decides how far the reports read: sometimes the most
+  // a 16-bit count holds, over a file far shorter.
+  std::string ctl = d.file(39, 2);
+  if (ctl.size() >= 2 && d.below(2) == 0) write_le16(ctl, 0, static_cast<int16_t>(d.below(2) ? 32767 : -5));
+  testing::write_file(dir + "/GLTRAN.CTL", ctl);
+  for (int p = 1; p <= 13; ++p)
+    if (d.below(4) == 0) testing::write_file(dir + "/GLTRAN" + two_digits(p), d.file(54, 10));
+}
+
+// The control record after a run may differ from the one before only in
+// JRNLTOTAL (bytes 2 to 9) and in the printed positions 4, 5 and 8.
+void expect_control_kept(const std::string& before, const std::string& after, unsigned seed) {
+  std::string want = before.substr(0, 39);
+  want.resize(39, '\0');
+  std::string got = after.substr(0, 39);
+  got.resize(39, '\0');
+  for (std::size_t i = 0; i < 39; ++i) {
+    const bool may_change = (i >= 2 && i <= 9) || i == 13 || i == 14 || i == 17;
+    if (!may_change) EXPECT_EQ(got[i], want[i]) << "seed " << seed << ", control byte " << i;
+    if (may_change && i > 9 && got[i] != want[i]) EXPECT_EQ(got[i], 'P') << "seed " << seed << ", byte " << i;
+  }
+  // Past record 1 nothing changes; a file shorter than one record may only
+  // have been completed to one.
+  const auto tail = [](const std::string& b) { return b.size() > 39 ? b.substr(39) : std::string(); };
+  EXPECT_EQ(tail(after), tail(before)) << "seed " << seed;
+  EXPECT_TRUE(after.size() == before.size() || (before.size() < 39 && after.size() == 39)) << "seed " << seed;
+}
+
+TEST(DamagedClient, EveryReportRunsToTheEndAndKeepsTheControlRecord) {
+  using Report = void (*)(Library&, std::string&, std::string&);
+  const Report reports[] = {
+      TRIALBALANCE,
+      PRNTJRNL,
+      [](Library& lib, std::string& client, std::string& mode) {
+        int16_t option = 0;
+        PRINTLEDGER(lib, client, mode, option);
+      },
+  };
+  const char* modes[] = {"S", "P", "X", "PX"};
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    Damage d(seed);
+    testing::LibraryFixture f;
+    write_damaged_client(d, f.client());
+    f.platform.printer_choice = "x*LPT1:*drv*N";
+    const std::string control = testing::read_file(f.client() + "/GLTRAN.CTL");
+    std::string client = f.client();
+    std::string mode = modes[d.below(4)];
+    f.lib.state().RPTDATE = d.below(2) ? "113026" : std::string(d.record(8));
+    f.lib.state().JRNLSORT = std::string(1, "NJERX"[d.below(5)]);
+    f.lib.files().open_output(15, client + "\\report.txt");
+    reports[seed % 3](f.lib, client, mode);
+    EXPECT_FALSE(f.lib.files().is_open(15)) << "seed " << seed;
+    expect_control_kept(control, testing::read_file(f.client() + "/GLTRAN.CTL"), seed);
+  }
+}
+
+TEST(DamagedClient, RequestsOfEveryTypeRunToTheEnd) {
+  const char* types[] = {"TB", "JRNL", "LEDG", "CIP", "YTD", "GPA", "DET", "TAXSUM", "??"};
+  for (unsigned seed = 1; seed <= 27; ++seed) {
+    Damage d(seed * 7919);
+    testing::LibraryFixture f;
+    write_damaged_client(d, f.client());
+    std::string client = f.client();
+    std::string mode = d.below(2) ? "S" : "lpt1";
+    std::string type = types[seed % 9];
+    int16_t option = 0;
+    REPORTPROC(f.lib, client, mode, type, option);
+    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(f.lib.files().is_open(n)) << "seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace qlrpt
