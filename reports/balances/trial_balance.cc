@@ -26,9 +26,6 @@ namespace {
 constexpr int kReportFile = 15;
 constexpr int kChartFile = 2;
 constexpr int kIndexFile = 3;
-// COAREC is 16-bit, so no sound index holds more entries; a longer (damaged)
-// index is read this far and no further.
-constexpr long long kMaxIndexEntries = 32767;
 
 constexpr int kPageWidth = 132;
 constexpr int kPageLength = 58;
@@ -210,7 +207,7 @@ void account_line(Run& r, long long entry_number) {
 }
 
 void account_lines(Run& r) {
-  const long long count = std::min(r.lib.files().record_count(kIndexFile), kMaxIndexEntries);
+  const long long count = std::min(r.lib.files().record_count(kIndexFile), kMaxChartIndexEntries);
   for (long long n = 1; n <= count; ++n) {
     account_line(r, n);
     break_page_past_end(r);
