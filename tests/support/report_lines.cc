@@ -23,4 +23,12 @@ std::string with_fixed_client_id(std::string report, std::string_view client) {
   return report;
 }
 
+std::string right(std::string_view s, std::size_t width) {
+  return std::string(width > s.size() ? width - s.size() : 0, ' ') + std::string(s);
+}
+
+std::string text_at(std::string_view line, int column, std::size_t width) {
+  return std::string(mid(line, column > 1 ? static_cast<std::size_t>(column - 1) : 0, width));
+}
+
 }  // namespace qlrpt::testing

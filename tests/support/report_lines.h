@@ -1,5 +1,6 @@
-// Reading a finished report in tests: its lines, and the client identifier
-// of a temporary client directory replaced by a fixed one for golden files.
+// Reading a finished report in tests: its lines and columns, and the client
+// identifier of a temporary client directory replaced by a fixed one for
+// golden files.
 #pragma once
 
 #include <string>
@@ -16,5 +17,12 @@ std::vector<std::string> lines_of(std::string_view report);
 // columns after it stay where the report put them. A temporary directory is
 // named anew on every run; its length is the same every time.
 std::string with_fixed_client_id(std::string report, std::string_view client);
+
+// s right-aligned in width columns, as an amount mask writes it; s itself
+// when it is longer.
+std::string right(std::string_view s, std::size_t width);
+
+// The width characters of line from column (from 1); fewer at its end.
+std::string text_at(std::string_view line, int column, std::size_t width);
 
 }  // namespace qlrpt::testing

@@ -19,6 +19,8 @@ namespace {
 using namespace std::string_literals;
 using testing::lines_of;
 using testing::read_file;
+using testing::right;
+using testing::text_at;
 using testing::with_fixed_client_id;
 
 const std::string kScreenTail = "\x1b\x12\r\n\f\r\n";  // condensed-off line, form feed line
@@ -37,14 +39,6 @@ std::string line_of(const std::string& report, std::string_view acctno) {
   for (const std::string& l : lines_of(report))
     if (mid(l, l.starts_with('\f') ? 1 : 0).starts_with(acctno)) return l;
   return {};
-}
-
-// s right-aligned in width columns, as a mask writes it.
-std::string right(std::string_view s, std::size_t width) { return std::string(width - s.size(), ' ') + std::string(s); }
-
-// width characters from column (1-based) of a line.
-std::string at(const std::string& line, int column, std::size_t width) {
-  return std::string(mid(line, static_cast<std::size_t>(column - 1), width));
 }
 
 // The page a line starting with acctno is on: form feeds before it, plus one.
@@ -196,11 +190,11 @@ TEST_F(TrialBalance, AmountsGoToTheirColumns) {
     ASSERT_EQ(line.size(), 132u) << c.acctno;
     for (int column : {28, 42, 56, 70, 84, 98}) {
       const bool here = column == c.column || column == c.side_column;
-      EXPECT_EQ(at(line, column, 13), here ? c.amount : std::string(13, ' ')) << c.acctno << " at " << column;
+      EXPECT_EQ(text_at(line, column, 13), here ? c.amount : std::string(13, ' ')) << c.acctno << " at " << column;
     }
-    EXPECT_EQ(at(line, 111, 22), " __  ________ ________") << c.acctno;
+    EXPECT_EQ(text_at(line, 111, 22), " __  ________ ________") << c.acctno;
   }
-  EXPECT_EQ(at(line_of(report, "1010"), 1, 27), "1010   Cash - operating acc");
+  EXPECT_EQ(text_at(line_of(report, "1010"), 1, 27), "1010   Cash - operating acc");
 }
 
 TEST_F(TrialBalance, ZeroBalancesFollowPrtzero) {
@@ -226,7 +220,7 @@ TEST_F(TrialBalance, ZeroBalancesFollowPrtzero) {
       EXPECT_EQ(line.empty(), !c.zeros_listed) << c.prtzero << " " << zero;
       // A zero balance is a debit, however its parts were summed.
       if (c.zeros_listed) {
-        EXPECT_EQ(at(line, 28, 13), right("0.00", 13)) << zero;
+        EXPECT_EQ(text_at(line, 28, 13), right("0.00", 13)) << zero;
       }
     }
   }
@@ -329,8 +323,8 @@ TEST_F(TrialBalance, FirstFiscalPeriodLeavesOutLastYearOfIncomeAccounts) {
     b.profile().curdate = c.curdate;
     b.write();
     const std::string line = line_of(run("S"), c.acctno + " ");
-    EXPECT_EQ(at(line, c.column, 13), c.amount) << c.curdate << " " << c.acctno;
-    EXPECT_EQ(at(line, c.side_column, 13), c.amount) << c.curdate << " " << c.acctno;
+    EXPECT_EQ(text_at(line, c.column, 13), c.amount) << c.curdate << " " << c.acctno;
+    EXPECT_EQ(text_at(line, c.side_column, 13), c.amount) << c.curdate << " " << c.acctno;
   }
 }
 
@@ -384,11 +378,11 @@ TEST_F(TrialBalance, IncomeSummaryClosesNetIncomeIntoTheBalanceSheet) {
     ASSERT_TRUE(totals.starts_with("   TRIAL BALANCE >>>")) << c.name;
     ASSERT_EQ(totals.size(), 110u) << c.name;
     for (std::size_t k = 0; k < 6; ++k)
-      EXPECT_EQ(text_value(at(totals, 27 + 14 * static_cast<int>(k), 14)), c.totals[k]) << c.name << " total " << k;
+      EXPECT_EQ(text_value(text_at(totals, 27 + 14 * static_cast<int>(k), 14)), c.totals[k]) << c.name << " total " << k;
     const std::string summary = lines[lines.size() - 3];
     ASSERT_TRUE(summary.starts_with("   INCOME SUMMARY")) << c.name;
-    EXPECT_EQ(at(summary, c.first_column, 14), c.net) << c.name;
-    EXPECT_EQ(at(summary, c.second_column, 14), c.net) << c.name;
+    EXPECT_EQ(text_at(summary, c.first_column, 14), c.net) << c.name;
+    EXPECT_EQ(text_at(summary, c.second_column, 14), c.net) << c.name;
     EXPECT_EQ(summary.size(), static_cast<std::size_t>(c.second_column + 13)) << c.name;
   }
 }
