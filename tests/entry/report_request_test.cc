@@ -111,6 +111,30 @@ TEST(ReportRequest, OutputModeDecidesTheReportFileAndTheRules) {
   }
 }
 
+// While the dialog is shown the caller's mode reads "P", whatever it handed
+// in; afterwards it is the mode the report got, or "X".
+TEST(ReportRequest, CallerSeesPrinterModeWhileTheDialogIsShown) {
+  struct Case {
+    std::string mode;
+    std::vector<DialogAction> actions;
+    std::string returned;
+  };
+  const Case cases[] = {{"S", {}, "S"}, {"", {}, "P"}, {"lpt1", {}, "lpt1"}, {"S", {{Kind::kCancel}}, "X"}};
+  for (const Case& c : cases) {
+    RequestFixture f;
+    std::string id = f.client(), mode = c.mode, type = "TB", during;
+    int16_t option = 0;
+    const auto answer = scripted_dialog(c.actions);
+    f.platform.dialog_script = [&](OptionsDialog& d) {
+      during = mode;
+      answer(d);
+    };
+    REPORTPROC(f.lib, kStandIns, id, mode, type, option);
+    EXPECT_EQ(during, "P") << c.mode;
+    EXPECT_EQ(mode, c.returned) << c.mode;
+  }
+}
+
 TEST(ReportRequest, CancelReturnsXAndLeavesAnEarlierReportFile) {
   for (const std::string type : {"TB", "DET", "ZZ"}) {
     RequestFixture f;
