@@ -81,8 +81,11 @@ void expect_control_kept(const std::string& before, const std::string& after, un
   got.resize(39, '\0');
   for (std::size_t i = 0; i < 39; ++i) {
     const bool may_change = (i >= 2 && i <= 9) || i == 13 || i == 14 || i == 17;
-    if (!may_change) EXPECT_EQ(got[i], want[i]) << "seed " << seed << ", control byte " << i;
-    if (may_change && i > 9 && got[i] != want[i]) EXPECT_EQ(got[i], 'P') << "seed " << seed << ", byte " << i;
+    if (!may_change) {
+      EXPECT_EQ(got[i], want[i]) << "seed " << seed << ", control byte " << i;
+    } else if (i > 9 && got[i] != want[i]) {
+      EXPECT_EQ(got[i], 'P') << "seed " << seed << ", printed position byte " << i;
+    }
   }
   // Past record 1 nothing changes; a file shorter than one record may only
   // have been completed to one.
