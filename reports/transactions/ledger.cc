@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "data/chart_file.h"
@@ -33,9 +34,6 @@ constexpr int kTransactionFile = 2;
 constexpr int kChartFile = 3;
 constexpr int kIndexFile = 4;
 constexpr int kControlFile = 5;
-// COAREC is 16-bit, so no sound index has more entries; a longer (damaged)
-// index is read this far and no further.
-constexpr long long kMaxIndexEntries = 32767;
 
 constexpr int kPageLength = 55;
 constexpr int kPageWidth = 80;
@@ -119,11 +117,10 @@ struct Run {
   TransactionRecord transaction{};
   std::string record_text{};
 
-  YtdDetailWriter ytd;
+  std::optional<YtdDetailWriter> ytd{};
 
   Run(Library& l, const std::string& c, const std::string& m)
-      : lib(l), st(l.state()), client(c), mode(m), w(l.files(), kReportFile),
-        ytd(l, c, l.state().YTDOPT, l.state().FISCALPER) {}
+      : lib(l), st(l.state()), client(c), mode(m), w(l.files(), kReportFile) {}
 };
 
 // ---------------------------------------------------------------- set-up
@@ -150,6 +147,10 @@ long long open_data_files(Run& r) {
   files.open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
   return std::max<long long>(control.TRANCOUNT(), 0);
 }
+
+// The file of the current fiscal period as LOADCLIENT computed it; with the
+// option off the writer leaves the file alone.
+void start_ytd_detail(Run& r) { r.ytd.emplace(r.lib, r.client, r.st.YTDOPT, r.st.FISCALPER); }
 
 // ---------------------------------------------------------------- page heading
 
@@ -340,7 +341,7 @@ void transaction_line(Run& r) {
   } else {
     r.credits.subtract(amount);
   }
-  if (r.ytd.saves(r.account.ytdflag)) r.ytd.append(t.bytes());
+  if (r.ytd->saves(r.account.ytdflag)) r.ytd->append(t.bytes());
 }
 
 // The ending balance and the check of the chart's own postings against the
@@ -389,7 +390,7 @@ void list_account(Run& r) {
 }
 
 void list_accounts(Run& r) {
-  const long long entries = std::min(r.lib.files().record_count(kIndexFile), kMaxIndexEntries);
+  const long long entries = std::min(r.lib.files().record_count(kIndexFile), kMaxChartIndexEntries);
   for (long long n = 1; n <= entries; ++n) {
     if (!fetch_account(r, n)) continue;
     list_account(r);
@@ -447,7 +448,7 @@ void totals(Run& r) {
 
 void finish(Run& r) {
   r.lib.files().close_all();
-  r.ytd.commit();
+  r.ytd->commit();
   mark_printed(r.lib, r.client, kPrintedLedger);
   const std::string report = client_path(r.client, "report.txt");
   if (r.mode == "S") {
@@ -468,6 +469,7 @@ void PRINTLEDGER(Library& lib, std::string& clientId, std::string& outMode, int1
   Run r(lib, clientId, outMode);
   open_report_file(r);
   const long long count = open_data_files(r);
+  start_ytd_detail(r);
   page_heading(r);
   gather_transactions(r, count);
   list_accounts(r);

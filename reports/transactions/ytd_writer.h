@@ -43,9 +43,9 @@ class YtdDetailWriter {
   // Records appended so far: the last record number written.
   long long records() const { return records_; }
 
-  // Writes what is pending, syncs and renames the new file over the old one.
-  // A failure anywhere (raised through the library's Failures as error 75)
-  // leaves the old file as it was.
+  // Writes what is pending and renames the new file over the old one (not
+  // synced to disk). A failure anywhere (raised through the library's
+  // Failures as error 75) leaves the old file as it was.
   void commit();
 
  private:
