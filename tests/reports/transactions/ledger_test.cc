@@ -1,5 +1,7 @@
 #include "reports/transactions/ledger.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,10 @@ TEST_F(Ledger, BalanceMasksAndSides) {
       {100'000'000, at(1, kBeginning).at(55, " 100000000.00"), at(1, kEnding).at(33, "         0.00").at(55, " 100000000.00")},
       {99'999'999.99, at(1, kBeginning).at(55, "99,999,999.99"), at(1, kEnding).at(33, "         0.00").at(55, "  99999999.99")},
       {-9'999'999.99, at(1, kBeginning).at(67, " 9,999,999.99"), at(1, kEnding).at(33, "         0.00").at(67, " 9,999,999.99")},
+      // The ending balance goes wide from 10,000,000 on either side, the
+      // beginning balance only on the credit side.
+      {10'000'000, at(1, kBeginning).at(55, "10,000,000.00"), at(1, kEnding).at(33, "         0.00").at(55, "  10000000.00")},
+      {-10'000'000, at(1, kBeginning).at(67, "  10000000.00"), at(1, kEnding).at(33, "         0.00").at(67, "  10000000.00")},
   };
   for (const Case& c : cases) {
     testing::LibraryFixture f;
@@ -300,6 +306,35 @@ TEST_F(Ledger, CautionWhenTheChartPostingsDisagree) {
       "",
   };
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(want.size())), want);
+}
+
+// More than half a cent apart: a cent is, a trace of binary rounding in the
+// chart's sum is not.
+TEST_F(Ledger, CautionNeedsMoreThanHalfACent) {
+  struct Case {
+    std::array<double, 3> curpost;
+    std::vector<double> amounts;
+    std::string caution;  // empty: no CAUTION line
+  };
+  const Case cases[] = {
+      {{0.01, 0, 0}, {}, "CAUTION: CURRENT TRANSACTIONS IN CHART OF ACCOUNTS TOTAL            0.01"},
+      {{0.1, 0.2, 0}, {0.3}, ""},
+      {{25, -5, 0}, {20}, ""},
+  };
+  for (const Case& c : cases) {
+    testing::LibraryFixture f;
+    AccountSpec cash = account("1010", "Cash");
+    cash.curpost = c.curpost;
+    ClientBuilder cb(f.client());
+    cb.profile({.name = "X"}).account(cash);
+    for (double a : c.amounts) cb.transaction(txn("1010", a));
+    cb.write();
+    const std::vector<std::string> lines = body(run_ledger(f, "S"));
+    const std::size_t ending = 2 + c.amounts.size();
+    ASSERT_GT(lines.size(), ending + 1) << c.curpost[0];
+    EXPECT_TRUE(lines[ending].starts_with(kEnding)) << c.curpost[0] << ": " << lines[ending];
+    EXPECT_EQ(lines[ending + 1], c.caution.empty() ? "" : c.caution) << c.curpost[0];
+  }
 }
 
 // ---------------------------------------------------------------- transactions
@@ -348,6 +383,61 @@ TEST_F(Ledger, PageBreakRightAfterAnAccountsLastTransaction) {
                                              at(1, kEnding).at(33, "        47.00").at(55, "        47.00"), "",
                                              "1020 - " + fixed("Bank", 30), at(1, kBeginning).at(55, "         0.00")}));
   EXPECT_EQ(std::count(report.begin(), report.end(), '\f'), 1);
+}
+
+// An account is made ready for three lines even when it then has nothing to
+// print, so 1020 turns the page once 1010 leaves the count at 53. The totals'
+// reverse-fed rule needs a count above 7: not right after a screen heading
+// (7), still right after a printer heading (8).
+TEST_F(Ledger, AnAccountWithNothingToPrintStillTurnsThePage) {
+  struct Case {
+    std::string mode;
+    int transactions;  // the count after 1010 is the heading's + that many + 4
+    bool turns;
+    bool totals_rule;
+  };
+  const Case cases[] = {
+      {"S", 41, false, true},  // 52 + 3 does not exceed 55
+      {"S", 42, true, false},
+      {"P", 41, true, true},
+  };
+  for (const Case& c : cases) {
+    testing::LibraryFixture f;
+    ClientBuilder cb(f.client());
+    cb.profile({.name = "X"}).account(account("1010", "Cash")).account(account("1020", "Savings"));
+    for (int k = 0; k < c.transactions; ++k) cb.transaction(txn("1010", 1));
+    cb.post_transactions().write();
+    const std::string report = run_ledger(f, c.mode);
+    const std::string label = c.mode + " " + std::to_string(c.transactions);
+    EXPECT_EQ(report.find("1020 - "), std::string::npos) << label;
+    const std::vector<std::string> lines = lines_of(report);
+    const auto ending = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(kEnding); });
+    ASSERT_NE(ending, lines.end()) << label;
+    std::size_t t = static_cast<std::size_t>(ending - lines.begin()) + 2;  // after 1010's empty line
+    ASSERT_LT(t, lines.size()) << label;
+    EXPECT_EQ(lines[t].starts_with("\f"), c.turns) << label << ": " << lines[t];
+    if (c.turns) t += c.mode == "S" ? kScreenHeadingLines : kScreenHeadingLines + 1;
+    ASSERT_LT(t + 2, lines.size()) << label;
+    EXPECT_EQ(lines[t].starts_with("\x1bj\x12"), c.totals_rule) << label << ": " << lines[t];
+    if (c.totals_rule) ++t;
+    EXPECT_EQ(lines[t], "") << label;
+    EXPECT_TRUE(lines[t + 1].starts_with(at(21, kTotalsCaption).s)) << label << ": " << lines[t + 1];
+  }
+}
+
+// The page number ends in column 79 however many digits it has.
+TEST_F(Ledger, PageNumberColumnMovesLeftForEachDigit) {
+  b.account(account("1010", "Cash"));
+  for (int k = 0; k < 500; ++k) b.transaction(txn("1010", 1));
+  b.post_transactions();
+  int page = 0;
+  for (const std::string& l : lines_of(run("S"))) {
+    if (l.find("Page ") == std::string::npos) continue;
+    ++page;
+    EXPECT_EQ(l, std::string(33, ' ') + "\x1bj$TEST CLIENT" + std::string(page < 10 ? 26 : 25, ' ') + "Page " +
+                     std::to_string(page));
+  }
+  EXPECT_EQ(page, 11);
 }
 
 // ---------------------------------------------------------------- totals
