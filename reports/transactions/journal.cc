@@ -326,14 +326,20 @@ void JournalListing::finish(bool warning) {
   if (mode_ == "P" || mode_ == "FJP") PRINTFILE(lib_, report);
 }
 
-// A listing of every record of the current period stores its total and the
-// journal's printed mark. A closed period's totals are not the current
-// period's, so listing one changes no control record.
+// The current period's control record is read again and written back; a
+// listing of every record stores its total and the journal's printed mark.
+// A closed period's totals are not the current period's, so listing one
+// only reads the record.
 void JournalListing::write_back() {
-  if (closed_period_) return;
-  const ControlRecord current = read_control(lib_, kControlFile, client_path(client_, kControlFileName));
-  if (totals_.from == 1 && totals_.to == current.TRANCOUNT())
-    mark_printed(lib_, client_, kPrintedJournal, totals_.grand.value());
+  if (closed_period_) {
+    read_control(lib_, kControlFile, client_path(client_, kControlFileName));
+  } else {
+    rewrite_control(lib_, client_, [&](ControlRecord& r) {
+      if (totals_.from != 1 || totals_.to != r.TRANCOUNT()) return;
+      r.set_JRNLTOTAL(totals_.grand.value());
+      r.set_printed(kPrintedJournal);
+    });
+  }
   lib_.files().close_all();
 }
 

@@ -1,6 +1,7 @@
 #include "reports/transactions/journal.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@ namespace qlrpt {
 namespace {
 
 using namespace std::string_literals;
+using testing::at_columns;
 using testing::lines_of;
 using testing::read_file;
+using testing::right;
 using testing::TempDir;
 using testing::write_file;
 
@@ -44,21 +47,6 @@ std::vector<std::string> body_of(const std::string& report) {
   const std::size_t header = !lines.empty() && lines[0].starts_with("\x1bk") ? 11 : 10;
   lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(header, lines.size())));
   return lines;
-}
-
-// s right-aligned in width columns, as a mask writes it.
-std::string right(std::string_view s, std::size_t width) {
-  return std::string(width > s.size() ? width - s.size() : 0, ' ') + std::string(s);
-}
-
-// A line of texts at their columns (from 1, increasing), as TAB puts them.
-std::string at_columns(std::initializer_list<std::pair<int, std::string_view>> parts) {
-  std::string line;
-  for (const auto& [column, text] : parts) {
-    line.resize(static_cast<std::size_t>(column - 1), ' ');
-    line += text;
-  }
-  return line;
 }
 
 // A detail line by the column map: record 1-4, date 7, reference 17,
@@ -319,6 +307,9 @@ TEST_F(Journal, EarlierReportDateListsThatClosedPeriod) {
       {"083126", 630, 12, 0, "063026", 12, "FOR THE PERIOD ENDING JUNE 30, 2026"},
       {"113026", 1231, 13, 5, "093026", 5, "FOR THE PERIOD ENDING SEPTEMBER 30, 2026"},
       {"113026", 1231, 13, 0, "093026", 10, "FOR THE PERIOD ENDING SEPTEMBER 30, 2026"},
+      // January 1 is period 0 of a 13-period year; the listed period is
+      // still named by its own date, not by CURDATE.
+      {"010127", 1231, 13, 0, "113026", 10, "FOR THE PERIOD ENDING NOVEMBER 30, 2026"},
   };
   for (const Case& c : cases) {
     TempDir other;
@@ -326,7 +317,7 @@ TEST_F(Journal, EarlierReportDateListsThatClosedPeriod) {
     client.profile({.name = "TEST CLIENT", .name2 = "Main Street", .line3 = "Line three", .line4 = "Line four",
                     .curdate = c.curdate, .fyend = c.fyend, .periods_code = c.periods});
     client.transactions({tx("GJ", c.curdate, "1", "CURRENT", "1000", 1)});
-    client.control({.printflags = "    P"});
+    client.control({.jrnltotal = 5, .printflags = "    P"});
     client.closed_period(c.period, {tx("GJ", "090126", "2", "CLOSED", "1000", 2), tx("GJ", "090126", "2", "CLOSED", "2000", -2)},
                          {.jrnltotal = 0, .printflags = ""});
     client.write();
@@ -346,6 +337,7 @@ TEST_F(Journal, EarlierReportDateListsThatClosedPeriod) {
     // record changes.
     EXPECT_EQ(file("GLTRAN.CTL"), current) << label;
     EXPECT_EQ(file(closed_control_file_name(c.period)), closed) << label;
+    EXPECT_EQ(lib.state().CTLAMT, 5) << label << ": the current period's, read again at the end";
     std::filesystem::current_path(dir_.path());
   }
 }
@@ -507,11 +499,26 @@ TEST_F(JournalControl, OnlyAListingOfEveryRecordStoresTheTotalAndTheMark) {
   }
 }
 
-TEST_F(JournalControl, MissingControlFileIsCreatedWithTheMarkAmongNuls) {
-  b.without("GLTRAN.CTL");
-  const std::string report = run();
-  EXPECT_TRUE(listed_records(report).empty());
-  EXPECT_EQ(file("GLTRAN.CTL"), marked(std::string(39, '\0'), 0));
+// Record 1 is written back whole whatever the range: a missing or short
+// control file comes out as one 39-byte record.
+TEST_F(JournalControl, MissingOrShortControlFileIsWrittenAsAWholeRecord) {
+  struct Case { const char* name; std::optional<std::string> stored; std::string from; std::string want; };
+  const std::string nuls(39, '\0');
+  const std::string shortened = "\x00\x00" "ABCDEFGH" "AB CD"s;  // no records counted, 15 bytes
+  const Case cases[] = {
+      {"missing, every record", std::nullopt, "1", marked(nuls, 0)},
+      {"missing, from 2", std::nullopt, "2", nuls},
+      {"short, every record", shortened, "1", marked(shortened + std::string(24, '\0'), 0)},
+      {"short, from 2", shortened, "2", shortened + std::string(24, '\0')},
+  };
+  for (const Case& c : cases) {
+    b.write();
+    if (c.stored) put("GLTRAN.CTL", *c.stored); else std::filesystem::remove(dir_.file("C/GLTRAN.CTL"));
+    lib.state().RECFROM = c.from;
+    const std::string report = run_again("S");
+    EXPECT_TRUE(listed_records(report).empty()) << c.name;
+    EXPECT_EQ(file("GLTRAN.CTL"), c.want) << c.name;
+  }
 }
 
 TEST_F(JournalControl, RecordsPastTheEndListAsNulLines) {
