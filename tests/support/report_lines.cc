@@ -31,4 +31,13 @@ std::string text_at(std::string_view line, int column, std::size_t width) {
   return std::string(mid(line, column > 1 ? static_cast<std::size_t>(column - 1) : 0, width));
 }
 
+std::string at_columns(std::initializer_list<std::pair<int, std::string_view>> parts) {
+  std::string line;
+  for (const auto& [column, text] : parts) {
+    line.resize(column > 1 ? static_cast<std::size_t>(column - 1) : 0, ' ');
+    line += text;
+  }
+  return line;
+}
+
 }  // namespace qlrpt::testing

@@ -3,8 +3,10 @@
 // golden files.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qlrpt::testing {
@@ -24,5 +26,8 @@ std::string right(std::string_view s, std::size_t width);
 
 // The width characters of line from column (from 1); fewer at its end.
 std::string text_at(std::string_view line, int column, std::size_t width);
+
+// A line of texts at their columns (from 1, increasing), as TAB puts them.
+std::string at_columns(std::initializer_list<std::pair<int, std::string_view>> parts);
 
 }  // namespace qlrpt::testing
