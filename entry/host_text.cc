@@ -81,6 +81,7 @@ std::string_view mid(std::string_view s, std::size_t pos, std::size_t n) {
 }
 
 std::string repeat(std::string_view s, std::size_t n) {
+  if (s.empty()) return {};
   if (s.size() == 1) return std::string(n, s[0]);  // the rule lines
   std::string r;
   r.reserve(s.size() * n);

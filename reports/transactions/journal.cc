@@ -1,6 +1,7 @@
 #include "reports/transactions/journal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -91,20 +92,32 @@ class RecordOrder {
       : from_(from), count_(std::max(0, to - from + 1)) {
     const SortText text_of = sort_text_for(sort);
     if (!text_of) return;
-    std::vector<std::string> keys;
+    // Keys of one sort code all have one length (at most 11 bytes), so zero
+    // padding to 16 keeps their order; read high byte first as two whole
+    // numbers they compare in two steps.
+    struct Key {
+      uint64_t high = 0, low = 0;
+      uint16_t record = 0;
+      bool operator<(const Key& o) const { return high != o.high ? high < o.high : low < o.low; }
+    };
+    std::vector<Key> keys;
     keys.reserve(static_cast<std::size_t>(count_));
     for (int r = from; r <= to; ++r) {
       std::string k = text_of(TransactionRecord(files.record(kTransactionFile, r)));
       k += static_cast<char>((r >> 8) & 0xff);
       k += static_cast<char>(r & 0xff);
-      keys.push_back(std::move(k));
+      k.resize(16, '\0');
+      Key key;
+      for (std::size_t b = 0; b < 8; ++b) {
+        key.high = key.high << 8 | static_cast<unsigned char>(k[b]);
+        key.low = key.low << 8 | static_cast<unsigned char>(k[b + 8]);
+      }
+      key.record = static_cast<uint16_t>(r);
+      keys.push_back(key);
     }
     std::sort(keys.begin(), keys.end());
     sorted_.reserve(keys.size());
-    for (const std::string& k : keys) {
-      const auto high = static_cast<unsigned char>(k[k.size() - 2]), low = static_cast<unsigned char>(k.back());
-      sorted_.push_back(static_cast<uint16_t>(high << 8 | low));
-    }
+    for (const Key& k : keys) sorted_.push_back(k.record);
   }
 
   int size() const { return count_; }
