@@ -23,19 +23,9 @@ AmountMask AmountMask::parse(std::string_view mask) {
 
 namespace {
 
-// Decimal digits of a whole number held in a long double; the integer path
-// covers every amount a file can hold, printf only the absurd rest.
+// Decimal digits of a whole number held in a long double, for values beyond
+// any amount a file holds.
 std::string whole_digits_of(long double scaled) {
-  if (scaled < 1e18L) {
-    uint64_t n = static_cast<uint64_t>(scaled);
-    char buf[24];
-    char* p = buf + sizeof buf;
-    do {
-      *--p = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
-    return std::string(p, static_cast<std::size_t>(buf + sizeof buf - p));
-  }
   char buf[512];
   std::snprintf(buf, sizeof buf, "%.0Lf", scaled);
   return buf;
@@ -55,35 +45,63 @@ std::string AmountMask::format(double value) const {
   // The half is the decimal value the double stands for: 2.675 is held as
   // 2.67499999999999982236431605997495353221893310546875 and still prints
   // 2.68, so the scaled value is nudged by far less than any cent.
+  const double magnitude = std::fabs(value) * static_cast<double>(power_of_ten(decimals_));
+  if (magnitude < 1e15 && decimals_ <= 15) return format_scaled(std::round(magnitude + magnitude * 4e-15), value < 0);
   long double scaled = std::fabs(static_cast<long double>(value)) * power_of_ten(decimals_);
   scaled = std::round(scaled + scaled * 4e-15L);
-  std::string digits = whole_digits_of(scaled);
+  return format_digits(whole_digits_of(scaled), value < 0 && scaled != 0);
+}
+
+// The common case: the scaled value fits a 64-bit whole number, and the text
+// is built right to left in one buffer.
+std::string AmountMask::format_scaled(double scaled, bool negative_value) const {
+  uint64_t n = static_cast<uint64_t>(scaled);
+  const bool negative = negative_value && n != 0;
+  char buf[64];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  for (std::size_t k = 0; k < decimals_; ++k) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  if (has_point_) *--p = '.';
+  char* const point = p;
+  int group = 0;
+  do {
+    if (thousands_ && group == 3) {
+      *--p = ',';
+      group = 0;
+    }
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+    ++group;
+  } while (n != 0);
+  if (negative) *--p = '-';
+  const std::size_t whole = static_cast<std::size_t>(point - p);
+  std::string text;
+  text.reserve(width() + 2);
+  if (whole > integer_positions_) {
+    text += '%';
+  } else {
+    text.append(integer_positions_ - whole, ' ');
+  }
+  text.append(p, static_cast<std::size_t>(end - p));
+  text += trailing_;
+  return text;
+}
+
+std::string AmountMask::format_digits(std::string digits, bool negative) const {
   if (digits.size() < decimals_ + 1) digits.insert(0, decimals_ + 1 - digits.size(), '0');
   const std::size_t whole_count = digits.size() - decimals_;
-
   std::string whole;
-  whole.reserve(whole_count + whole_count / 3 + 1);
-  const bool negative = value < 0 && scaled != 0;
   if (negative) whole += '-';
   for (std::size_t k = 0; k < whole_count; ++k) {
     if (thousands_ && k > 0 && (whole_count - k) % 3 == 0) whole += ',';
     whole += digits[k];
   }
-
-  std::string text;
-  text.reserve(width() + 2);
-  if (whole.size() > integer_positions_) {
-    text += '%';
-  } else {
-    text.append(integer_positions_ - whole.size(), ' ');
-  }
-  text += whole;
-  if (has_point_) {
-    text += '.';
-    text.append(digits, whole_count, decimals_);
-  }
-  text += trailing_;
-  return text;
+  std::string text = whole.size() > integer_positions_ ? "%" + whole : std::string(integer_positions_ - whole.size(), ' ') + whole;
+  if (has_point_) text += "." + digits.substr(whole_count);
+  return text + trailing_;
 }
 
 std::string format_amount(std::string_view mask, double value) { return AmountMask::parse(mask).format(value); }

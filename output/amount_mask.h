@@ -24,6 +24,9 @@ class AmountMask {
   std::size_t width() const { return integer_positions_ + (has_point_ ? 1 + decimals_ : 0) + trailing_.size(); }
 
  private:
+  std::string format_scaled(double scaled, bool negative_value) const;
+  std::string format_digits(std::string digits, bool negative) const;
+
   std::size_t integer_positions_ = 0;  // "#" and "," before the point
   std::size_t decimals_ = 0;
   bool has_point_ = false;

@@ -102,11 +102,13 @@ const LargeClient& large_client(int accounts, int transactions) {
   return *slot;
 }
 
-ProcessRun run_ledgerly(const std::vector<std::string>& args) {
+ProcessRun run_ledgerly(const std::vector<std::string>& args) { return run_build_program("ledgerly", args); }
+
+ProcessRun run_build_program(const std::string& program, const std::vector<std::string>& args) {
   // Started through the small ledgerly_peak_rss, which reports the peak
-  // memory of ledgerly alone (see bench/peak_rss.c) on its standard output.
+  // memory of the program alone (see bench/peak_rss.c) on its standard output.
   std::vector<std::string> argv{std::string(LEDGERLY_BUILD_DIR) + "/ledgerly_peak_rss",
-                                std::string(LEDGERLY_BUILD_DIR) + "/ledgerly"};
+                                std::string(LEDGERLY_BUILD_DIR) + "/" + program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargs;
   for (auto& a : argv) cargs.push_back(a.data());

@@ -31,6 +31,8 @@ struct ProcessRun {
 };
 // Runs build/ledgerly with args (stdout and stderr to /dev/null) and waits.
 ProcessRun run_ledgerly(const std::vector<std::string>& args);
+// Runs another program of the build directory the same way.
+ProcessRun run_build_program(const std::string& program, const std::vector<std::string>& args);
 
 // Reads every file once, whole; the bytes read.
 long long read_files_once(const std::vector<std::string>& paths);

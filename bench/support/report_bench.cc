@@ -53,20 +53,38 @@ void floor(benchmark::State& st, const ReportBench& spec) {
   st.counters["report_bytes"] = static_cast<double>(bytes);
 }
 
+// The same floor as a process of its own, started like the ledgerly runs, so
+// that both pay the start of a fresh process.
+void floor_process(benchmark::State& st, const ReportBench& spec) {
+  const int n = static_cast<int>(st.range(0));
+  const LargeClient& c = large_client(spec.accounts(n), spec.transactions(n));
+  run_once(spec, c);
+  std::vector<std::string> args{c.dir + "/floor.txt", std::to_string(file_size(c.dir + "/" + spec.output))};
+  args.insert(args.end(), c.input_files.begin(), c.input_files.end());
+  for (auto _ : st) {
+    const ProcessRun run = run_build_program("ledgerly_io_floor", args);
+    if (run.status != 0) st.SkipWithError("ledgerly_io_floor failed");
+    st.SetIterationTime(run.seconds);
+  }
+}
+
 }  // namespace
 
 void register_report_bench(const ReportBench& spec, const std::vector<int>& sizes) {
   auto* a = benchmark::RegisterBenchmark((spec.name + "/InProcess").c_str(), in_process, spec);
   auto* b = benchmark::RegisterBenchmark((spec.name + "/Process").c_str(), process, spec);
   auto* c = benchmark::RegisterBenchmark((spec.name + "/Floor").c_str(), floor, spec);
+  auto* d = benchmark::RegisterBenchmark((spec.name + "/FloorProcess").c_str(), floor_process, spec);
   for (int n : sizes) {
     a->Arg(n);
     b->Arg(n);
     c->Arg(n);
+    d->Arg(n);
   }
   a->Unit(benchmark::kMillisecond)->UseRealTime();
   b->Unit(benchmark::kMillisecond)->UseManualTime();
   c->Unit(benchmark::kMillisecond)->UseRealTime();
+  d->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
 }  // namespace qlrpt::bench

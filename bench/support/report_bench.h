@@ -3,6 +3,9 @@
 //   <name>/Process/N     the whole `ledgerly` process, with its peak memory
 //   <name>/Floor/N       reading the report's input files once and writing a
 //                        file of the report's size: what no run can beat
+//   <name>/FloorProcess/N  the same floor as a fresh process of its own
+// The clients are written under TMPDIR (TMPDIR=/dev/shm measures without
+// the disk).
 #pragma once
 
 #include <functional>

@@ -59,3 +59,28 @@ TEST(AmountMask, OverflowGrowsAndStartsWithPercent) {
 
 }  // namespace
 }  // namespace qlrpt
+
+namespace qlrpt {
+namespace {
+
+// Every amount in a host file is whole cents: such a value must come out as
+// exactly its cents, whatever binary fraction stands for it.
+TEST(AmountMask, WholeCentsPrintExactlyAgainstAnIntegerOracle) {
+  const AmountMask mask = AmountMask::parse("###,###,###,###.##");
+  auto expected = [](long long cents) {
+    const long long m = cents < 0 ? -cents : cents;
+    std::string whole = std::to_string(m / 100);
+    for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), ",");
+    std::string text = (cents < 0 ? "-" : "") + whole + "." + (m % 100 < 10 ? "0" : "") + std::to_string(m % 100);
+    return std::string(18 - text.size(), ' ') + text;
+  };
+  for (long long cents = -9999999999999; cents <= 9999999999999; cents += 777777777) {
+    for (long long c : {cents, cents / 1000003, cents % 100007}) {
+      const double value = static_cast<double>(c) / 100.0;
+      ASSERT_EQ(mask.format(value), expected(c)) << c;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qlrpt
