@@ -16,6 +16,7 @@
 #include "entry/library.h"
 #include "entry/run_state.h"
 #include "platform/linux_platform.h"
+#include "output/report_file.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (!apply_state(lib, settings)) return 2;
-    if (open_report) lib.files().open_output(15, qlrpt::client_path(client, "report.txt"));
+    if (open_report) lib.files().open_output(qlrpt::kReportFileNumber, qlrpt::report_path(client));
     entry->call(lib, client, call_args);
     lib.files().close_all();
     if (show) qlrpt::show_state(lib, std::cout);

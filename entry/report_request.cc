@@ -10,14 +10,13 @@
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"
 #include "reports/transactions/ledger.h"
+#include "output/report_file.h"
 
 namespace qlrpt {
 
 namespace {
 
 constexpr int kCountFileNumber = 4;
-constexpr int kReportFileNumber = 15;
-constexpr std::string_view kReportFileName = "report.txt";
 
 // A report added to the library takes its place here.
 constexpr ReportEntries kLibraryEntries{

@@ -5,6 +5,7 @@
 #include "bench/support/large_client.h"
 #include "entry/library.h"
 #include "platform/fake_platform.h"
+#include "output/report_file.h"
 
 namespace qlrpt::bench {
 
@@ -15,7 +16,7 @@ void run_once(const ReportBench& spec, const LargeClient& c) {
   FakePlatform platform;
   Library lib(platform);
   std::string dir = c.dir;
-  lib.files().open_output(15, client_path(dir, "report.txt"));
+  lib.files().open_output(kReportFileNumber, report_path(dir));
   spec.run(lib, dir);
   lib.files().close_all();
 }

@@ -18,12 +18,12 @@
 #include "output/printer_codes.h"
 #include "output/report_writer.h"
 #include "output/rounding.h"
+#include "output/report_file.h"
 
 namespace qlrpt {
 
 namespace {
 
-constexpr int kReportFile = 15;
 constexpr int kChartFile = 2;
 constexpr int kIndexFile = 3;
 
@@ -67,7 +67,7 @@ struct Run {
   AmountMask total_mask = AmountMask::parse("###,###,###.##");
 
   Run(Library& l, const std::string& c, const std::string& m)
-      : lib(l), st(l.state()), client(c), mode(m), w(l.files(), kReportFile) {}
+      : lib(l), st(l.state()), client(c), mode(m), w(l.files(), kReportFileNumber) {}
 };
 
 void page_header(Run& r);
@@ -262,7 +262,7 @@ void totals(Run& r) {
 
 void deliver(Run& r) {
   r.lib.files().close_all();
-  const std::string path = client_path(r.client, "report.txt");
+  const std::string path = report_path(r.client);
   if (r.mode == "S") {
     show_in_viewer(r.lib, path);
   } else if (r.mode == "P") {

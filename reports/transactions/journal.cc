@@ -20,17 +20,15 @@
 #include "reports/transactions/journal_masks.h"
 #include "reports/transactions/journal_summary.h"
 #include "reports/transactions/journal_titles.h"
+#include "output/report_file.h"
 
 namespace qlrpt {
 
 namespace {
 
-constexpr int kReportFile = 15;
 constexpr int kTransactionFile = 2;
 constexpr int kControlFile = 3;
 constexpr int kDescriptionsFile = 4;
-constexpr std::string_view kReportFileName = "report.txt";
-constexpr std::string_view kCollectionFileName = "QLFS.DSK";
 constexpr std::string_view kNoClosedPeriod = "No Transaction file for this prior period";
 constexpr int kDeliveryPauseMs = 100;
 
@@ -196,9 +194,9 @@ void JournalListing::set_up() {
     st_.RECTO = number_digits(record_count_of(current));
     st_.CANCELLED = 0;
     if (mode_ == "PX")
-      files.open_append(kReportFile, client_path(client_, kCollectionFileName));
+      files.open_append(kReportFileNumber, client_path(client_, kCollectionFileName));
     else
-      files.open_output(kReportFile, client_path(client_, kReportFileName));
+      files.open_output(kReportFileNumber, client_path(client_, kReportFileName));
   }
   st_.PRTDEST = mode_;
   titles_ = JournalTitles::load(lib_, client_, kDescriptionsFile);
@@ -330,7 +328,7 @@ void JournalListing::end_listing(JournalPages& pages) {
 
 void JournalListing::finish(bool warning) {
   FileTable& files = lib_.files();
-  if (st_.PRTDEST != "S") files.write(kReportFile, codes::kFormFeed);
+  if (st_.PRTDEST != "S") files.write(kReportFileNumber, codes::kFormFeed);
   files.close_all();
   if (warning) show_prior_period_warning(lib_);
   lib_.platform().sleep_ms(kDeliveryPauseMs);

@@ -3,12 +3,12 @@
 #include "entry/host_text.h"
 #include "entry/library.h"
 #include "output/dates.h"
+#include "output/report_file.h"
 
 namespace qlrpt {
 
 namespace {
 
-constexpr int kReportFile = 15;
 constexpr int kPageWidth = 80;
 constexpr std::size_t kRuleWidth = 79;
 constexpr std::string_view kTitle = "J O U R N A L    L I S T I N G";
@@ -20,7 +20,7 @@ bool has_non_blank(std::string_view s) { return s.find_first_not_of(' ') != std:
 }  // namespace
 
 JournalPages::JournalPages(Library& lib, std::string_view client_id, bool closed_period_listed)
-    : lib_(lib), client_id_(client_id), closed_period_listed_(closed_period_listed), out_(lib.files(), kReportFile) {}
+    : lib_(lib), client_id_(client_id), closed_period_listed_(closed_period_listed), out_(lib.files(), kReportFileNumber) {}
 
 RunState& JournalPages::state() { return lib_.state(); }
 

@@ -24,12 +24,12 @@
 #include "output/report_writer.h"
 #include "output/rounding.h"
 #include "reports/transactions/ytd_writer.h"
+#include "output/report_file.h"
 
 namespace qlrpt {
 
 namespace {
 
-constexpr int kReportFile = 15;
 constexpr int kTransactionFile = 2;
 constexpr int kChartFile = 3;
 constexpr int kIndexFile = 4;
@@ -120,7 +120,7 @@ struct Run {
   std::optional<YtdDetailWriter> ytd{};
 
   Run(Library& l, const std::string& c, const std::string& m)
-      : lib(l), st(l.state()), client(c), mode(m), w(l.files(), kReportFile) {}
+      : lib(l), st(l.state()), client(c), mode(m), w(l.files(), kReportFileNumber) {}
 };
 
 // ---------------------------------------------------------------- set-up
@@ -131,11 +131,11 @@ struct Run {
 void open_report_file(Run& r) {
   FileTable& files = r.lib.files();
   if (r.mode != "PX" && r.mode != "FJP") return;
-  files.close(kReportFile);
+  files.close(kReportFileNumber);
   if (r.mode == "PX") {
-    files.open_append(kReportFile, client_path(r.client, "QLFS.DSK"));
+    files.open_append(kReportFileNumber, client_path(r.client, kCollectionFileName));
   } else {
-    files.open_output(kReportFile, client_path(r.client, "report.txt"));
+    files.open_output(kReportFileNumber, report_path(r.client));
   }
 }
 
@@ -450,7 +450,7 @@ void finish(Run& r) {
   r.lib.files().close_all();
   r.ytd->commit();
   mark_printed(r.lib, r.client, kPrintedLedger);
-  const std::string report = client_path(r.client, "report.txt");
+  const std::string report = report_path(r.client);
   if (r.mode == "S") {
     show_in_viewer(r.lib, report);
   } else if (r.mode == "P" || r.mode == "FJP") {
