@@ -20,7 +20,6 @@ namespace {
 // Record files are mapped into memory at open, so that a record read is a
 // copy from the page cache; a file that cannot be mapped is read record by
 // record.
-constexpr std::size_t kTextBuffer = 1 << 20;
 
 bool exists(const std::string& p) {
   struct stat st;
@@ -86,7 +85,7 @@ struct FileTable::OpenFile {
   std::size_t mapped_size = 0;
   long long size = 0;
   // Text files: bytes not yet written.
-  std::string pending;
+  TextBuffer pending;
 };
 
 FileTable::FileTable(Failures& failures) : failures_(failures) {}
@@ -95,7 +94,7 @@ FileTable::~FileTable() {
   // Destruction never throws: whatever is pending is written as far as it goes.
   for (auto& f : files_)
     if (f) {
-      if (f->text && !f->pending.empty()) write_all(f->fd, f->pending.data(), f->pending.size());
+      if (f->text && f->pending.size > 0) write_all(f->fd, f->pending.bytes.get(), f->pending.size);
       unmap(*f);
       ::close(f->fd);
       f.reset();
@@ -225,7 +224,7 @@ long long FileTable::length(int number) {
     failures_.raise(ErrorNumber::kBadFileNumber);
     return 0;
   }
-  if (f->text) return static_cast<long long>(::lseek(f->fd, 0, SEEK_END)) + static_cast<long long>(f->pending.size());
+  if (f->text) return static_cast<long long>(::lseek(f->fd, 0, SEEK_END)) + static_cast<long long>(f->pending.size);
   return f->size;
 }
 
@@ -236,18 +235,27 @@ long long FileTable::record_count(int number) {
   return static_cast<long long>(std::nearbyint(static_cast<double>(len) / static_cast<double>(f->record_length)));
 }
 
-void FileTable::write(int number, std::string_view bytes) {
+void FileTable::write_through_table(int number, std::string_view bytes) {
   OpenFile* f = find(number);
   if (!f || !f->text) return failures_.raise(ErrorNumber::kBadFileNumber);
-  if (f->pending.capacity() < kTextBuffer) f->pending.reserve(kTextBuffer + 4096);
-  f->pending.append(bytes);
-  if (f->pending.size() >= kTextBuffer) flush(*f);
+  if (bytes.empty()) return;
+  if (!f->pending.bytes) f->pending.bytes.reset(new char[kTextBufferSize]);  // no need to zero it
+  if (f->pending.size + bytes.size() > kTextBufferSize) flush(*f);
+  if (bytes.size() > kTextBufferSize) {
+    // A piece larger than the whole buffer goes straight to the file.
+    if (!write_all(f->fd, bytes.data(), bytes.size())) failures_.raise(ErrorNumber::kPathFileAccess, f->path);
+    return;
+  }
+  std::memcpy(f->pending.bytes.get() + f->pending.size, bytes.data(), bytes.size());
+  f->pending.size += bytes.size();
+  hot_number_ = number;
+  hot_ = &f->pending;
 }
 
 void FileTable::flush(OpenFile& f) {
-  if (f.pending.empty()) return;
-  const bool ok = write_all(f.fd, f.pending.data(), f.pending.size());
-  f.pending.clear();
+  if (f.pending.size == 0) return;
+  const bool ok = write_all(f.fd, f.pending.bytes.get(), f.pending.size);
+  f.pending.size = 0;
   if (!ok) failures_.raise(ErrorNumber::kPathFileAccess, f.path);
 }
 
@@ -266,9 +274,11 @@ void FileTable::unmap(OpenFile& f) {
 }
 
 bool FileTable::release(int number) {
+  hot_ = nullptr;
+  hot_number_ = 0;
   std::unique_ptr<OpenFile> f = std::move(files_[number]);
   unmap(*f);
-  const bool ok = f->pending.empty() || write_all(f->fd, f->pending.data(), f->pending.size());
+  const bool ok = f->pending.size == 0 || write_all(f->fd, f->pending.bytes.get(), f->pending.size);
   ::close(f->fd);
   if (!ok) last_failed_path_ = f->path;
   return ok;

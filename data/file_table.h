@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,25 +74,47 @@ class FileTable {
   // whole number (halves to even).
   long long record_count(int number);
 
-  // Appends bytes to a text file.
-  void write(int number, std::string_view bytes);
+  // Appends bytes to a text file. Reports write many short pieces, so the
+  // common case (the text file written last, with room in its buffer) is
+  // served here without a look-up.
+  void write(int number, std::string_view bytes) {
+    if (number == hot_number_ && hot_ && hot_->size + bytes.size() <= kTextBufferSize) {
+      if (bytes.empty()) return;  // an empty view may hold no pointer at all
+      std::memcpy(hot_->bytes.get() + hot_->size, bytes.data(), bytes.size());
+      hot_->size += bytes.size();
+      return;
+    }
+    write_through_table(number, bytes);
+  }
 
   void close(int number);
   void close_all();
 
  private:
+  // Bytes of a text file not yet written; allocated at the first write.
+  static constexpr std::size_t kTextBufferSize = 1 << 20;
+  struct TextBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::string_view view() const { return {bytes.get(), size}; }
+  };
+
   struct OpenFile;
   OpenFile* find(int number);
   void flush(OpenFile& f);
   void open_text(int number, std::string_view host_path, bool append);
-  bool release(int number);
+  bool release(int number);  // closes without raising; false when pending bytes were lost
+  void write_through_table(int number, std::string_view bytes);
   static void map(OpenFile& f);
-  static void unmap(OpenFile& f);  // closes without raising; false when pending bytes were lost
+  static void unmap(OpenFile& f);
 
   Failures& failures_;
   std::unique_ptr<OpenFile> files_[kMaxFileNumber + 1];
   std::string scratch_;
   std::string last_failed_path_;
+  // The buffer of the text file written last; cleared whenever a file closes.
+  int hot_number_ = 0;
+  TextBuffer* hot_ = nullptr;
 };
 
 }  // namespace qlrpt

@@ -2,13 +2,21 @@
 // host's centring rule built on the first.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 namespace qlrpt {
 
 // Nearest whole number, halves to the even neighbour: columns, integers and
-// the parts of exact totals.
-double round_half_even(double x);
+// the parts of exact totals. Inline: every total and column goes through it.
+inline double round_half_even(double x) {
+  if (!std::isfinite(x)) return x;
+  const double f = std::floor(x);
+  const double diff = x - f;
+  if (diff > 0.5) return f + 1;
+  if (diff < 0.5) return f;
+  return std::fmod(f, 2.0) == 0 ? f : f + 1;
+}
 // Nearest whole number, halves away from zero: amount masks.
 double round_half_away(double x);
 
