@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace qlrpt {
 
@@ -52,14 +54,17 @@ std::string AmountMask::format(double value) const {
   return format_digits(whole_digits_of(scaled), value < 0 && scaled != 0);
 }
 
-// The common case: the scaled value fits a 64-bit whole number, and the text
-// is built right to left in one buffer.
+// The common case: the scaled value fits a 64-bit whole number, and the
+// whole text, blanks and trailing part included, is built right to left in
+// one buffer.
 std::string AmountMask::format_scaled(double scaled, bool negative_value) const {
   uint64_t n = static_cast<uint64_t>(scaled);
   const bool negative = negative_value && n != 0;
-  char buf[64];
-  char* end = buf + sizeof buf;
-  char* p = end;
+  char buf[128];
+  char* const end = buf + sizeof buf;
+  if (trailing_.size() + integer_positions_ + decimals_ + 40 > sizeof buf) return format_digits(std::to_string(n), negative);
+  char* p = end - trailing_.size();
+  std::memcpy(p, trailing_.data(), trailing_.size());
   for (std::size_t k = 0; k < decimals_; ++k) {
     *--p = static_cast<char>('0' + n % 10);
     n /= 10;
@@ -78,16 +83,14 @@ std::string AmountMask::format_scaled(double scaled, bool negative_value) const 
   } while (n != 0);
   if (negative) *--p = '-';
   const std::size_t whole = static_cast<std::size_t>(point - p);
-  std::string text;
-  text.reserve(width() + 2);
   if (whole > integer_positions_) {
-    text += '%';
+    *--p = '%';
   } else {
-    text.append(integer_positions_ - whole, ' ');
+    const std::size_t pad = integer_positions_ - whole;
+    p -= pad;
+    std::memset(p, ' ', pad);
   }
-  text.append(p, static_cast<std::size_t>(end - p));
-  text += trailing_;
-  return text;
+  return std::string(p, static_cast<std::size_t>(end - p));
 }
 
 std::string AmountMask::format_digits(std::string digits, bool negative) const {
