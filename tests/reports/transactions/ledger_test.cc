@@ -129,6 +129,114 @@ TEST_F(Ledger, DemoClientPrinted) {
   EXPECT_EQ(lib.state().RULE2, "\xcd");
 }
 
+// ---------------------------------------------------------------- small fixtures, whole reports
+
+// A period without transactions: accounts with a balance or chart postings
+// only; a zero account and a heading are left out.
+void no_transactions(ClientBuilder& b) {
+  b.heading("1000", "ASSETS")
+      .account(account("1010", "Cash", 1500.25))
+      .account(account("1020", "Savings"))
+      .account(account("2010", "Payables", -320.10))
+      .account(account("4010", "Sales", 0, -25));
+}
+
+void memo_entries_only(ClientBuilder& b) {
+  b.profile().ytdopt = "A";
+  b.account(account("1010", "Cash", 100))
+      .transaction(txn("*", 0, "M1", "Note for the file"))
+      .transaction(txn("*1", 55, "M2", "Starts with a star"));
+}
+
+// Fiscal period 1: 400 and 5000 are income accounts (not below FIRSTINC) and
+// begin at zero; 5000, with nothing else, is left out.
+void first_fiscal_period(ClientBuilder& b) {
+  b.profile().curdate = "013126";
+  b.account(account("1010", "Cash", 500))
+      .account(account("3999", "Suspense", 10))
+      .account(account("400", "Sales", -900))
+      .account(account("5000", "Cost of sales", 77))
+      .transaction(txn("400", -12, "S1", "Cash sale", "CR", "011526"))
+      .transaction(txn("1010", 12, "S1", "Cash sale", "CR", "011526"))
+      .post_transactions();
+}
+
+// Cash's last transaction is the line that passes the page length: a page
+// with a heading of 7 lines (screen) or 8 (printer) takes 2 + 46 or 2 + 45
+// lines of an account before the next one passes 55.
+void page_break_after_last_transaction(ClientBuilder& b, int transactions) {
+  b.account(account("1010", "Cash")).account(account("1020", "Bank"));
+  for (int k = 0; k < transactions; ++k) b.transaction(txn("1010", 1));
+  b.transaction(txn("1020", -transactions)).post_transactions();
+}
+
+// Beginning balances on either side of the grouped masks' range; the
+// ending balances take the wide mask for the account total too.
+void wide_balances(ClientBuilder& b) {
+  b.account(account("1010", "Cash", 50'000'000))
+      .account(account("2010", "Loan", -50'000'000))
+      .transaction(txn("1010", 100, "D1", "Deposit", "CR"))
+      .transaction(txn("2010", -100, "L1", "Interest", "GJ"))
+      .post_transactions();
+}
+
+void caution(ClientBuilder& b) {
+  b.account(account("1010", "Cash", 0, 100))
+      .account(account("6100", "Rent", 0, -90))
+      .transaction(txn("1010", 90, "R1", "Deposit", "CR"))
+      .transaction(txn("6100", -90, "R1", "Deposit", "CR"));
+}
+
+void out_of_balance(ClientBuilder& b) {
+  b.account(account("1010", "Cash"))
+      .account(account("2010", "Bank"))
+      .transaction(txn("1010", 100, "D1", "Deposit", "CR"))
+      .transaction(txn("2010", -60, "C1", "Cheque", "CD"))
+      .post_transactions();
+}
+
+// 2000 is in no index entry and sorts between the two listed accounts: its
+// transaction alone is left out, so the balanced period lists 10.00 more
+// debits than credits.
+void orphan_in_the_middle(ClientBuilder& b) {
+  b.account(account("1000", "Cash"))
+      .account(account("3000", "Capital"))
+      .transaction(txn("1000", 25, "A", "First deposit", "CR", "110326"))
+      .transaction(txn("2000", -10, "B", "No such account", "GJ", "110426"))
+      .transaction(txn("3000", -30, "C", "Capital paid in", "GJ", "110526"))
+      .transaction(txn("1000", 15, "D", "Second deposit", "CR", "110626"))
+      .post_transactions();
+}
+
+TEST(LedgerGolden, SmallFixtures) {
+  struct Case {
+    std::string golden;  // under tests/golden/
+    std::string mode;
+    void (*fixture)(ClientBuilder&);
+  };
+  const Case cases[] = {
+      {"ledger/no_transactions.txt", "S", no_transactions},
+      {"ledger/memo_entries_only.txt", "S", memo_entries_only},
+      {"ledger/first_fiscal_period.txt", "S", first_fiscal_period},
+      {"ledger/page_break_screen.txt", "S", [](ClientBuilder& b) { page_break_after_last_transaction(b, 47); }},
+      {"ledger/page_break_printed.txt", "P", [](ClientBuilder& b) { page_break_after_last_transaction(b, 46); }},
+      {"ledger/wide_balances.txt", "S", wide_balances},
+      {"ledger/caution.txt", "S", caution},
+      {"ledger/out_of_balance.txt", "S", out_of_balance},
+      {"ledger/orphan_in_the_middle.txt", "S", orphan_in_the_middle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    testing::LibraryFixture f;
+    f.platform.printer_choice = "x*LPT1:*drv*N";
+    ClientBuilder b(f.client());
+    b.profile({.name = "TEST CLIENT", .name2 = "Main Street", .curdate = "113026", .fyend = 1231, .firstinc = "400"});
+    c.fixture(b);
+    b.write();
+    EXPECT_GOLDEN(c.golden, testing::with_fixed_client_id(run_ledger(f, c.mode), f.client()));
+  }
+}
+
 TEST_F(Ledger, ScreenHeading) {
   const std::vector<std::string> want = {
       "11/30/26",
@@ -186,37 +294,6 @@ TEST_F(Ledger, ReportDateLine) {
 }
 
 // ---------------------------------------------------------------- accounts
-
-TEST_F(Ledger, PeriodWithoutTransactionsListsAccountsWithBalancesOrPostings) {
-  b.heading("1000", "ASSETS")
-      .account(account("1010", "Cash", 1500.25))
-      .account(account("1020", "Savings"))
-      .account(account("2010", "Payables", -320.10))
-      .account(account("4010", "Sales", 0, -25));
-  const std::string report = run("S");
-  const std::vector<std::string> want = {
-      "1010 - " + fixed("Cash", 30),
-      at(1, kBeginning).at(55, "     1,500.25"),
-      at(1, kEnding).at(33, "         0.00").at(55, "     1,500.25"),
-      "",
-      "2010 - " + fixed("Payables", 30),
-      at(1, kBeginning).at(67, "       320.10"),
-      at(1, kEnding).at(33, "         0.00").at(67, "       320.10"),
-      "",
-      "4010 - " + fixed("Sales", 30),
-      at(1, kBeginning).at(55, "         0.00"),
-      at(1, kEnding).at(33, "         0.00").at(55, "         0.00"),
-      "CAUTION: CURRENT TRANSACTIONS IN CHART OF ACCOUNTS TOTAL          -25.00",
-      "",
-      kTotalsRule,
-      "",
-      totals_line("       0.00 ", "       0.00 "),
-      kDoubleRule,
-  };
-  EXPECT_EQ(body(report), want);
-  // No closing form feed: the report ends with the rule's line end.
-  EXPECT_TRUE(report.ends_with("\x1b" "F\r\n"));
-}
 
 TEST_F(Ledger, MemoEntriesAreLeftOutAndNoted) {
   b.profile().ytdopt = "A";
@@ -286,28 +363,6 @@ TEST_F(Ledger, BalanceMasksAndSides) {
   }
 }
 
-TEST_F(Ledger, CautionWhenTheChartPostingsDisagree) {
-  b.account(account("1010", "Cash", 0, 100))
-      .account(account("6100", "Rent", 0, -90))
-      .transaction(txn("1010", 90, "R1", "Deposit", "CR"))
-      .transaction(txn("6100", -90, "R1", "Deposit", "CR"));
-  const std::vector<std::string> lines = body(run("S"));
-  const std::vector<std::string> want = {
-      "1010 - " + fixed("Cash", 30),
-      at(1, kBeginning).at(55, "         0.00"),
-      at(1, "   1").at(7, "11/30/26").at(17, "R1   ").at(23, fixed("Deposit", 27)).at(50, "CR  ").at(57, "      90.00"),
-      at(1, kEnding).at(33, "        90.00").at(55, "        90.00"),
-      "CAUTION: CURRENT TRANSACTIONS IN CHART OF ACCOUNTS TOTAL          100.00",
-      "",
-      "6100 - " + fixed("Rent", 30),
-      at(1, kBeginning).at(55, "         0.00"),
-      at(1, "   2").at(7, "11/30/26").at(17, "R1   ").at(23, fixed("Deposit", 27)).at(50, "CR  ").at(69, "      90.00"),
-      at(1, kEnding).at(33, "       -90.00").at(67, "        90.00"),
-      "",
-  };
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(want.size())), want);
-}
-
 // More than half a cent apart: a cent is, a trace of binary rounding in the
 // chart's sum is not.
 TEST_F(Ledger, CautionNeedsMoreThanHalfACent) {
@@ -363,26 +418,6 @@ TEST_F(Ledger, RecordNumbersPastFourDigitsKeepTheirLastFour) {
   const std::vector<std::string> lines = body(run("S"));
   EXPECT_TRUE(lines[2].starts_with("   2  11/30/26  LATE ")) << lines[2];
   EXPECT_TRUE(lines[3].starts_with("2345  11/30/26  LAST ")) << lines[3];
-}
-
-TEST_F(Ledger, PageBreakRightAfterAnAccountsLastTransaction) {
-  // Heading 7 lines, account heading 2: the 47th transaction is line 56.
-  b.account(account("1010", "Cash")).account(account("1020", "Bank"));
-  for (int k = 0; k < 47; ++k) b.transaction(txn("1010", 1));
-  b.transaction(txn("1020", -47)).post_transactions();
-  const std::string report = run("S");
-  const std::vector<std::string> lines = lines_of(report);
-  const std::size_t last = kScreenHeadingLines + 2 + 46;
-  EXPECT_TRUE(lines[last].starts_with("  47  11/30/26")) << lines[last];
-  EXPECT_EQ(lines[last + 1], "\f11/30/26");
-  EXPECT_TRUE(lines[last + 2].ends_with("Page 2")) << lines[last + 2];
-  EXPECT_EQ(lines[last + 2].size(), 79u);
-  const std::vector<std::string> after(lines.begin() + static_cast<std::ptrdiff_t>(last + 10),
-                                       lines.begin() + static_cast<std::ptrdiff_t>(last + 15));
-  EXPECT_EQ(after, (std::vector<std::string>{"1010 Cash \x1b-1CONTINUED\x1b-0",
-                                             at(1, kEnding).at(33, "        47.00").at(55, "        47.00"), "",
-                                             "1020 - " + fixed("Bank", 30), at(1, kBeginning).at(55, "         0.00")}));
-  EXPECT_EQ(std::count(report.begin(), report.end(), '\f'), 1);
 }
 
 // An account is made ready for three lines even when it then has nothing to
