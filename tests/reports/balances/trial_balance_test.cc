@@ -1,5 +1,6 @@
 #include "reports/balances/trial_balance.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,104 @@ TEST_F(TrialBalance, DemoClientPrinted) {
   EXPECT_GOLDEN("trial_balance/demo_printed.txt", with_fixed_client_id(run("P"), client()));
   EXPECT_EQ(lib.state().RULE1, "\xc4");
   EXPECT_EQ(lib.state().RULE2, "\xcd");
+}
+
+// Whole reports of small fixtures, one per edge case; each case runs in the
+// modes listed, and every option set of a case gives the same golden bytes.
+TEST_F(TrialBalance, SmallFixturesMatchTheirGoldens) {
+  struct Options {
+    std::string prtzero = "Y";
+    std::string blanklines = "0";
+    std::string rptdate{};
+  };
+  struct Case {
+    std::string name;  // trial_balance/<name>_screen.txt and _printed.txt
+    std::vector<std::string> modes;
+    std::function<void(ClientBuilder&)> fixture;
+    std::vector<Options> runs{{}};
+  };
+  const auto income_and_costs = [](double cash, double wages) {
+    return [=](ClientBuilder& c) {
+      c.account(posting("1010", "Cash", cash))
+          .account(posting("3010", "Owner's capital", -1000))
+          .account(posting("4010", "Sales", -400))
+          .account(posting("5010", "Wages", wages));
+    };
+  };
+  const Case cases[] = {
+      // Both spellings of "N" drop the zero balances, a sum that leaves a
+      // trace in doubles included; headings stay, even one left with no
+      // account under it.
+      {"zero_balances", {"S", "P"},
+       [](ClientBuilder& c) {
+         AccountSpec trace = posting("1030", "Rounding trace", 0.1, 0.7);
+         trace.curpost[1] = -0.8;
+         c.heading("1000", "ASSETS")
+             .account(posting("1010", "Cash", 250))
+             .account(posting("1020", "Cleared", 100.1, -100.1))
+             .account(trace)
+             .heading("2000", "LIABILITIES")
+             .account(posting("2010", "Loan paid off", -500, 500))
+             .heading("4000", "INCOME")
+             .account(posting("4010", "Sales", -250));
+       },
+       {{.prtzero = "N"}, {.prtzero = "n"}}},
+      // Twelve accounts with their blank lines fill page 1 to 56 lines; the
+      // 13th line and one blank line reach 58, so the page breaks with two
+      // blank lines still to come and page 2 starts with the 14th account.
+      {"blank_lines", {"S", "P"},
+       [](ClientBuilder& c) {
+         for (int k = 1; k <= 12; ++k) c.account(posting(std::to_string(1000 + 10 * k), "Asset " + std::to_string(k), 100));
+         c.account(posting("3010", "Owner's capital", -1000)).account(posting("4010", "Sales", -200));
+       },
+       {{.blanklines = "3"}}},
+      // A DEPT heading prints nothing, not even its rule; DEPX is an ordinary
+      // heading, and so is an "H" record flagged as a posting account. The
+      // rule under a caption is its length (20 at most) plus 7, and once a
+      // heading has been printed the totals rule is shifted too.
+      {"dept_headings", {"S"},
+       [](ClientBuilder& c) {
+         c.heading("DEPT01", "STORE DEPARTMENTS")
+             .account({.number = "1000", .description = "ASSETS", .kind = "H", .posting_flag = true})
+             .account(posting("1010", "Cash", 10))
+             .heading("2000", "LIABILITIES AND OWNER'S EQUITY")
+             .heading("DEPX", "NOT A DEPARTMENT")
+             .account(posting("2010", "Loan", -10));
+       }},
+      // January closes December's year: the account above FIRSTINC shows its
+      // postings only; FIRSTINC itself and the balance sheet keep BALFWD1.
+      {"first_fiscal_period", {"S"},
+       [](ClientBuilder& c) {
+         c.profile().curdate = "013126";
+         c.account(posting("1010", "Cash", 100, 10))
+             .account(posting("2010", "Loan", -100, -15))
+             .account(posting("400", "Sales at first income", 50, -20))
+             .account(posting("4010", "Sales", 999, -25));
+       }},
+      {"out_of_balance", {"S", "P"},
+       [](ClientBuilder& c) { c.account(posting("1010", "Cash", 100)).account(posting("2010", "Loan", -99.99)); }},
+      {"net_profit", {"S"}, income_and_costs(1250, 150)},
+      {"net_loss", {"S"}, income_and_costs(600, 800)},
+      {"report_date", {"S"},
+       [](ClientBuilder& c) { c.account(posting("1010", "Cash", 10)).account(posting("2010", "Loan", -10)); },
+       {{.rptdate = "112526"}}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& mode : c.modes) {
+      for (const Options& o : c.runs) {
+        ClientBuilder cb(client());
+        cb.profile(b.profile());
+        c.fixture(cb);
+        cb.write();
+        lib.state() = RunState{};
+        lib.state().PRTZERO = o.prtzero;
+        lib.state().BLANKLINES = o.blanklines;
+        lib.state().RPTDATE = o.rptdate;
+        const std::string golden = "trial_balance/" + c.name + (mode == "S" ? "_screen" : "_printed") + ".txt";
+        EXPECT_GOLDEN(golden, with_fixed_client_id(run(mode), client())) << "PRTZERO " << o.prtzero;
+      }
+    }
+  }
 }
 
 TEST_F(TrialBalance, DeliversByOutputMode) {
@@ -226,34 +325,6 @@ TEST_F(TrialBalance, ZeroBalancesFollowPrtzero) {
   }
 }
 
-TEST_F(TrialBalance, HeadingsAreCaptionsWithARuleUnder) {
-  AccountSpec flagged{.number = "1000", .description = "ASSETS", .kind = "H", .posting_flag = true};
-  b.heading("DEPT01", "STORE DEPARTMENTS")
-      .account(flagged)
-      .account(posting("1010", "Cash", 10))
-      .heading("2000", "LIABILITIES AND OWNER'S EQUITY")
-      .heading("DEPX", "NOT A DEPARTMENT")
-      .account(posting("2010", "Loan", -10))
-      .write();
-  const std::vector<std::string> lines = lines_of(run("S"));
-  const std::string shift = "\x1bj\x12";
-  const std::vector<std::string> want = {
-      "1000   ASSETS              ",
-      shift + repeat("-", 13) + shift,
-      fixed("1010   Cash", 27) + right("10.00", 13) + std::string(15, ' ') + right("10.00", 13) + std::string(42, ' ') +
-          " __  ________ ________",
-      "2000   LIABILITIES AND OWNE",
-      shift + repeat("-", 27) + shift,
-      "DEPX   NOT A DEPARTMENT    ",
-      shift + repeat("-", 23) + shift,
-  };
-  ASSERT_GE(lines.size(), 8 + want.size());
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 7, lines.begin() + 7 + static_cast<long>(want.size())), want);
-  // The totals rule is shifted too once a heading has been printed.
-  const std::string rule = std::string(27, ' ') + shift + repeat("=", 105) + "\x1b" "F" + shift + "\x1b\x12";
-  EXPECT_EQ(lines[lines.size() - 2], rule);
-}
-
 TEST_F(TrialBalance, PageBreaks) {
   struct Case {
     int postings;
@@ -280,25 +351,6 @@ TEST_F(TrialBalance, PageBreaks) {
     const std::string last = c.heading_last ? "3000" : std::to_string(1000 + c.postings);
     EXPECT_EQ(page_of(report, last), c.last_page) << c.postings << (c.heading_last ? " and a heading" : "");
   }
-}
-
-TEST_F(TrialBalance, PageBreakInsideBlankLinesDropsTheRest) {
-  for (int k = 1; k <= 14; ++k) b.account(posting(std::to_string(1000 + k), "Account", k));
-  b.write();
-  lib.state().BLANKLINES = "3";
-  const std::vector<std::string> lines = lines_of(run("S"));
-  // Twelve accounts with their blank lines fill the page to 56 lines; the
-  // 13th line and one blank line reach 58.
-  std::size_t k13 = 0;
-  while (k13 < lines.size() && !lines[k13].starts_with("1013")) ++k13;
-  ASSERT_LT(k13 + 10, lines.size());
-  EXPECT_EQ(lines[k13 - 1], " ");
-  EXPECT_EQ(lines[k13 + 1], " ");
-  EXPECT_TRUE(lines[k13 + 2].starts_with("\f11/30/26")) << testing::visible(lines[k13 + 2]);
-  EXPECT_TRUE(lines[k13 + 2].ends_with("Page  2"));
-  // The seven header lines, then the next account.
-  EXPECT_TRUE(lines[k13 + 9].starts_with("1014")) << testing::visible(lines[k13 + 9]);
-  EXPECT_EQ(lines[k13 + 10], " ");
 }
 
 TEST_F(TrialBalance, FirstFiscalPeriodLeavesOutLastYearOfIncomeAccounts) {
@@ -349,41 +401,6 @@ TEST_F(TrialBalance, OutOfBalanceLine) {
     ASSERT_GE(report.size(), c.tail.size());
     EXPECT_EQ(testing::visible(report.substr(report.size() - c.tail.size())), testing::visible(c.tail))
         << c.mode << " " << c.credit;
-  }
-}
-
-TEST_F(TrialBalance, IncomeSummaryClosesNetIncomeIntoTheBalanceSheet) {
-  struct Case {
-    std::string name;
-    double sales;
-    double costs;
-    std::vector<double> totals;  // at 27, 41, 55, 69, 83, 97
-    int first_column;
-    int second_column;
-    std::string net;
-  };
-  const Case cases[] = {
-      {"profit", -300, 100, {300, 300, 200, 0, 100, 300}, 69, 83, right("200.00", 14)},
-      {"loss", -100, 250, {250, 250, 0, 150, 250, 100}, 55, 97, right("150.00", 14)},
-  };
-  for (const Case& c : cases) {
-    ClientBuilder(client())
-        .profile(b.profile())
-        .account(posting("1010", "Cash", -(c.sales + c.costs)))
-        .account(posting("4010", "Sales", c.sales))
-        .account(posting("5010", "Costs", c.costs))
-        .write();
-    const std::vector<std::string> lines = lines_of(run("S"));
-    const std::string totals = lines[lines.size() - 4];
-    ASSERT_TRUE(totals.starts_with("   TRIAL BALANCE >>>")) << c.name;
-    ASSERT_EQ(totals.size(), 110u) << c.name;
-    for (std::size_t k = 0; k < 6; ++k)
-      EXPECT_EQ(text_value(text_at(totals, 27 + 14 * static_cast<int>(k), 14)), c.totals[k]) << c.name << " total " << k;
-    const std::string summary = lines[lines.size() - 3];
-    ASSERT_TRUE(summary.starts_with("   INCOME SUMMARY")) << c.name;
-    EXPECT_EQ(text_at(summary, c.first_column, 14), c.net) << c.name;
-    EXPECT_EQ(text_at(summary, c.second_column, 14), c.net) << c.name;
-    EXPECT_EQ(summary.size(), static_cast<std::size_t>(c.second_column + 13)) << c.name;
   }
 }
 
