@@ -10,7 +10,6 @@ HostError::HostError(ErrorNumber n, std::string detail)
 
 void Failures::raise(ErrorNumber n, std::string detail) {
   last_ = static_cast<int>(n);
-  last_detail_ = detail;
   if (armed_ > 0) throw HostError(n, std::move(detail));
 }
 

@@ -46,7 +46,6 @@ class Failures {
 
   bool armed() const { return armed_ > 0; }
   int last() const { return last_; }
-  const std::string& last_detail() const { return last_detail_; }
 
   // While alive, failures throw to the code that armed the handler.
   class Armed {
@@ -78,7 +77,6 @@ class Failures {
  private:
   int armed_ = 0;
   int last_ = 0;
-  std::string last_detail_;
 };
 
 }  // namespace qlrpt

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "output/rounding.h"
+
 namespace qlrpt {
 
 AmountMask AmountMask::parse(std::string_view mask) {
@@ -48,7 +50,7 @@ std::string AmountMask::format(double value) const {
   // 2.67499999999999982236431605997495353221893310546875 and still prints
   // 2.68, so the scaled value is nudged by far less than any cent.
   const double magnitude = std::fabs(value) * static_cast<double>(power_of_ten(decimals_));
-  if (magnitude < 1e15 && decimals_ <= 15) return format_scaled(std::round(magnitude + magnitude * 4e-15), value < 0);
+  if (magnitude < 1e15 && decimals_ <= 15) return format_scaled(round_half_away(magnitude + magnitude * 4e-15), value < 0);
   long double scaled = std::fabs(static_cast<long double>(value)) * power_of_ten(decimals_);
   scaled = std::round(scaled + scaled * 4e-15L);
   return format_digits(whole_digits_of(scaled), value < 0 && scaled != 0);
@@ -107,6 +109,5 @@ std::string AmountMask::format_digits(std::string digits, bool negative) const {
   return text + trailing_;
 }
 
-std::string format_amount(std::string_view mask, double value) { return AmountMask::parse(mask).format(value); }
 
 }  // namespace qlrpt

@@ -34,8 +34,4 @@ class AmountMask {
   std::string trailing_;  // what follows the last digit position
 };
 
-// Formats once with a mask parsed on the spot; for a mask used on every line,
-// keep a parsed AmountMask.
-std::string format_amount(std::string_view mask, double value);
-
 }  // namespace qlrpt

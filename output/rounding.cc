@@ -4,8 +4,6 @@
 
 namespace qlrpt {
 
-double round_half_away(double x) { return std::round(x); }
-
 int centre_column(int width, std::size_t n) {
   return static_cast<int>(round_half_even((width - static_cast<double>(n)) / 2.0));
 }

@@ -18,7 +18,7 @@ inline double round_half_even(double x) {
   return std::fmod(f, 2.0) == 0 ? f : f + 1;
 }
 // Nearest whole number, halves away from zero: amount masks.
-double round_half_away(double x);
+inline double round_half_away(double x) { return std::round(x); }
 
 // Column at which a text of length n starts when centred on width columns:
 // (width - n) / 2 with halves to even, so centre_column(80, 25) == 28 and
