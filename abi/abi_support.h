@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "entry/library.h"
+#include "core/library.h"
 #include "qlrpt1.h"
 
 namespace qlrpt::abi {

@@ -2,7 +2,7 @@
 // many transactions.
 #include "bench/support/large_client.h"
 #include "bench/support/report_bench.h"
-#include "entry/library.h"
+#include "core/library.h"
 #include "reports/transactions/ledger.h"
 
 namespace {

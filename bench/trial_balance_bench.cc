@@ -1,7 +1,7 @@
 // The trial balance on clients of 1,000, 8,000 and 32,767 accounts.
 #include "bench/support/large_client.h"
 #include "bench/support/report_bench.h"
-#include "entry/library.h"
+#include "core/library.h"
 #include "reports/balances/trial_balance.h"
 
 namespace {

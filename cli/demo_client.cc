@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/client_builder.h"
-#include "entry/host_text.h"
+#include "testing/client_builder.h"
+#include "core/host_text.h"
 
 namespace qlrpt {
 

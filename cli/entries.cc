@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "entry/host_text.h"
-#include "entry/library.h"
+#include "core/host_text.h"
+#include "core/library.h"
 #include "entry/report_request.h"
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"

@@ -13,8 +13,8 @@
 #include "cli/request_command.h"
 #include "cli/state_listing.h"
 #include "entry/file_date.h"
-#include "entry/library.h"
-#include "entry/run_state.h"
+#include "core/library.h"
+#include "core/run_state.h"
 #include "platform/linux_platform.h"
 #include "output/report_file.h"
 

@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "cli/state_listing.h"
-#include "entry/host_text.h"
-#include "entry/library.h"
+#include "core/host_text.h"
+#include "core/library.h"
 #include "entry/report_request.h"
 #include "platform/linux_platform.h"
 

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "cli/escapes.h"
-#include "entry/library.h"
-#include "entry/run_state.h"
+#include "core/library.h"
+#include "core/run_state.h"
 
 namespace qlrpt {
 

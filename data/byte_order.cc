@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "output/rounding.h"
+#include "core/rounding.h"
 
 namespace qlrpt {
 

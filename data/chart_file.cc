@@ -1,6 +1,6 @@
 #include "data/chart_file.h"
 
-#include "entry/host_text.h"
+#include "core/host_text.h"
 
 namespace qlrpt {
 

@@ -1,7 +1,7 @@
 #include "data/period_files.h"
 
-#include "entry/host_text.h"
-#include "entry/library.h"
+#include "core/host_text.h"
+#include "core/library.h"
 
 namespace qlrpt {
 

@@ -26,7 +26,7 @@
 #include <string_view>
 
 #include "data/fixed_record.h"
-#include "entry/host_text.h"
+#include "core/host_text.h"
 
 namespace qlrpt {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "data/period_files.h"
-#include "entry/host_text.h"
+#include "core/host_text.h"
 
 namespace qlrpt {
 

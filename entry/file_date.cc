@@ -7,7 +7,7 @@
 #include <cctype>
 #include <ctime>
 
-#include "data/file_table.h"
+#include "core/file_table.h"
 
 namespace qlrpt {
 

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "data/period_files.h"
-#include "entry/client_profile.h"
-#include "entry/host_text.h"
-#include "entry/library.h"
-#include "output/rounding.h"
+#include "data/client_profile.h"
+#include "core/host_text.h"
+#include "core/library.h"
+#include "core/rounding.h"
 
 namespace qlrpt {
 

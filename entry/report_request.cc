@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "data/period_files.h"
-#include "entry/client_profile.h"
-#include "entry/host_text.h"
-#include "entry/library.h"
+#include "data/client_profile.h"
+#include "core/host_text.h"
+#include "core/library.h"
 #include "entry/options_dialog.h"
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"

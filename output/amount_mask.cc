@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "output/rounding.h"
+#include "core/rounding.h"
 
 namespace qlrpt {
 

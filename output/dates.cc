@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "entry/host_text.h"
-#include "platform/platform.h"
+#include "core/host_text.h"
+#include "core/platform.h"
 
 namespace qlrpt {
 

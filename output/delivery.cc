@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "entry/library.h"
+#include "core/library.h"
 
 namespace qlrpt {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "output/rounding.h"
+#include "core/rounding.h"
 
 namespace qlrpt {
 

@@ -3,7 +3,7 @@
 // the printer's rule characters.
 #pragma once
 
-#include "entry/run_state.h"
+#include "core/run_state.h"
 #include "output/printer_codes.h"
 #include "output/report_writer.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "entry/library.h"
+#include "core/library.h"
 
 namespace qlrpt {
 

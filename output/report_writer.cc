@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "output/rounding.h"
+#include "core/rounding.h"
 
 namespace qlrpt {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/file_table.h"
+#include "core/file_table.h"
 #include "output/amount_mask.h"
 
 namespace qlrpt {

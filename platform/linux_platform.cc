@@ -13,7 +13,7 @@
 #include <iostream>
 #include <thread>
 
-#include "data/file_table.h"
+#include "core/file_table.h"
 
 extern char** environ;
 

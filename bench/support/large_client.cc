@@ -13,8 +13,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "data/client_builder.h"
-#include "entry/host_text.h"
+#include "testing/client_builder.h"
+#include "core/host_text.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/large_client.h"
-#include "entry/library.h"
+#include "core/library.h"
 #include "platform/fake_platform.h"
 #include "output/report_file.h"
 

@@ -8,16 +8,16 @@
 
 #include "data/chart_file.h"
 #include "data/period_files.h"
-#include "entry/client_profile.h"
-#include "entry/host_text.h"
-#include "entry/library.h"
+#include "data/client_profile.h"
+#include "core/host_text.h"
+#include "core/library.h"
 #include "output/amount_mask.h"
 #include "output/delivery.h"
 #include "output/exact_total.h"
 #include "output/page.h"
 #include "output/printer_codes.h"
 #include "output/report_writer.h"
-#include "output/rounding.h"
+#include "core/rounding.h"
 #include "output/report_file.h"
 
 namespace qlrpt {

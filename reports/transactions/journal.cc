@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "data/period_files.h"
-#include "entry/client_profile.h"
-#include "entry/host_text.h"
-#include "entry/library.h"
+#include "data/client_profile.h"
+#include "core/host_text.h"
+#include "core/library.h"
 #include "output/dates.h"
 #include "output/delivery.h"
 #include "output/printer_codes.h"
-#include "output/rounding.h"
+#include "core/rounding.h"
 #include "reports/transactions/journal_header.h"
 #include "reports/transactions/journal_masks.h"
 #include "reports/transactions/journal_summary.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "entry/host_text.h"
-#include "entry/library.h"
+#include "core/host_text.h"
+#include "core/library.h"
 #include "output/printer_codes.h"
-#include "output/rounding.h"
+#include "core/rounding.h"
 #include "reports/transactions/journal_header.h"
 #include "reports/transactions/journal_masks.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "entry/host_text.h"
-#include "entry/library.h"
+#include "core/host_text.h"
+#include "core/library.h"
 
 namespace qlrpt {
 

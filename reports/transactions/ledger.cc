@@ -12,9 +12,9 @@
 
 #include "data/chart_file.h"
 #include "data/period_files.h"
-#include "entry/client_profile.h"
-#include "entry/host_text.h"
-#include "entry/library.h"
+#include "data/client_profile.h"
+#include "core/host_text.h"
+#include "core/library.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
 #include "output/delivery.h"
@@ -22,7 +22,7 @@
 #include "output/page.h"
 #include "output/printer_codes.h"
 #include "output/report_writer.h"
-#include "output/rounding.h"
+#include "core/rounding.h"
 #include "reports/transactions/ytd_writer.h"
 #include "output/report_file.h"
 

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "data/file_table.h"
+#include "core/file_table.h"
 #include "data/ytd_detail.h"
-#include "entry/host_text.h"
-#include "entry/library.h"
+#include "core/host_text.h"
+#include "core/library.h"
 
 namespace qlrpt {
 

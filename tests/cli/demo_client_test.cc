@@ -11,8 +11,8 @@
 #include "data/chart_file.h"
 #include "data/period_files.h"
 #include "data/ytd_detail.h"
-#include "entry/client_profile.h"
-#include "entry/host_text.h"
+#include "data/client_profile.h"
+#include "core/host_text.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/process.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/client_builder.h"
+#include "testing/client_builder.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "data/client_builder.h"
-#include "entry/client_profile.h"
+#include "testing/client_builder.h"
+#include "data/client_profile.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/demo_client.h"
-#include "data/client_builder.h"
+#include "testing/client_builder.h"
 #include "entry/dialog_script.h"
 #include "entry/options_dialog.h"
 #include "reports/balances/trial_balance.h"

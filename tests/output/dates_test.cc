@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "entry/host_text.h"
-#include "platform/platform.h"
+#include "core/host_text.h"
+#include "core/platform.h"
 
 namespace qlrpt {
 namespace {

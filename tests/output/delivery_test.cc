@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "entry/library.h"
+#include "core/library.h"
 #include "output/exact_total.h"
 #include "platform/fake_platform.h"
 #include "tests/support/temp_dir.h"

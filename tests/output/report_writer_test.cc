@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "output/printer_codes.h"
-#include "output/rounding.h"
+#include "core/rounding.h"
 #include "tests/support/temp_dir.h"
 
 namespace qlrpt {

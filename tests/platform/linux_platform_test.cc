@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/escapes.h"
-#include "entry/run_state.h"
+#include "core/run_state.h"
 
 namespace qlrpt {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "data/byte_order.h"
 #include "data/period_files.h"
-#include "entry/host_text.h"
+#include "core/host_text.h"
 #include "entry/report_request.h"
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"

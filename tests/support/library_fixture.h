@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "entry/library.h"
+#include "core/library.h"
 #include "platform/fake_platform.h"
 #include "tests/support/temp_dir.h"
 

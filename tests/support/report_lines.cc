@@ -1,6 +1,6 @@
 #include "tests/support/report_lines.h"
 
-#include "entry/host_text.h"
+#include "core/host_text.h"
 
 namespace qlrpt::testing {
 

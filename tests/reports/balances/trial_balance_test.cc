@@ -8,8 +8,8 @@
 
 #include "cli/demo_client.h"
 #include "data/chart_file.h"
-#include "data/client_builder.h"
-#include "entry/host_text.h"
+#include "testing/client_builder.h"
+#include "core/host_text.h"
 #include "tests/support/golden.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/report_lines.h"

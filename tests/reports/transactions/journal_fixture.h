@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/client_builder.h"
-#include "entry/library.h"
+#include "testing/client_builder.h"
+#include "core/library.h"
 #include "platform/fake_platform.h"
 #include "reports/transactions/journal.h"
 #include "tests/support/temp_dir.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/client_builder.h"
-#include "entry/host_text.h"
+#include "testing/client_builder.h"
+#include "core/host_text.h"
 #include "tests/reports/transactions/journal_fixture.h"
 #include "tests/support/golden.h"
 

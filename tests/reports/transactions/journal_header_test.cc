@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "entry/library.h"
-#include "output/rounding.h"
+#include "core/library.h"
+#include "core/rounding.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/report_lines.h"
 

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "cli/demo_client.h"
-#include "data/client_builder.h"
+#include "testing/client_builder.h"
 #include "data/period_files.h"
-#include "entry/host_text.h"
-#include "entry/library.h"
+#include "core/host_text.h"
+#include "core/library.h"
 #include "platform/fake_platform.h"
 #include "tests/reports/transactions/journal_fixture.h"
 #include "tests/support/golden.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/client_builder.h"
+#include "testing/client_builder.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "cli/demo_client.h"
-#include "data/client_builder.h"
+#include "testing/client_builder.h"
 #include "data/period_files.h"
-#include "entry/host_text.h"
+#include "core/host_text.h"
 #include "tests/support/golden.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/process.h"

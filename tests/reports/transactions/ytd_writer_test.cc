@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/client_builder.h"
-#include "data/host_error.h"
+#include "testing/client_builder.h"
+#include "core/host_error.h"
 #include "reports/transactions/ledger.h"
 #include "tests/support/library_fixture.h"
 

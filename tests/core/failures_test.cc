@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/file_table.h"
+#include "core/file_table.h"
 #include "tests/support/temp_dir.h"
 
 namespace qlrpt {

@@ -1,4 +1,4 @@
-#include "data/client_builder.h"
+#include "testing/client_builder.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@
 #include "data/profit_centres.h"
 #include "data/statement_layout.h"
 #include "data/ytd_detail.h"
-#include "entry/host_text.h"
+#include "core/host_text.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {

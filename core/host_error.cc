@@ -1,4 +1,4 @@
-#include "data/host_error.h"
+#include "core/host_error.h"
 
 namespace qlrpt {
 

@@ -6,7 +6,7 @@
 
 #include "data/chart_file.h"
 #include "data/period_files.h"
-#include "entry/library.h"
+#include "core/library.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {

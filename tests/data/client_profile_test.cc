@@ -1,13 +1,13 @@
-#include "entry/client_profile.h"
+#include "data/client_profile.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "data/client_builder.h"
+#include "testing/client_builder.h"
 #include "data/client_file.h"
-#include "entry/host_text.h"
-#include "entry/library.h"
+#include "core/host_text.h"
+#include "core/library.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {

@@ -1,4 +1,4 @@
-#include "output/rounding.h"
+#include "core/rounding.h"
 
 #include <cmath>
 

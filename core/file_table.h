@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/host_error.h"
+#include "core/host_error.h"
 
 namespace qlrpt {
 

@@ -1,4 +1,4 @@
-#include "data/client_builder.h"
+#include "testing/client_builder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,8 +11,8 @@
 #include "data/profit_centres.h"
 #include "data/statement_layout.h"
 #include "data/ytd_detail.h"
-#include "entry/host_text.h"
-#include "output/rounding.h"
+#include "core/host_text.h"
+#include "core/rounding.h"
 
 namespace qlrpt {
 

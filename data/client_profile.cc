@@ -1,11 +1,11 @@
-#include "entry/client_profile.h"
+#include "data/client_profile.h"
 
 #include <cmath>
 
 #include "data/client_file.h"
-#include "entry/host_text.h"
-#include "entry/library.h"
-#include "output/rounding.h"
+#include "core/host_text.h"
+#include "core/library.h"
+#include "core/rounding.h"
 
 namespace qlrpt {
 

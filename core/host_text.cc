@@ -1,4 +1,4 @@
-#include "entry/host_text.h"
+#include "core/host_text.h"
 
 #include <cmath>
 #include <cstdio>

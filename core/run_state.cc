@@ -1,4 +1,4 @@
-#include "entry/run_state.h"
+#include "core/run_state.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "entry/host_text.h"
+#include "core/host_text.h"
 
 namespace qlrpt {
 

@@ -1,4 +1,4 @@
-#include "data/file_table.h"
+#include "core/file_table.h"
 
 #include <dirent.h>
 #include <fcntl.h>

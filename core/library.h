@@ -3,10 +3,10 @@
 // the C ABI holds the one process-wide instance, tests make their own.
 #pragma once
 
-#include "data/file_table.h"
-#include "data/host_error.h"
-#include "entry/run_state.h"
-#include "platform/platform.h"
+#include "core/file_table.h"
+#include "core/host_error.h"
+#include "core/run_state.h"
+#include "core/platform.h"
 
 namespace qlrpt {
 
