@@ -15,6 +15,7 @@
 #include "output/delivery.h"
 #include "output/exact_total.h"
 #include "output/page.h"
+#include "output/report_frame.h"
 #include "output/printer_codes.h"
 #include "output/report_writer.h"
 #include "core/rounding.h"
@@ -50,12 +51,11 @@ struct Side {
 };
 
 struct Run {
+  ReportFrame frame;
   Library& lib;
   RunState& st;
   const std::string& client;
-  const std::string& mode;
-  ReportWriter w;
-  PageState page{};
+  ReportWriter& w;
   int blank_lines = 0;
   std::string condensed_on{codes::kCondensedOn};
   std::string condensed_off{codes::kCondensedOff};
@@ -66,8 +66,10 @@ struct Run {
   AmountMask line_mask = AmountMask::parse("##,###,###.##");
   AmountMask total_mask = AmountMask::parse("###,###,###.##");
 
-  Run(Library& l, const std::string& c, const std::string& m)
-      : lib(l), st(l.state()), client(c), mode(m), w(l.files(), kReportFileNumber) {}
+  Run(Library& l, const std::string& c, std::string& m)
+      : frame(l, c, m), lib(l), st(l.state()), client(c), w(frame.out()) {}
+
+  bool screen() const { return frame.mode().is_screen(); }
 };
 
 void page_header(Run& r);
@@ -77,16 +79,15 @@ void set_up(Run& r) {
   r.blank_lines = text_value16(r.st.BLANKLINES);
   r.lib.files().open_records(kChartFile, client_path(r.client, kChartFileName), kChartRecordLength);
   r.lib.files().open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
-  if (r.mode != "S") {
+  if (!r.screen()) {
     use_printer_rules(r.st);
     r.condensed_on.clear();
   }
+  r.frame.set_pages(kPageLength, [&r] { page_header(r); });
 }
 
 // Breaks the page when the count has gone past the page length.
-void break_page_past_end(Run& r) {
-  if (r.page.lines > kPageLength) page_header(r);
-}
+void break_page_past_end(Run& r) { r.frame.need(0); }
 
 void double_rule(Run& r) {
   r.w.text(repeat(r.st.RULE2, kPageWidth)).control(codes::kEmphasisOff).end_line();
@@ -106,7 +107,6 @@ void period_ending_line(Run& r) {
 void page_header(Run& r) {
   RunState& st = r.st;
   ReportWriter& w = r.w;
-  begin_page(w, r.page);
   if (st.PRTDEST == "P") {
     w.control(codes::kPageSetupK).control(codes::kPageSetupY).control(codes::kTenPitch).control(codes::left_margin(3));
     r.condensed_on = codes::condensed_q(17);
@@ -114,14 +114,14 @@ void page_header(Run& r) {
     w.control(r.condensed_on).end_line();
     w.control(codes::reverse_feed(36));
   }
-  if (r.mode != "S" && r.mode != "C" && st.PRTDEST != "S") w.control(r.condensed_on).end_line();
+  if (!r.screen() && !r.frame.mode().is(OutputKind::kCopy) && st.PRTDEST != "S") w.control(r.condensed_on).end_line();
   if (st.RPTDATE.empty()) st.RPTDATE = st.CURDATE;
 
   const std::string& d = st.RPTDATE;
   w.text(mid(d, 0, 2)).text("/").text(mid(d, 2, 2)).text("/").text(mid(d, 4));
   w.centred(rtrim(st.CLIENTNAME), kPageWidth);
   // "Page" and the number with its sign blank end in the last column.
-  const std::string number = number_text(r.page.page);
+  const std::string number = number_text(r.frame.page());
   w.tab(128 - static_cast<int>(number.size())).text("Page ").text(number).end_line();
   w.text("ID: ").text(r.client).centred(st.CLIENTNAME2, kPageWidth).end_line();
   w.tab(54).text("T R I A L   B A L A N C E").end_line();
@@ -131,22 +131,23 @@ void page_header(Run& r) {
   w.tab(55).text(" ----- BALANCE SHEET ----- ----- INCOME STATEMENT -----").text("  -----ADJUSTMENTS-----").end_line();
   w.tab(29).text(repeat("    DEBIT        CREDIT    ", 3)).text("  PR     DEBIT   CREDIT").end_line();
   double_rule(r);
-  r.page.lines = kHeaderLines;
+  r.frame.lines() = kHeaderLines;
 }
 
 // A caption with a rule under it; the reverse feed around the rule lays it
 // under the caption on paper, so the rule line is not counted.
 void heading_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
   if (acctno.starts_with("DEPT")) return;
-  if (r.page.lines + 3 >= kPageLength) page_header(r);
+  r.frame.need(4);
   const std::string desc = rec.ACCTDESC();
   r.w.text(acctno).tab(kDescriptionColumn).text(mid(desc, 0, kDescriptionWidth)).end_line();
-  if (++r.page.lines >= kPageLength) page_header(r);
+  r.frame.count();
+  r.frame.need(1);
 
   r.underline_shift = codes::reverse_feed(18);
   const std::size_t rule = std::min(rtrim(desc).size(), kDescriptionWidth) + 7;
   r.w.control(r.underline_shift).text(repeat(r.st.RULE1, rule)).control(r.underline_shift).end_line();
-  if (r.page.lines >= kPageLength) page_header(r);
+  r.frame.need(1);
 }
 
 // Chart amounts are whole hundredths, so the balance is summed in hundredths:
@@ -169,10 +170,8 @@ void post(Run& r, Side& side, double balance) {
 void blank_lines(Run& r) {
   for (int k = 0; k < r.blank_lines; ++k) {
     r.w.text(" ").end_line();
-    if (++r.page.lines >= kPageLength) {
-      page_header(r);
-      return;
-    }
+    r.frame.count();
+    if (r.frame.need(1)) return;
   }
 }
 
@@ -187,7 +186,7 @@ void posting_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
   post(r, r.ledger, balance);
   post(r, acctno < r.st.FIRSTINC ? r.balance_sheet : r.income_statement, balance);
   r.w.tab(111).text(" __").tab(115).text(" ________ ________").end_line();
-  ++r.page.lines;
+  r.frame.count();
   break_page_past_end(r);
   blank_lines(r);
 }
@@ -219,9 +218,9 @@ void amount_at(Run& r, int column, double value) { r.w.tab(column).amount(r.tota
 void totals(Run& r) {
   ReportWriter& w = r.w;
   w.text(repeat(r.st.RULE1, kPageWidth)).end_line();
-  ++r.page.lines;
+  r.frame.count();
   break_page_past_end(r);
-  if (r.page.lines + 5 > kPageLength) page_header(r);
+  r.frame.need(5);
 
   // From here on no line is counted: the totals block never breaks a page.
   w.text("   TRIAL BALANCE >>>");
@@ -260,17 +259,15 @@ void totals(Run& r) {
   w.control(codes::kFormFeed).end_line();
 }
 
+// "FJP" is not the trial balance's: it leaves the file on disk.
+constexpr DeliveryRow kDelivery[] = {
+    {OutputKind::kScreen, Delivery::kViewer},
+    {OutputKind::kPrinter, Delivery::kPrinter},
+    {OutputKind::kVga, Delivery::kVga},
+};
+
 void deliver(Run& r) {
-  r.lib.files().close_all();
-  const std::string path = report_path(r.client);
-  if (r.mode == "S") {
-    show_in_viewer(r.lib, path);
-  } else if (r.mode == "P") {
-    PRINTFILE(r.lib, path);
-    mark_printed(r.lib, r.client, kPrintedTrialBalance);
-  } else if (r.mode == "V") {
-    run_vga(r.lib, path);
-  }
+  r.frame.deliver({.rows = kDelivery, .mark = PrintedMark::kWhenPrinted, .printed_position = kPrintedTrialBalance});
 }
 
 }  // namespace
@@ -278,7 +275,7 @@ void deliver(Run& r) {
 void TRIALBALANCE(Library& lib, std::string& clientId, std::string& outMode) {
   Run r(lib, clientId, outMode);
   set_up(r);
-  page_header(r);
+  r.frame.new_page();
   account_lines(r);
   totals(r);
   deliver(r);

@@ -1,0 +1,67 @@
+// The report types a request can name, one row each: the code REPORTPROC
+// receives, the options dialog's title and height reduction, the defaults
+// set before the dialog, the exported entry it calls with the run state's
+// values, and what the printer hand-off asks for it. The dispatch, the
+// dialog, PRINTFILE, the host program and the C adapters all read this one
+// table; adding a report is one row here plus its own files.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qlrpt {
+
+class Library;
+struct RunState;
+
+// The report entries a request can reach. An entry left null is a report
+// not built yet: its request shows the dialog and then calls nothing. Tests
+// hand REPORTPROC a set of their own stand-ins.
+struct ReportEntries {
+  using ModeEntry = void (*)(Library& lib, std::string& clientId, std::string& outMode);
+  using LedgerEntry = void (*)(Library& lib, std::string& clientId, std::string& outMode, int16_t& option);
+  using DateEntry = void (*)(Library& lib, std::string& clientId, std::string& reportDate);
+
+  ModeEntry PRNTJRNL = nullptr;
+  LedgerEntry PRINTLEDGER = nullptr;
+  ModeEntry TRIALBALANCE = nullptr;
+  ModeEntry PRTCIPX = nullptr;
+  ModeEntry LEDYD = nullptr;
+  ModeEntry GPAX = nullptr;
+  DateEntry QLDET = nullptr;
+  DateEntry QLTAX1 = nullptr;
+};
+
+// The arguments an entry takes after the client identifier, all by
+// reference to the run state's own values.
+enum class EntryShape {
+  kMode,        // (clientId, OUTMODE)
+  kModeOption,  // (clientId, OUTMODE, LEDGOPT)
+  kDate,        // (clientId, RPTDATE)
+};
+
+struct ReportType {
+  std::string_view code;  // compared exactly, letter case included
+  std::string_view title;
+  int16_t shrink = 0;  // DLGSHRINK: the dialog is 140 - shrink units high
+  // Set before the dialog; every request starts from these, so the dialog
+  // never offers an earlier request's answers.
+  void (*defaults)(RunState&) = nullptr;
+  std::string_view entry;  // the exported entry's name; empty: calls nothing
+  EntryShape shape = EntryShape::kMode;
+  ReportEntries::ModeEntry ReportEntries::*mode_entry = nullptr;
+  ReportEntries::LedgerEntry ReportEntries::*ledger_entry = nullptr;
+  ReportEntries::DateEntry ReportEntries::*date_entry = nullptr;
+  std::string_view stmttype_on_call;  // STMTTYPE set just before the call
+  bool repeats = false;               // the account detail chain
+  bool prints_80_columns = false;     // the " /80" print option
+};
+
+std::span<const ReportType> report_types();
+// The row of code; the unknown row (empty title, no entry) for any other.
+const ReportType& find_report_type(std::string_view code);
+bool is_known_report_type(std::string_view code);
+
+}  // namespace qlrpt

@@ -1,0 +1,81 @@
+#include "output/report_frame.h"
+
+#include "data/period_files.h"
+#include "output/delivery.h"
+#include "output/printer_codes.h"
+
+namespace qlrpt {
+
+ReportFrame::ReportFrame(Library& lib, const std::string& clientId, std::string& outMode, int file_number)
+    : lib_(lib), client_(clientId), caller_mode_(outMode), mode_(OutputMode::parse(outMode)),
+      out_(lib.files(), file_number) {}
+
+void ReportFrame::set_mode(std::string_view text) {
+  caller_mode_ = std::string(text);
+  mode_ = OutputMode::parse(text);
+}
+
+void ReportFrame::open_mode_file() {
+  if (mode_.is(OutputKind::kCollection)) {
+    files().close(out_.file_number());
+    append_file(kCollectionFileName);
+  } else if (mode_.is(OutputKind::kOwnPrintFile)) {
+    files().close(out_.file_number());
+    create_file(kReportFileName);
+  }
+}
+
+void ReportFrame::create_file(std::string_view name) { files().open_output(out_.file_number(), path(name)); }
+
+void ReportFrame::append_file(std::string_view name) { files().open_append(out_.file_number(), path(name)); }
+
+void ReportFrame::set_pages(int length, std::function<void()> heading) {
+  length_ = length;
+  heading_ = std::move(heading);
+}
+
+void ReportFrame::new_page() {
+  if (page_ > 0) {
+    if (footer_) footer_();
+    out_.control(codes::kFormFeed);
+  }
+  ++page_;
+  lines_ = 0;
+  if (heading_) heading_();
+}
+
+void ReportFrame::end_pages() {
+  if (page_ > 0 && footer_) footer_();
+}
+
+bool ReportFrame::need(int n) {
+  if (lines_ + n <= length_) return false;
+  new_page();
+  return true;
+}
+
+void ReportFrame::deliver(const DeliveryPlan& plan) {
+  files().close_all();
+  if (plan.mark == PrintedMark::kAlways) mark_printed(lib_, client_, plan.printed_position);
+  if (plan.pause_ms > 0) lib_.platform().sleep_ms(plan.pause_ms);
+  Delivery delivery = Delivery::kNone;
+  for (const DeliveryRow& row : plan.rows)
+    if (row.mode == mode_.kind) delivery = row.delivery;
+  const std::string file = path(plan.file);
+  switch (delivery) {
+    case Delivery::kViewer:
+      show_in_viewer(lib_, file);
+      break;
+    case Delivery::kPrinter:
+      PRINTFILE(lib_, file);
+      if (plan.mark == PrintedMark::kWhenPrinted) mark_printed(lib_, client_, plan.printed_position);
+      break;
+    case Delivery::kVga:
+      run_vga(lib_, file);
+      break;
+    case Delivery::kNone:
+      break;
+  }
+}
+
+}  // namespace qlrpt

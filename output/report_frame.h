@@ -1,0 +1,113 @@
+// The frame every report stands on: the run's library, state, client and
+// output mode; the report writer; the pages (length, heading, footer, line
+// count); the output files a mode names; and the one delivery, driven by a
+// table from output mode to viewer, printer, "vga " program or nothing.
+//
+// A report reads as its description: set-up, heading, lines, totals,
+// deliver(plan). Each report keeps its own Part's predicates through need(n)
+// and count(n); the frame only turns the page.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/library.h"
+#include "core/output_mode.h"
+#include "output/report_file.h"
+#include "output/report_writer.h"
+
+namespace qlrpt {
+
+enum class Delivery { kNone, kViewer, kPrinter, kVga };
+
+struct DeliveryRow {
+  OutputKind mode;
+  Delivery delivery;
+};
+
+// Screen to the viewer, "P" and "FJP" to the printer; every other mode is
+// left on disk.
+inline constexpr DeliveryRow kViewerOrPrinter[] = {
+    {OutputKind::kScreen, Delivery::kViewer},
+    {OutputKind::kPrinter, Delivery::kPrinter},
+    {OutputKind::kOwnPrintFile, Delivery::kPrinter},
+};
+
+// When the report's position in the period control record's printed flags
+// is set: never, before any delivery whatever the mode, or after the file
+// was handed to the printer.
+enum class PrintedMark { kNever, kAlways, kWhenPrinted };
+
+struct DeliveryPlan {
+  std::span<const DeliveryRow> rows = kViewerOrPrinter;
+  std::string_view file = kReportFileName;  // the file shown or printed
+  PrintedMark mark = PrintedMark::kNever;
+  int printed_position = 0;
+  int pause_ms = 0;  // a wait after the files are closed, before delivery
+};
+
+class ReportFrame {
+ public:
+  // The writer writes under file_number (15 but in the year-to-date detail).
+  ReportFrame(Library& lib, const std::string& clientId, std::string& outMode,
+              int file_number = kReportFileNumber);
+  ReportFrame(const ReportFrame&) = delete;
+  ReportFrame& operator=(const ReportFrame&) = delete;
+
+  Library& lib() { return lib_; }
+  RunState& state() { return lib_.state(); }
+  FileTable& files() { return lib_.files(); }
+  const std::string& client() const { return client_; }
+  const OutputMode& mode() const { return mode_; }
+  // Changes the caller's output mode text too (the year-to-date detail's "C").
+  void set_mode(std::string_view text);
+  ReportWriter& out() { return out_; }
+  // clientId + "\" + name.
+  std::string path(std::string_view name) const { return client_path(client_, name); }
+
+  // -- output files, under the writer's number
+  // "PX" appends to QLFS.DSK and "FJP" creates report.txt: a report file the
+  // caller left open under the number is closed first (what it holds is
+  // kept), so that the report reaches the file its mode names. Other modes
+  // write where the caller opened the file.
+  void open_mode_file();
+  void create_file(std::string_view name);  // created, or emptied
+  void append_file(std::string_view name);  // written after what it holds
+
+  // -- pages
+  void set_pages(int length, std::function<void()> heading);
+  // Written at the end of each page before the next page's form feed, and by
+  // end_pages() at the end of the last.
+  void set_footer(std::function<void()> footer) { footer_ = std::move(footer); }
+  // The footer of the page ending, a form feed when a page was written
+  // already, the next page number, a zero line count, then the heading.
+  void new_page();
+  void end_pages();
+  int page() const { return page_; }
+  int length() const { return length_; }
+  int& lines() { return lines_; }
+  void count(int n = 1) { lines_ += n; }
+  // A new page when n more lines would pass the page length; true when one
+  // was started.
+  bool need(int n);
+
+  // -- delivery: every file closed, the printed mark as the plan says, then
+  // the row of the plan's table for the output mode.
+  void deliver(const DeliveryPlan& plan);
+
+ private:
+  Library& lib_;
+  const std::string& client_;
+  std::string& caller_mode_;
+  OutputMode mode_;
+  ReportWriter out_;
+  std::function<void()> heading_;
+  std::function<void()> footer_;
+  int length_ = 0;
+  int page_ = 0;  // 0 before the first page
+  int lines_ = 0;
+};
+
+}  // namespace qlrpt
