@@ -20,6 +20,14 @@ inline double round_half_even(double x) {
 // Nearest whole number, halves away from zero: amount masks.
 inline double round_half_away(double x) { return std::round(x); }
 
+// Amounts beyond this (and NaN, infinities) are damaged input: no account of
+// a real client comes near it, and 32,767 records of it still sum in 64 bits.
+inline constexpr double kLargestSoundAmount = 9.0e13;
+// The amount as the reports count it: a damaged amount counts as 0.
+inline double sound_amount(double amount) {
+  return std::isfinite(amount) && std::fabs(amount) <= kLargestSoundAmount ? amount : 0.0;
+}
+
 // Column at which a text of length n starts when centred on width columns:
 // (width - n) / 2 with halves to even, so centre_column(80, 25) == 28 and
 // centre_column(80, 27) == 26.

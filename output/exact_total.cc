@@ -7,8 +7,7 @@
 namespace qlrpt {
 
 ExactTotal::Parts ExactTotal::split(double amount) {
-  // Amounts beyond what a part can hold are damaged input; they count as 0.
-  if (!std::isfinite(amount) || std::fabs(amount) > 9.0e15) return {0, 0};
+  amount = sound_amount(amount);
   const double w = round_half_even(amount);
   const double h = round_half_even((amount - w) * 100.0);
   return {static_cast<int64_t>(w), static_cast<int64_t>(h)};
