@@ -1,39 +1,77 @@
 #include "cli/entries.h"
 
-#include <array>
+#include <vector>
 
 #include "core/host_text.h"
 #include "core/library.h"
+#include "core/report_type.h"
 #include "entry/report_request.h"
-#include "reports/balances/trial_balance.h"
-#include "reports/transactions/journal.h"
-#include "reports/transactions/ledger.h"
 
 namespace qlrpt {
 
 namespace {
 
-const std::array<CliEntry, 4> kEntries = {{
-    {"TRIALBALANCE", "OUTMODE", 1, [](Library& lib, std::string& client, std::vector<std::string>& args) { TRIALBALANCE(lib, client, args[0]); }},
-    {"PRNTJRNL", "OUTMODE", 1, [](Library& lib, std::string& client, std::vector<std::string>& args) { PRNTJRNL(lib, client, args[0]); }},
-    {"PRINTLEDGER", "OUTMODE OPTION", 2, [](Library& lib, std::string& client, std::vector<std::string>& args) {
-       int16_t option = text_value16(args[1]);
-       PRINTLEDGER(lib, client, args[0], option);
-       args[1] = number_digits(option);
-     }},
-    {"REPORTPROC", "OUTMODE TYPE LEDGOPT", 3, [](Library& lib, std::string& client, std::vector<std::string>& args) {
-       int16_t option = text_value16(args[2]);
-       REPORTPROC(lib, client, args[0], args[1], option);
-       args[2] = number_digits(option);
-     }},
-}};
+// The report entries as the report-type table names them, each called with
+// the library's own function for it.
+void call_report_entry(const ReportType& type, Library& lib, std::string& client, std::vector<std::string>& args) {
+  const ReportEntries& entries = library_report_entries();
+  switch (type.shape) {
+    case EntryShape::kMode:
+      if (auto f = entries.*type.mode_entry) f(lib, client, args[0]);
+      break;
+    case EntryShape::kModeOption:
+      if (auto f = entries.*type.ledger_entry) {
+        int16_t option = text_value16(args[1]);
+        f(lib, client, args[0], option);
+        args[1] = number_digits(option);
+      }
+      break;
+    case EntryShape::kDate:
+      if (auto f = entries.*type.date_entry) f(lib, client, args[0]);
+      break;
+  }
+}
+
+std::size_t argument_count(EntryShape shape) { return shape == EntryShape::kModeOption ? 2 : 1; }
+
+bool is_built(const ReportType& type) {
+  const ReportEntries& e = library_report_entries();
+  switch (type.shape) {
+    case EntryShape::kMode: return type.mode_entry && e.*type.mode_entry;
+    case EntryShape::kModeOption: return type.ledger_entry && e.*type.ledger_entry;
+    case EntryShape::kDate: return type.date_entry && e.*type.date_entry;
+  }
+  return false;
+}
+
+void call_reportproc(const ReportType*, Library& lib, std::string& client, std::vector<std::string>& args) {
+  int16_t option = text_value16(args[2]);
+  REPORTPROC(lib, client, args[0], args[1], option);
+  args[2] = number_digits(option);
+}
+
+std::vector<CliEntry> make_entries() {
+  std::vector<CliEntry> rows;
+  for (const ReportType& t : report_types()) {
+    if (!is_built(t)) continue;
+    rows.push_back({t.entry, t.arguments, argument_count(t.shape), &t,
+                    [](const ReportType* type, Library& lib, std::string& client, std::vector<std::string>& args) {
+                      call_report_entry(*type, lib, client, args);
+                    }});
+  }
+  rows.push_back({"REPORTPROC", "OUTMODE TYPE LEDGOPT", 3, nullptr, call_reportproc});
+  return rows;
+}
 
 }  // namespace
 
-std::span<const CliEntry> cli_entries() { return kEntries; }
+std::span<const CliEntry> cli_entries() {
+  static const std::vector<CliEntry> rows = make_entries();
+  return rows;
+}
 
 const CliEntry* find_cli_entry(std::string_view name) {
-  for (const CliEntry& e : kEntries)
+  for (const CliEntry& e : cli_entries())
     if (e.name == name) return &e;
   return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "core/report_type.h"
 
+#include "core/host_text.h"
 #include "core/run_state.h"
 
 namespace qlrpt {
@@ -23,20 +24,31 @@ void account_detail_defaults(RunState& s) {
 }
 void no_defaults(RunState&) {}
 
+bool always(const RunState&) { return true; }
+bool never(const RunState&) { return false; }
+bool ytd_scope_given(const RunState& s) { return s.YTDSCOPE == "A" || (s.YTDSCOPE == "1" && !s.YTDACCT.empty()); }
+bool record_range_given(const RunState& s) {
+  const double from = text_value(s.RECFROM);
+  return from >= 1 && text_value(s.RECTO) >= from;
+}
+
 using E = ReportEntries;
 using S = EntryShape;
+using F = DialogForm;
 
+// code, title, shrink, defaults, entry, shape, arguments, entry member (by
+// shape), STMTTYPE on call, repeats, " /80", dialog form, OK accepts
 constexpr ReportType kTypes[] = {
-    {"JRNL", "Print Journal", 14, journal_defaults, "PRNTJRNL", S::kMode, &E::PRNTJRNL, nullptr, nullptr, "JRNL", false, true},
-    {"LEDG", "Print Ledger", 54, no_defaults, "PRINTLEDGER", S::kModeOption, nullptr, &E::PRINTLEDGER, nullptr, "LEDG", false, true},
-    {"TB", "Trial Balance", 14, trial_balance_defaults, "TRIALBALANCE", S::kMode, &E::TRIALBALANCE, nullptr, nullptr, "", false, true},
-    {"CIP", "Print CIP Report", 28, statement_defaults, "PRTCIPX", S::kMode, &E::PRTCIPX, nullptr, nullptr, "", false, false},
-    {"YTD", "Print Y-T-D Detail", 40, ytd_defaults, "LEDYD", S::kMode, &E::LEDYD, nullptr, nullptr, "", false, true},
-    {"GPA", "Print Gross Profit Analysis", 54, no_defaults, "GPAX", S::kMode, &E::GPAX, nullptr, nullptr, "", false, false},
-    {"DET", "Print Transaction Detail", 70, account_detail_defaults, "QLDET", S::kDate, nullptr, nullptr, &E::QLDET, "", true, false},
-    {"TAXSUM", "COA Income Tax Summary", 59, no_defaults, "QLTAX1", S::kDate, nullptr, nullptr, &E::QLTAX1, "", false, true},
+    {"JRNL", "Print Journal", 14, journal_defaults, "PRNTJRNL", S::kMode, "OUTMODE", &E::PRNTJRNL, nullptr, nullptr, "JRNL", false, true, F::kJournal, record_range_given},
+    {"LEDG", "Print Ledger", 54, no_defaults, "PRINTLEDGER", S::kModeOption, "OUTMODE OPTION", nullptr, &E::PRINTLEDGER, nullptr, "LEDG", false, true, F::kCommon, always},
+    {"TB", "Trial Balance", 14, trial_balance_defaults, "TRIALBALANCE", S::kMode, "OUTMODE", &E::TRIALBALANCE, nullptr, nullptr, "", false, true, F::kTrialBalance, always},
+    {"CIP", "Print CIP Report", 28, statement_defaults, "PRTCIPX", S::kMode, "OUTMODE", &E::PRTCIPX, nullptr, nullptr, "", false, false, F::kStatement, always},
+    {"YTD", "Print Y-T-D Detail", 40, ytd_defaults, "LEDYD", S::kMode, "OUTMODE", &E::LEDYD, nullptr, nullptr, "", false, true, F::kYtd, ytd_scope_given},
+    {"GPA", "Print Gross Profit Analysis", 54, no_defaults, "GPAX", S::kMode, "OUTMODE", &E::GPAX, nullptr, nullptr, "", false, false, F::kCommon, always},
+    {"DET", "Print Transaction Detail", 70, account_detail_defaults, "QLDET", S::kDate, "ACCOUNT", nullptr, nullptr, &E::QLDET, "", true, false, F::kAccount, always},
+    {"TAXSUM", "COA Income Tax Summary", 59, no_defaults, "QLTAX1", S::kDate, "REPORTDATE", nullptr, nullptr, &E::QLTAX1, "", false, true, F::kCommon, always},
 };
-constexpr ReportType kUnknown{"", "", 0, no_defaults};
+constexpr ReportType kUnknown{"", "", 0, no_defaults, "", S::kMode, "", nullptr, nullptr, nullptr, "", false, false, F::kCommon, never};
 
 }  // namespace
 

@@ -42,6 +42,17 @@ enum class EntryShape {
   kDate,        // (clientId, RPTDATE)
 };
 
+// The options the type's dialog shows beside the report date and the
+// buttons.
+enum class DialogForm {
+  kCommon,        // the report date alone
+  kJournal,       // sort code and record range; the date proposes a period
+  kTrialBalance,  // blank lines and zero balances
+  kStatement,     // statement type
+  kYtd,           // all accounts or one
+  kAccount,       // the date box asks for an account number
+};
+
 struct ReportType {
   std::string_view code;  // compared exactly, letter case included
   std::string_view title;
@@ -51,12 +62,17 @@ struct ReportType {
   void (*defaults)(RunState&) = nullptr;
   std::string_view entry;  // the exported entry's name; empty: calls nothing
   EntryShape shape = EntryShape::kMode;
+  std::string_view arguments;  // the entry's arguments after the client, for help texts
   ReportEntries::ModeEntry ReportEntries::*mode_entry = nullptr;
   ReportEntries::LedgerEntry ReportEntries::*ledger_entry = nullptr;
   ReportEntries::DateEntry ReportEntries::*date_entry = nullptr;
   std::string_view stmttype_on_call;  // STMTTYPE set just before the call
   bool repeats = false;               // the account detail chain
   bool prints_80_columns = false;     // the " /80" print option
+  DialogForm form = DialogForm::kCommon;
+  // Whether OK accepts the options; the unknown type accepts none, so its
+  // dialog can only be cancelled.
+  bool (*accepts)(const RunState&) = nullptr;
 };
 
 std::span<const ReportType> report_types();

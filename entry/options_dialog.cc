@@ -8,6 +8,7 @@
 #include "data/client_profile.h"
 #include "core/host_text.h"
 #include "core/library.h"
+#include "core/report_type.h"
 #include "core/rounding.h"
 
 namespace qlrpt {
@@ -59,13 +60,17 @@ constexpr ControlRow kStatementRows[] = {
     {119, K::kLabel, "3=3 column Y-T-D )", nullptr, 10, 46, 98, 8},
 };
 
-struct TypeRows {
-  std::string_view type;
-  std::span<const ControlRow> rows;
-};
-
-constexpr TypeRows kTypeRows[] = {
-    {"YTD", kYtdRows}, {"TB", kTrialBalanceRows}, {"JRNL", kJournalRows}, {"CIP", kStatementRows}};
+std::span<const ControlRow> rows_of(DialogForm form) {
+  switch (form) {
+    case DialogForm::kYtd: return kYtdRows;
+    case DialogForm::kTrialBalance: return kTrialBalanceRows;
+    case DialogForm::kJournal: return kJournalRows;
+    case DialogForm::kStatement: return kStatementRows;
+    case DialogForm::kCommon:
+    case DialogForm::kAccount: break;
+  }
+  return {};
+}
 
 // The edit boxes whose text is stored as typed. Box 101 is trimmed and may
 // start the prior-period check, so the handler treats it on its own.
@@ -79,29 +84,6 @@ constexpr EditedValue kEditedValues[] = {
     {ids::kStatementType, &RunState::STMTTYPE}, {ids::kJournalSort, &RunState::JRNLSORT},
     {ids::kBlankLines, &RunState::BLANKLINES}, {ids::kPrintZero, &RunState::PRTZERO},
     {ids::kYtdAccount, &RunState::YTDACCT},
-};
-
-// Options accepted by OK, per report type; a type not listed is never valid,
-// so its dialog can only be cancelled.
-using Rule = bool (*)(const RunState&);
-
-bool always(const RunState&) { return true; }
-
-bool ytd_scope_given(const RunState& s) { return s.YTDSCOPE == "A" || (s.YTDSCOPE == "1" && !s.YTDACCT.empty()); }
-
-bool record_range_given(const RunState& s) {
-  const double from = text_value(s.RECFROM);
-  return from >= 1 && text_value(s.RECTO) >= from;
-}
-
-struct Validation {
-  std::string_view type;
-  Rule valid;
-};
-
-constexpr Validation kValidations[] = {
-    {"YTD", ytd_scope_given}, {"JRNL", record_range_given}, {"LEDG", always}, {"TB", always},
-    {"CIP", always},          {"DET", always},              {"TAXSUM", always}, {"GPA", always},
 };
 
 // The control file of a journal's period lives under the spelling the host
@@ -153,9 +135,7 @@ OptionsDialog::OptionsDialog(Library& lib, std::string caption) : lib_(lib), cap
 
   controls_.push_back(make_control({ids::kReportDate, K::kEditBox, "", &RunState::RPTDATE, 140, 4, 40, 10}, s));
   controls_.push_back(make_control({ids::kDateLabel, K::kLabel, "Enter Report Date", nullptr, 10, 4, 88, 12}, s));
-  for (const TypeRows& t : kTypeRows)
-    if (t.type == s.RPTTYPE)
-      for (const ControlRow& row : t.rows) controls_.push_back(make_control(row, s));
+  for (const ControlRow& row : rows_of(form())) controls_.push_back(make_control(row, s));
   // The buttons and their frame sit at the foot, which moves up with the
   // shortened height.
   controls_.push_back(make_control({ids::kOk, K::kPushButton, "OK", nullptr, 50, 96, 20, 16}, s, k));
@@ -163,7 +143,7 @@ OptionsDialog::OptionsDialog(Library& lib, std::string caption) : lib_(lib), cap
   controls_.push_back(make_control({131, K::kFrame, "", nullptr, 40, 86, 110, 31}, s, k));
 
   if (DialogControl* all = find(ids::kAllAccounts)) all->checked = true;
-  if (s.RPTTYPE == "DET") {
+  if (form() == DialogForm::kAccount) {
     find(ids::kDateLabel)->text = kAccountPrompt;
     focus_ = ids::kReportDate;
   }
@@ -214,7 +194,7 @@ int OptionsDialog::command(int id) {
       return 1;
     case ids::kReportDate:
       s.RPTDATE = trim(read_box(id));
-      if (s.RPTTYPE == "JRNL") prior_period_check();
+      if (form() == DialogForm::kJournal) prior_period_check();
       return 0;
     case ids::kAllAccounts:
       s.YTDSCOPE = "A";
@@ -232,12 +212,9 @@ int OptionsDialog::command(int id) {
   return 0;
 }
 
-bool OptionsDialog::valid() const {
-  const RunState& s = lib_.state();
-  for (const Validation& v : kValidations)
-    if (v.type == s.RPTTYPE) return v.valid(s);
-  return false;
-}
+bool OptionsDialog::valid() const { return find_report_type(lib_.state().RPTTYPE).accepts(lib_.state()); }
+
+DialogForm OptionsDialog::form() const { return find_report_type(lib_.state().RPTTYPE).form; }
 
 // Proposes the ending record of the period the typed date falls in: the
 // current period's count, or a closed period's from its own control file.

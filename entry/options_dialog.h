@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/report_type.h"
+
 namespace qlrpt {
 
 class Library;
@@ -111,6 +113,7 @@ class OptionsDialog {
   // The box's text, also kept in DLGTEXT as the last text read.
   const std::string& read_box(int id);
   bool valid() const;
+  DialogForm form() const;
   void prior_period_check();
   void end();
 

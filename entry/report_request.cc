@@ -42,87 +42,28 @@ void call_report(Library& lib, Entry entry, Args&... args) {
   entry(lib, args...);
 }
 
-// The reports receive the run state's values themselves, so a report that
-// changes its output mode or date changes OUTMODE or RPTDATE.
-template <ReportEntries::ModeEntry ReportEntries::*entry>
-bool report_by_mode(Request& r) {
-  call_report(r.lib, r.entries.*entry, r.clientId, r.lib.state().OUTMODE);
-  return false;
-}
-
-bool journal(Request& r) {
-  r.lib.state().STMTTYPE = "JRNL";
-  return report_by_mode<&ReportEntries::PRNTJRNL>(r);
-}
-
-bool ledger(Request& r) {
+// The entry of the type with the run state's own values, so that a report
+// that changes its output mode or date changes OUTMODE or RPTDATE. True when
+// the request starts over (the account detail chain).
+bool call_entry(Request& r, const ReportType& type) {
   RunState& s = r.lib.state();
-  s.STMTTYPE = "LEDG";
-  s.LEDGOPT = r.ledgerOption;
-  call_report(r.lib, r.entries.PRINTLEDGER, r.clientId, s.OUTMODE, s.LEDGOPT);
-  return false;
-}
-
-// The account number typed in the dialog is in RPTDATE; an empty one ends
-// the chain, any other is reported and the request starts over.
-bool account_detail(Request& r) {
-  RunState& s = r.lib.state();
-  if (s.RPTDATE.empty()) return false;
-  call_report(r.lib, r.entries.QLDET, r.clientId, s.RPTDATE);
-  return true;
-}
-
-bool tax_summary(Request& r) {
-  call_report(r.lib, r.entries.QLTAX1, r.clientId, r.lib.state().RPTDATE);
-  return false;
-}
-
-bool nothing(Request&) { return false; }
-
-// Defaults of the options the type's dialog shows; every request starts
-// from them, so the dialog never offers an earlier request's answers.
-void journal_defaults(RunState& s) { s.JRNLSORT = "N"; }
-void trial_balance_defaults(RunState& s) {
-  s.BLANKLINES = "0";
-  s.PRTZERO = "Y";
-}
-void statement_defaults(RunState& s) { s.STMTTYPE = "1"; }
-// The account box starts empty, so no earlier account is reported unseen.
-void ytd_defaults(RunState& s) {
-  s.YTDSCOPE = "A";
-  s.YTDACCT.clear();
-}
-void account_detail_defaults(RunState& s) {
-  s.RPTDATE.clear();
-  s.OUTMODE = "S";
-}
-void no_defaults(RunState&) {}
-
-struct ReportType {
-  std::string_view code;  // compared exactly, letter case included
-  std::string_view title;
-  int16_t shrink;  // DLGSHRINK: the dialog is 140 - shrink units high
-  void (*before_dialog)(RunState&);
-  // True when the request starts over (the account detail chain).
-  bool (*after_dialog)(Request&);
-};
-
-constexpr ReportType kReportTypes[] = {
-    {"JRNL", "Print Journal", 14, journal_defaults, journal},
-    {"LEDG", "Print Ledger", 54, no_defaults, ledger},
-    {"TB", "Trial Balance", 14, trial_balance_defaults, report_by_mode<&ReportEntries::TRIALBALANCE>},
-    {"CIP", "Print CIP Report", 28, statement_defaults, report_by_mode<&ReportEntries::PRTCIPX>},
-    {"YTD", "Print Y-T-D Detail", 40, ytd_defaults, report_by_mode<&ReportEntries::LEDYD>},
-    {"GPA", "Print Gross Profit Analysis", 54, no_defaults, report_by_mode<&ReportEntries::GPAX>},
-    {"DET", "Print Transaction Detail", 70, account_detail_defaults, account_detail},
-    {"TAXSUM", "COA Income Tax Summary", 59, no_defaults, tax_summary},
-};
-constexpr ReportType kUnknownType{"", "", 0, no_defaults, nothing};
-
-const ReportType& find_report_type(std::string_view code) {
-  for (const ReportType& t : kReportTypes)
-    if (t.code == code) return t;
-  return kUnknownType;
+  if (!type.stmttype_on_call.empty()) s.STMTTYPE = std::string(type.stmttype_on_call);
+  switch (type.shape) {
+    case EntryShape::kMode:
+      if (type.mode_entry) call_report(r.lib, r.entries.*type.mode_entry, r.clientId, s.OUTMODE);
+      break;
+    case EntryShape::kModeOption:
+      s.LEDGOPT = r.ledgerOption;
+      if (type.ledger_entry) call_report(r.lib, r.entries.*type.ledger_entry, r.clientId, s.OUTMODE, s.LEDGOPT);
+      break;
+    case EntryShape::kDate:
+      // The account detail's account number is in RPTDATE; an empty one
+      // ends the chain, any other is reported and the request starts over.
+      if (type.repeats && s.RPTDATE.empty()) return false;
+      if (type.date_entry) call_report(r.lib, r.entries.*type.date_entry, r.clientId, s.RPTDATE);
+      break;
+  }
+  return type.repeats;
 }
 
 void show_options_dialog(Library& lib, std::string_view title) {
@@ -155,7 +96,7 @@ const ReportType& start_request(Library& lib, std::string& clientId, std::string
 
   const ReportType& type = find_report_type(s.RPTTYPE);
   s.DLGSHRINK = type.shrink;
-  type.before_dialog(s);
+  type.defaults(s);
   return type;
 }
 
@@ -195,7 +136,7 @@ bool prepare_output(Library& lib, std::string& clientId, std::string& outMode) {
 bool dispatch(Request& r, const ReportType& type) {
   try {
     Failures::Armed handler(r.lib.failures());
-    const bool again = type.after_dialog(r);
+    const bool again = call_entry(r, type);
     r.lib.files().close_all();
     return again;
   } catch (const HostError& e) {

@@ -7,27 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/report_type.h"
+
 namespace qlrpt {
 
 class Library;
-
-// The report entries a request can reach, one per report. An entry left
-// null is a report not built yet: its request shows the dialog and then
-// calls nothing. Tests hand REPORTPROC a table of their own stand-ins.
-struct ReportEntries {
-  using ModeEntry = void (*)(Library& lib, std::string& clientId, std::string& outMode);
-  using LedgerEntry = void (*)(Library& lib, std::string& clientId, std::string& outMode, int16_t& option);
-  using DateEntry = void (*)(Library& lib, std::string& clientId, std::string& reportDate);
-
-  ModeEntry PRNTJRNL = nullptr;
-  LedgerEntry PRINTLEDGER = nullptr;
-  ModeEntry TRIALBALANCE = nullptr;
-  ModeEntry PRTCIPX = nullptr;
-  ModeEntry LEDYD = nullptr;
-  ModeEntry GPAX = nullptr;
-  DateEntry QLDET = nullptr;
-  DateEntry QLTAX1 = nullptr;
-};
 
 // The library's own reports.
 const ReportEntries& library_report_entries();

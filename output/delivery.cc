@@ -1,9 +1,9 @@
 #include "output/delivery.h"
 
-#include <array>
 #include <vector>
 
 #include "core/library.h"
+#include "core/report_type.h"
 
 namespace qlrpt {
 
@@ -26,13 +26,6 @@ std::string field(std::string_view choice, std::size_t n) {
   return std::string(choice.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
-bool prints_80_columns(std::string_view report_type) {
-  constexpr std::array<std::string_view, 5> kNarrow = {"JRNL", "LEDG", "TB", "TAXSUM", "YTD"};
-  for (std::string_view t : kNarrow)
-    if (t == report_type) return true;
-  return false;
-}
-
 }  // namespace
 
 std::string print_command(std::string_view path, std::string_view choice, std::string_view report_type) {
@@ -40,7 +33,7 @@ std::string print_command(std::string_view path, std::string_view choice, std::s
   std::string printer = field(choice, 2);
   if (!printer.empty() && printer.back() == ':') printer.pop_back();
   std::string options = field(choice, 4) == "N" ? "/NP" : "";
-  if (prints_80_columns(report_type)) options += " /80";
+  if (find_report_type(report_type).prints_80_columns) options += " /80";
   if (options.find("/NP") == std::string::npos) options += " /ZM";
   return std::string(path) + "," + printer + "," + field(choice, 3) + "," + options;
 }
