@@ -13,7 +13,7 @@
 #include "core/host_text.h"
 #include "core/library.h"
 #include "output/dates.h"
-#include "output/delivery.h"
+#include "output/report_frame.h"
 #include "output/printer_codes.h"
 #include "core/rounding.h"
 #include "reports/transactions/journal_header.h"
@@ -130,8 +130,8 @@ class RecordOrder {
 // One journal listing from set-up to the control write-back.
 class JournalListing {
  public:
-  JournalListing(Library& lib, const std::string& client, const std::string& mode)
-      : lib_(lib), st_(lib.state()), client_(client), mode_(mode) {}
+  JournalListing(Library& lib, const std::string& client, std::string& mode)
+      : lib_(lib), st_(lib.state()), client_(client), frame_(lib, client, mode) {}
 
   void run();
 
@@ -150,7 +150,7 @@ class JournalListing {
   Library& lib_;
   RunState& st_;
   const std::string& client_;
-  const std::string& mode_;
+  ReportFrame frame_;
   JournalMasks masks_;
   JournalTitles titles_;
   bool closed_period_ = false;
@@ -176,7 +176,7 @@ void JournalListing::run() {
   if (trim(st_.RPTDATE).empty()) st_.RPTDATE = mm_dd_yy(lib_.platform().today());
   buckets_.emplace(st_.CURDATE, st_.PERIODSPERYEAR);
 
-  JournalPages pages(lib_, client_, closed_period_);
+  JournalPages pages(frame_, closed_period_);
   pages.start_page();
   for (int i = 0; i < order.size(); ++i) list_record(pages, i, order.record(i));
   end_listing(pages);
@@ -187,18 +187,16 @@ void JournalListing::run() {
 void JournalListing::set_up() {
   LOADCLIENT(lib_, client_);
   FileTable& files = lib_.files();
-  if (mode_ == "PX" || mode_ == "FJP") {
+  const OutputMode& mode = frame_.mode();
+  if (mode.is(OutputKind::kCollection) || mode.is(OutputKind::kOwnPrintFile)) {
     const ControlRecord current = read_control(lib_, kControlFile, client_path(client_, kControlFileName));
     st_.RPTDATE = st_.CURDATE;
     st_.RECFROM = "1";
     st_.RECTO = number_digits(record_count_of(current));
     st_.CANCELLED = 0;
-    if (mode_ == "PX")
-      files.open_append(kReportFileNumber, client_path(client_, kCollectionFileName));
-    else
-      files.open_output(kReportFileNumber, client_path(client_, kReportFileName));
+    frame_.open_mode_file();
   }
-  st_.PRTDEST = mode_;
+  st_.PRTDEST = mode.text;
   titles_ = JournalTitles::load(lib_, client_, kDescriptionsFile);
   files.open_records(kTransactionFile, client_path(client_, kTransactionFileName), kTransactionRecordLength);
   period_count_ = record_count_of(read_control(lib_, kControlFile, client_path(client_, kControlFileName)));
@@ -331,10 +329,7 @@ void JournalListing::finish(bool warning) {
   if (st_.PRTDEST != "S") files.write(kReportFileNumber, codes::kFormFeed);
   files.close_all();
   if (warning) show_prior_period_warning(lib_);
-  lib_.platform().sleep_ms(kDeliveryPauseMs);
-  const std::string report = client_path(client_, kReportFileName);
-  if (mode_ == "S") show_in_viewer(lib_, report);
-  if (mode_ == "P" || mode_ == "FJP") PRINTFILE(lib_, report);
+  frame_.deliver({.pause_ms = kDeliveryPauseMs});
 }
 
 // The current period's control record is read again and written back; a

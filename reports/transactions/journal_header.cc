@@ -19,14 +19,14 @@ bool has_non_blank(std::string_view s) { return s.find_first_not_of(' ') != std:
 
 }  // namespace
 
-JournalPages::JournalPages(Library& lib, std::string_view client_id, bool closed_period_listed)
-    : lib_(lib), client_id_(client_id), closed_period_listed_(closed_period_listed), out_(lib.files(), kReportFileNumber) {}
+JournalPages::JournalPages(ReportFrame& frame, bool closed_period_listed)
+    : frame_(frame), closed_period_listed_(closed_period_listed) {
+  frame_.set_pages(kPageLength, [this] { write_heading(); });
+}
 
-RunState& JournalPages::state() { return lib_.state(); }
-
-void JournalPages::start_page() {
-  RunState& st = lib_.state();
-  begin_page(out_, page_);
+void JournalPages::write_heading() {
+  RunState& st = state();
+  ReportWriter& out_ = out();
   if (st.PRTDEST != "S") {
     out_.control(codes::kPageSetupK).control(codes::kTenPitch).control(codes::left_margin(2));
     out_.control(codes::kPageSetupY).end_line();
@@ -44,31 +44,33 @@ void JournalPages::start_page() {
   out_.text(kHeading1).end_line();
   out_.text(kHeading2).end_line();
   write_double_rule();
-  page_.lines = 8;
+  lines() = 8;
 }
 
 void JournalPages::write_client_lines() {
-  const RunState& st = lib_.state();
-  const std::string page_number = number_text(page_.page);
+  const RunState& st = state();
+  ReportWriter& out_ = out();
+  const std::string page_number = number_text(page());
   out_.text(st.RPTDATE).centred(rtrim(st.CLIENTNAME), kPageWidth);
-  out_.tab(75 - static_cast<int>(page_number.size())).text("Page ").text(number_digits(page_.page)).end_line();
-  out_.text("ID:").text(client_id_);
+  out_.tab(75 - static_cast<int>(page_number.size())).text("Page ").text(number_digits(page())).end_line();
+  out_.text("ID:").text(frame_.client());
   // Without all three heading lines the title follows on the "ID:" line.
   if (has_non_blank(st.CLIENTNAME2) && has_non_blank(st.CLIENTLINE3) && has_non_blank(st.CLIENTLINE4))
     out_.centred(rtrim(st.CLIENTNAME2), kPageWidth).end_line();
 }
 
 void JournalPages::write_period_line() {
-  const RunState& st = lib_.state();
+  const RunState& st = state();
   // A closed period is named by the report date, by then in MM/DD/YY form.
   const std::string date = closed_period_listed_ ? std::string(mid(st.RPTDATE, 0, 2)) + std::string(mid(st.RPTDATE, 3, 2)) +
                                                         std::string(mid(st.RPTDATE, 6, 2))
                                                   : std::string(mid(st.CURDATE, 0, 6));
-  out_.centred(upper(rtrim(period_ending_phrase(date))), kPageWidth).end_line();
+  out().centred(upper(rtrim(period_ending_phrase(date))), kPageWidth).end_line();
 }
 
 void JournalPages::write_double_rule() {
-  const std::string rule = repeat(lib_.state().RULE1, kRuleWidth);
+  const std::string rule = repeat(state().RULE1, kRuleWidth);
+  ReportWriter& out_ = out();
   out_.text(rule).end_line();
   // The paper moves back so that the second rule doubles the first.
   out_.control(codes::reverse_feed(30)).text(rule).control(codes::reverse_feed(6)).end_line();

@@ -7,11 +7,9 @@
 #include <string_view>
 
 #include "output/page.h"
-#include "output/report_writer.h"
+#include "output/report_frame.h"
 
 namespace qlrpt {
-
-class Library;
 
 class JournalPages {
  public:
@@ -19,28 +17,26 @@ class JournalPages {
 
   // closed_period_listed: the listing shows a closed period, whose date
   // (RPTDATE) the period line then names instead of CURDATE.
-  JournalPages(Library& lib, std::string_view client_id, bool closed_period_listed);
+  JournalPages(ReportFrame& frame, bool closed_period_listed);
 
-  ReportWriter& out() { return out_; }
-  RunState& state();
-  int& lines() { return page_.lines; }
-  int page() const { return page_.page; }
+  ReportWriter& out() { return frame_.out(); }
+  RunState& state() { return frame_.state(); }
+  int& lines() { return frame_.lines(); }
+  int page() const { return frame_.page(); }
 
   // Writes the page header (a form feed first when a page has been written)
   // and sets the line count to the header's 8 lines.
-  void start_page();
+  void start_page() { frame_.new_page(); }
 
  private:
+  void write_heading();
   void write_client_lines();
   void write_period_line();
   void write_column_heading();
   void write_double_rule();
 
-  Library& lib_;
-  std::string client_id_;
+  ReportFrame& frame_;
   bool closed_period_listed_;
-  ReportWriter out_;
-  PageState page_;
 };
 
 }  // namespace qlrpt

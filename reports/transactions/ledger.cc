@@ -20,6 +20,7 @@
 #include "output/delivery.h"
 #include "output/exact_total.h"
 #include "output/page.h"
+#include "output/report_frame.h"
 #include "output/printer_codes.h"
 #include "output/report_writer.h"
 #include "core/rounding.h"
@@ -91,12 +92,11 @@ Key make_key(std::string_view account, long long record) {
 long long key_record(Key k) { return static_cast<long long>(k & 0xFFFF); }
 
 struct Run {
+  ReportFrame frame;
   Library& lib;
   RunState& st;
   const std::string& client;
-  const std::string& mode;
-  ReportWriter w;
-  PageState page{};
+  ReportWriter& w;
   Masks masks{};
   bool memo_note = false;
 
@@ -119,24 +119,18 @@ struct Run {
 
   std::optional<YtdDetailWriter> ytd{};
 
-  Run(Library& l, const std::string& c, const std::string& m)
-      : lib(l), st(l.state()), client(c), mode(m), w(l.files(), kReportFileNumber) {}
+  Run(Library& l, const std::string& c, std::string& m)
+      : frame(l, c, m), lib(l), st(l.state()), client(c), w(frame.out()) {}
 };
+
+void page_heading(Run& r);
 
 // ---------------------------------------------------------------- set-up
 
-// PX and FJP name their own report file. A file the caller left open under
-// the report's number is closed (what it holds is kept), so that the report
-// reaches the file its mode names rather than the caller's.
+// PX and FJP name their own report file.
 void open_report_file(Run& r) {
-  FileTable& files = r.lib.files();
-  if (r.mode != "PX" && r.mode != "FJP") return;
-  files.close(kReportFileNumber);
-  if (r.mode == "PX") {
-    files.open_append(kReportFileNumber, client_path(r.client, kCollectionFileName));
-  } else {
-    files.open_output(kReportFileNumber, report_path(r.client));
-  }
+  r.frame.open_mode_file();
+  r.frame.set_pages(kPageLength, [&r] { page_heading(r); });
 }
 
 long long open_data_files(Run& r) {
@@ -165,7 +159,6 @@ void clean_name_end(std::string& name) {
 void page_heading(Run& r) {
   RunState& st = r.st;
   ReportWriter& w = r.w;
-  begin_page(w, r.page);
   if (st.PRTDEST != "S") {
     w.control(codes::kPageSetupK).control(codes::kPageSetupY).end_line();
     w.control(codes::kTenPitch).control(codes::left_margin(2));
@@ -181,7 +174,7 @@ void page_heading(Run& r) {
 
   // The reverse feed puts the name on the date's line on paper; its three
   // bytes count toward the TAB of the page number all the same.
-  const std::string page_number = number_digits(r.page.page);
+  const std::string page_number = number_digits(r.frame.page());
   w.tab(centre_column(kPageWidth, st.CLIENTNAME.size())).control(codes::reverse_feed(36)).text(st.CLIENTNAME);
   w.tab(75 - static_cast<int>(page_number.size())).text("Page ").text(page_number).end_line();
 
@@ -196,17 +189,15 @@ void page_heading(Run& r) {
   w.text(kHeading1).end_line();
   w.text(kHeading2).end_line();
   w.text(rule).end_line();
-  r.page.lines = st.PRTDEST == "S" ? 7 : 8;
+  r.frame.lines() = st.PRTDEST == "S" ? 7 : 8;
 }
 
-void new_page_when_full(Run& r) {
-  if (r.page.lines > kPageLength) page_heading(r);
-}
+void new_page_when_full(Run& r) { r.frame.need(0); }
 
 // Counts a line written and starts a new page when the count has passed the
 // page length.
 void count_line(Run& r) {
-  ++r.page.lines;
+  r.frame.count();
   new_page_when_full(r);
 }
 
@@ -250,7 +241,7 @@ bool fetch_account(Run& r, long long n) {
   // last year's balance forward.
   const bool income = a.number >= fixed(r.st.FIRSTINC, 6);
   a.beginning = r.st.FISCALPER == 1 && income ? 0.0 : chart.BALFWD1();
-  if (r.page.lines + 3 > kPageLength) page_heading(r);
+  r.frame.need(3);
   return true;
 }
 
@@ -293,9 +284,9 @@ void balance_at_side(Run& r, double balance, const AmountMask& mask) {
 
 void account_heading(Run& r) {
   const Account& a = r.account;
-  if (r.page.lines + 1 > kPageLength) page_heading(r);
+  r.frame.need(1);
   r.w.text(rtrim(a.number)).text(" - ").text(a.description).end_line();
-  ++r.page.lines;
+  r.frame.count();
   r.w.text("      Beginning Balance:");
   const bool wide = a.beginning >= 100'000'000.0 || a.beginning <= -10'000'000.0;
   balance_at_side(r, a.beginning, balance_mask(r, wide));
@@ -306,7 +297,7 @@ void account_heading(Run& r) {
 void continuation_line(Run& r) {
   r.w.text(rtrim(r.account.number)).text(" ").text(rtrim(r.account.description)).text(" ");
   r.w.control(codes::kUnderlineOn).text("CONTINUED").control(codes::kUnderlineOff).end_line();
-  ++r.page.lines;
+  r.frame.count();
 }
 
 void transaction_line(Run& r) {
@@ -329,11 +320,8 @@ void transaction_line(Run& r) {
     w.tab(kCreditColumn).amount(mask, -amount);
   }
   w.end_line();
-  ++r.page.lines;
-  if (r.page.lines > kPageLength) {
-    page_heading(r);
-    continuation_line(r);
-  }
+  r.frame.count();
+  if (r.frame.need(0)) continuation_line(r);
 
   r.account_total.add(amount);
   if (amount >= 0) {
@@ -380,10 +368,7 @@ void list_account(Run& r) {
     transaction_line(r);
     ++r.key_at;
     fetch_transaction(r);
-    if (r.page.lines > kPageLength) {
-      page_heading(r);
-      if (r.have_transaction) continuation_line(r);
-    }
+    if (r.frame.need(0) && r.have_transaction) continuation_line(r);
   }
   std::fill(r.listed.begin() + static_cast<std::ptrdiff_t>(first), r.listed.begin() + static_cast<std::ptrdiff_t>(r.key_end), 1);
   ending_balance(r);
@@ -410,7 +395,7 @@ double difference(const ExactTotal& debits, const ExactTotal& credits) {
 void totals(Run& r) {
   ReportWriter& w = r.w;
   const RunState& st = r.st;
-  if (r.page.lines > 7) {
+  if (r.frame.lines() > 7) {
     w.control(codes::reverse_feed(18)).text(repeat(st.RULE1, kTotalsRuleWidth)).end_line();
     count_line(r);
   }
@@ -440,22 +425,18 @@ void totals(Run& r) {
   if (r.memo_note) {
     w.text(repeat(st.RULE1, kTotalsRuleWidth)).end_line();
     w.text(kMemoNote).end_line();
-    r.page.lines += 2;
+    r.frame.count(2);
   }
 }
 
 // ---------------------------------------------------------------- control record, delivery
 
+// The year-to-date detail file is committed once the report file is closed;
+// the ledger is marked printed whatever the mode.
 void finish(Run& r) {
   r.lib.files().close_all();
   r.ytd->commit();
-  mark_printed(r.lib, r.client, kPrintedLedger);
-  const std::string report = report_path(r.client);
-  if (r.mode == "S") {
-    show_in_viewer(r.lib, report);
-  } else if (r.mode == "P" || r.mode == "FJP") {
-    PRINTFILE(r.lib, report);
-  }
+  r.frame.deliver({.mark = PrintedMark::kAlways, .printed_position = kPrintedLedger});
 }
 
 }  // namespace
@@ -470,7 +451,7 @@ void PRINTLEDGER(Library& lib, std::string& clientId, std::string& outMode, int1
   open_report_file(r);
   const long long count = open_data_files(r);
   start_ytd_detail(r);
-  page_heading(r);
+  r.frame.new_page();
   gather_transactions(r, count);
   list_accounts(r);
   totals(r);

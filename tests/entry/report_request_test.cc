@@ -326,6 +326,60 @@ TEST(ReportRequest, TrialBalanceEndToEnd) {
   }
 }
 
+// A host asking REPORTPROC for "PX" or "FJP" gets what the direct call
+// writes: REPORTPROC's freshly emptied report.txt is closed by the report,
+// which then appends to QLFS.DSK or writes a new report.txt itself.
+TEST(ReportRequest, CollectionAndOwnPrintFileModesWriteWhereTheDirectCallWrites) {
+  struct Case {
+    std::string type;
+    void (*direct)(Library&, std::string&, std::string&);
+  };
+  const Case cases[] = {
+      {"JRNL", [](Library& lib, std::string& id, std::string& mode) { PRNTJRNL(lib, id, mode); }},
+      {"LEDG", [](Library& lib, std::string& id, std::string& mode) {
+         int16_t option = 0;
+         PRINTLEDGER(lib, id, mode, option);
+       }},
+  };
+  constexpr std::string_view kEarlier = "EARLIER REPORTS\r\n";
+  for (const Case& c : cases) {
+    testing::LibraryFixture f;
+    write_demo_client(f.client());
+    f.platform.printer_choice = "x*LPT1:*drv*N";
+    const std::string collection = f.dir.file("QLFS.DSK");
+    const std::string report = f.dir.file("report.txt");
+    std::string id = f.client();
+
+    testing::write_file(collection, kEarlier);
+    std::string mode = "PX";
+    c.direct(f.lib, id, mode);
+    const std::string appended = testing::read_file(collection).substr(kEarlier.size());
+    ASSERT_GT(appended.size(), 1000u) << c.type;
+    mode = "FJP";
+    c.direct(f.lib, id, mode);
+    const std::string printed = testing::read_file(report);
+    ASSERT_GT(printed.size(), 1000u) << c.type;
+
+    testing::write_file(collection, kEarlier);
+    f.platform.events.clear();
+    mode = "PX";
+    std::string type = c.type;
+    int16_t option = 0;
+    REPORTPROC(f.lib, id, mode, type, option);
+    EXPECT_EQ(testing::read_file(report), "") << c.type << ": the emptied report.txt stays empty";
+    EXPECT_EQ(testing::read_file(collection), std::string(kEarlier) + appended) << c.type;
+    for (const std::string& e : f.platform.events)
+      EXPECT_TRUE(e == "dialog" || e.starts_with("sleep ")) << c.type << ": PX delivers nothing, not " << e;
+
+    f.platform.events.clear();
+    mode = "FJP";
+    REPORTPROC(f.lib, id, mode, type, option);
+    EXPECT_EQ(testing::read_file(report), printed) << c.type;
+    ASSERT_FALSE(f.platform.events.empty());
+    EXPECT_EQ(f.platform.events.back(), "print " + id + "\\report.txt,LPT1,drv,/NP /80") << c.type;
+  }
+}
+
 TEST(ReportRequest, LibraryEntriesAreTheBuiltReports) {
   const ReportEntries& e = library_report_entries();
   EXPECT_EQ(e.TRIALBALANCE, &TRIALBALANCE);

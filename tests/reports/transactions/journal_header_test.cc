@@ -33,7 +33,9 @@ struct HeaderRun {
   // The lines of `pages` page headers for the client identifier id.
   std::vector<std::string> lines(int pages = 1, std::string id = "C", bool closed = false) {
     f.lib.files().open_output(15, f.dir.file("report.txt"));
-    JournalPages p(f.lib, id, closed);
+    std::string mode = "S";
+    ReportFrame frame(f.lib, id, mode);
+    JournalPages p(frame, closed);
     for (int k = 0; k < pages; ++k) p.start_page();
     EXPECT_EQ(p.lines(), 8);
     f.lib.files().close_all();
