@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <string>
 
-#include "core/rounding.h"
 
 namespace qlrpt {
 
@@ -27,41 +26,48 @@ AmountMask AmountMask::parse(std::string_view mask) {
 
 namespace {
 
-// Decimal digits of a whole number held in a long double, for values beyond
-// any amount a file holds.
-std::string whole_digits_of(long double scaled) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.0Lf", scaled);
-  return buf;
-}
+// The digits of |value| at `decimals` places, rounded halves away from zero,
+// as one whole number's digits (no point). The half is judged on the
+// decimal the double stands for, its shortest round-trip text: 2.675 is
+// held as 2.67499999999999982... yet stands for 2.675 and prints 2.68,
+// while 1e12 + 0.001 stands for 1000000000000.001 and prints .00.
+std::string scaled_digits(double value, std::size_t decimals) {
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+  const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
 
-long double power_of_ten(std::size_t n) {
-  long double p = 1;
-  while (n-- > 0) p *= 10;
-  return p;
+  std::string digits(whole == "0" ? std::string_view() : whole);
+  for (std::size_t k = 0; k < decimals; ++k) digits += k < fraction.size() ? fraction[k] : '0';
+  if (decimals < fraction.size() && fraction[decimals] >= '5') {
+    std::size_t k = digits.size();
+    while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+    if (k == 0)
+      digits.insert(digits.begin(), '1');
+    else
+      ++digits[k - 1];
+  }
+  const std::size_t lead = digits.find_first_not_of('0');
+  return lead == std::string::npos ? "0" : digits.substr(lead);
 }
 
 }  // namespace
 
 std::string AmountMask::format(double value) const {
   if (!std::isfinite(value)) value = 0;
-  // Digits of |value| scaled to the decimals, rounded halves away from zero.
-  // The half is the decimal value the double stands for: 2.675 is held as
-  // 2.67499999999999982236431605997495353221893310546875 and still prints
-  // 2.68, so the scaled value is nudged by far less than any cent.
-  const double magnitude = std::fabs(value) * static_cast<double>(power_of_ten(decimals_));
-  if (magnitude < 1e15 && decimals_ <= 15) return format_scaled(round_half_away(magnitude + magnitude * 4e-15), value < 0);
-  long double scaled = std::fabs(static_cast<long double>(value)) * power_of_ten(decimals_);
-  scaled = std::round(scaled + scaled * 4e-15L);
-  return format_digits(whole_digits_of(scaled), value < 0 && scaled != 0);
+  const std::string digits = scaled_digits(value, decimals_);
+  const bool negative = value < 0 && digits != "0";
+  // Up to 19 digits fit a 64-bit whole number: the common, fast path.
+  if (digits.size() <= 19) return format_scaled(std::stoull(digits), negative);
+  return format_digits(digits, negative);
 }
 
 // The common case: the scaled value fits a 64-bit whole number, and the
 // whole text, blanks and trailing part included, is built right to left in
 // one buffer.
-std::string AmountMask::format_scaled(double scaled, bool negative_value) const {
-  uint64_t n = static_cast<uint64_t>(scaled);
-  const bool negative = negative_value && n != 0;
+std::string AmountMask::format_scaled(uint64_t n, bool negative) const {
   char buf[128];
   char* const end = buf + sizeof buf;
   if (trailing_.size() + integer_positions_ + decimals_ + 40 > sizeof buf) return format_digits(std::to_string(n), negative);

@@ -11,6 +11,7 @@
 // has, the text is not cut: it grows and starts with "%".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,7 @@ class AmountMask {
   std::size_t width() const { return integer_positions_ + (has_point_ ? 1 + decimals_ : 0) + trailing_.size(); }
 
  private:
-  std::string format_scaled(double scaled, bool negative_value) const;
+  std::string format_scaled(uint64_t scaled, bool negative) const;
   std::string format_digits(std::string digits, bool negative) const;
 
   std::size_t integer_positions_ = 0;  // "#" and "," before the point

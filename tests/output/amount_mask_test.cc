@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/host_text.h"
+
 namespace qlrpt {
 namespace {
 
@@ -41,6 +43,26 @@ TEST(AmountMask, RoundsHalvesAwayFromZero) {
   for (const Case& c : cases) EXPECT_EQ(mask.format(c.value), c.want) << c.value;
 }
 
+// The half is judged on the decimal the double stands for, so a large
+// amount's stray thousandths never round up a cent.
+TEST(AmountMask, RoundsTheDecimalTheDoubleStandsFor) {
+  struct Case {
+    double value;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {1e12 + 0.001, "1000000000000.00"},
+      {5e12 + 0.1, "5000000000000.10"},
+      {-5e12 - 0.105, "-5000000000000.11"},
+      {7e13 + 0.01, "70000000000000.01"},
+      {0.995, "1.00"},
+      {9.995, "10.00"},
+      {99999999.995, "100000000.00"},
+  };
+  const AmountMask mask = AmountMask::parse("##############.##");
+  for (const Case& c : cases) EXPECT_EQ(trim(mask.format(c.value)), c.want) << c.value;
+}
+
 TEST(AmountMask, OverflowGrowsAndStartsWithPercent) {
   struct Case {
     std::string_view mask;
@@ -64,20 +86,32 @@ namespace qlrpt {
 namespace {
 
 // Every amount in a host file is whole cents: such a value must come out as
-// exactly its cents, whatever binary fraction stands for it.
+// exactly its cents, whatever binary fraction stands for it. Up to 2^46
+// hundredths (about 7e13) a double holds every cent apart; from there to
+// 9e13, the largest sound amount, neighbouring cents share a double, and the
+// text printed must still read back as the very double held.
 TEST(AmountMask, WholeCentsPrintExactlyAgainstAnIntegerOracle) {
-  const AmountMask mask = AmountMask::parse("###,###,###,###.##");
+  const AmountMask mask = AmountMask::parse("###,###,###,###,###.##");
   auto expected = [](long long cents) {
     const long long m = cents < 0 ? -cents : cents;
     std::string whole = std::to_string(m / 100);
     for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), ",");
     std::string text = (cents < 0 ? "-" : "") + whole + "." + (m % 100 < 10 ? "0" : "") + std::to_string(m % 100);
-    return std::string(18 - text.size(), ' ') + text;
+    return std::string(22 - text.size(), ' ') + text;
   };
-  for (long long cents = -9999999999999; cents <= 9999999999999; cents += 777777777) {
+  constexpr long long kDistinctCents = 1LL << 46;
+  for (long long cents = -9'000'000'000'000'000; cents <= 9'000'000'000'000'000; cents += 777'777'777'777) {
     for (long long c : {cents, cents / 1000003, cents % 100007}) {
       const double value = static_cast<double>(c) / 100.0;
-      ASSERT_EQ(mask.format(value), expected(c)) << c;
+      const std::string text = mask.format(value);
+      if (c > -kDistinctCents && c < kDistinctCents) {
+        ASSERT_EQ(text, expected(c)) << c;
+      } else {
+        std::string digits;
+        for (char ch : text)
+          if (ch != ',' && ch != ' ') digits += ch;
+        ASSERT_EQ(std::stod(digits), value) << c << " printed " << text;
+      }
     }
   }
 }
