@@ -49,6 +49,13 @@ inline constexpr int kPrintedLedger = 4;
 inline constexpr int kPrintedJournal = 5;
 inline constexpr int kPrintedTrialBalance = 8;
 
+// The fiscal periods a client keeps files for: 12 or 13 a year.
+inline constexpr int kFirstFiscalPeriod = 1;
+inline constexpr int kLastFiscalPeriod = 13;
+inline constexpr bool is_fiscal_period(int period) {
+  return period >= kFirstFiscalPeriod && period <= kLastFiscalPeriod;
+}
+
 // "GLTRAN" + nn and "GLTRAN" + nn + ".ctl" of closed period nn.
 std::string closed_transaction_file_name(int period);
 std::string closed_control_file_name(int period);

@@ -86,12 +86,7 @@ constexpr EditedValue kEditedValues[] = {
     {ids::kYtdAccount, &RunState::YTDACCT},
 };
 
-// The control file of a journal's period lives under the spelling the host
-// uses here; the file table matches names without regard to case.
-constexpr std::string_view kCurrentControlFile = "gltran.ctl";
 constexpr int kControlFileNumber = 9;
-constexpr int kFirstPeriod = 1;
-constexpr int kLastPeriod = 13;
 
 constexpr std::string_view kAccountPrompt = "Enter Account Number ";
 constexpr std::string_view kInvalidMessage = "Invalid Parameters for report";
@@ -225,7 +220,7 @@ void OptionsDialog::prior_period_check() {
   int period = 0;
   std::string control_file;
   if (fixed(r, 4) == mid(s.CURDATE, 0, 4) || r.size() < 6) {
-    control_file = kCurrentControlFile;
+    control_file = kControlFileName;
   } else if (s.PERIODSPERYEAR == 13) {
     period = PERIOD13(lib_, r);
     s.PRIORPER = static_cast<int16_t>(period);
@@ -240,8 +235,7 @@ void OptionsDialog::prior_period_check() {
   // A date that names no period the host keeps (a garbled month, a 13-period
   // result of 0 or below) has no control file: it proposes 0, as a missing
   // file would, without creating a file under a name the host never uses.
-  if (control_file.empty() && period >= kFirstPeriod && period <= kLastPeriod)
-    control_file = "gltran" + two_digits(period) + ".ctl";
+  if (control_file.empty() && is_fiscal_period(period)) control_file = closed_control_file_name(period);
 
   int16_t count = 0;
   if (!control_file.empty()) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/file_table.h"
+#include "data/period_files.h"
 #include "data/ytd_detail.h"
 #include "core/host_text.h"
 #include "core/library.h"
@@ -20,6 +21,8 @@ YtdDetailWriter::Option YtdDetailWriter::option_of(std::string_view ytdopt) {
 
 YtdDetailWriter::YtdDetailWriter(Library& lib, std::string_view client_id, std::string_view ytdopt, int period)
     : lib_(lib), option_(option_of(ytdopt)) {
+  // A damaged CURDATE can give a period the client keeps no files for.
+  if (!is_fiscal_period(period)) option_ = Option::kOff;
   if (!active()) return;
   path_ = resolve_host_path(client_path(client_id, ytd_detail_file_name(period)));
   temp_path_ = path_ + ".tmp";

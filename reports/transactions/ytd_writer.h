@@ -26,8 +26,9 @@ class YtdDetailWriter {
   static Option option_of(std::string_view ytdopt);
 
   // With the option on, starts the file of period (FISCALPER): nothing is
-  // saved yet, and the old file stays until commit(). With the option off the
-  // writer does nothing and the file is not touched.
+  // saved yet, and the old file stays until commit(). With the option off,
+  // or a period outside 1 to 13, the writer does nothing and no file is
+  // touched.
   YtdDetailWriter(Library& lib, std::string_view client_id, std::string_view ytdopt, int period);
   // Without commit() the temporary file is removed and the old file stays.
   ~YtdDetailWriter();

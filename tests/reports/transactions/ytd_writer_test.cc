@@ -156,3 +156,31 @@ TEST(YtdDetailWriter, RecordsAreCutOrPaddedTo54Bytes) {
 
 }  // namespace
 }  // namespace qlrpt
+
+namespace qlrpt {
+namespace {
+
+// A damaged CURDATE can make FISCALPER any number; only periods 1 to 13
+// have a detail file.
+TEST(YtdDetailWriter, WritesNoFileOutsidePeriodsOneToThirteen) {
+  for (int period : {0, -5, 14, 87}) {
+    testing::LibraryFixture f;
+    {
+      YtdDetailWriter w(f.lib, f.client(), "A", period);
+      EXPECT_FALSE(w.active()) << period;
+      w.append(std::string(54, 'x'));
+      w.commit();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(f.dir.path())) << period;
+  }
+  testing::LibraryFixture f;
+  {
+    YtdDetailWriter w(f.lib, f.client(), "A", 13);
+    w.append(std::string(54, 'x'));
+    w.commit();
+  }
+  EXPECT_EQ(testing::read_file(f.dir.file("YTD13.fil")), std::string(54, 'x'));
+}
+
+}  // namespace
+}  // namespace qlrpt
