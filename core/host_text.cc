@@ -69,6 +69,13 @@ std::string upper(std::string_view s) {
   return r;
 }
 
+std::string lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
 std::string fixed(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, n));
   r.resize(n, ' ');

@@ -27,6 +27,7 @@ std::string rtrim(std::string_view s);  // trailing blanks
 std::string ltrim(std::string_view s);  // leading blanks
 std::string trim(std::string_view s);   // both ends, blanks only
 std::string upper(std::string_view s);  // ASCII letters only
+std::string lower(std::string_view s);  // ASCII letters only
 // Pads with blanks or cuts to exactly n characters.
 std::string fixed(std::string_view s, std::size_t n);
 // The substring from 0-based pos, empty when pos is past the end.

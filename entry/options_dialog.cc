@@ -220,7 +220,7 @@ void OptionsDialog::prior_period_check() {
   int period = 0;
   std::string control_file;
   if (fixed(r, 4) == mid(s.CURDATE, 0, 4) || r.size() < 6) {
-    control_file = kControlFileName;
+    control_file = lower(kControlFileName);
   } else if (s.PERIODSPERYEAR == 13) {
     period = PERIOD13(lib_, r);
     s.PRIORPER = static_cast<int16_t>(period);
@@ -232,10 +232,12 @@ void OptionsDialog::prior_period_check() {
     note = kPriorPeriodNote;
   }
   set_control_text(ids::kPriorPeriodNote, note);
+  // The dialog spells the control files in lower case, as the host does
+  // here; a file it creates keeps that spelling.
   // A date that names no period the host keeps (a garbled month, a 13-period
   // result of 0 or below) has no control file: it proposes 0, as a missing
   // file would, without creating a file under a name the host never uses.
-  if (control_file.empty() && is_fiscal_period(period)) control_file = closed_control_file_name(period);
+  if (control_file.empty() && is_fiscal_period(period)) control_file = lower(closed_control_file_name(period));
 
   int16_t count = 0;
   if (!control_file.empty()) {
