@@ -10,6 +10,7 @@
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"
 #include "reports/transactions/ledger.h"
+#include "output/page.h"
 #include "output/report_file.h"
 
 namespace qlrpt {
@@ -121,8 +122,7 @@ bool prepare_output(Library& lib, std::string& clientId, std::string& outMode) {
     files.open_output(kReportFileNumber, client_path(clientId, kReportFileName));
     if (decision == "S") {
       s.PRTDEST = "S";
-      s.RULE1 = "-";
-      s.RULE2 = "=";
+      use_screen_rules(s);
     }
   }
   if (s.OUTMODE.empty()) s.OUTMODE = "P";

@@ -35,4 +35,19 @@ class AmountMask {
   std::string trailing_;  // what follows the last digit position
 };
 
+// Two masks of one width, with grouping commas and plain: an amount too
+// large for the commas' room takes the plain mask. Each report says where
+// its plain mask starts.
+struct MaskPair {
+  AmountMask grouped;
+  AmountMask plain;
+
+  static MaskPair parse(std::string_view grouped, std::string_view plain) {
+    return {AmountMask::parse(grouped), AmountMask::parse(plain)};
+  }
+  const AmountMask& pick(bool wide) const { return wide ? plain : grouped; }
+  // The plain mask once |value| reaches from.
+  const AmountMask& by_size(double value, double from) const { return pick(value >= from || value <= -from); }
+};
+
 }  // namespace qlrpt

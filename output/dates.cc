@@ -19,9 +19,18 @@ std::string_view month_name(int month) {
 
 std::string_view century(int two_digit_year) { return two_digit_year < 80 ? "20" : "19"; }
 
+std::string slashed_date(std::string_view date, YearPart year) {
+  std::string s(mid(date, 0, 2));
+  s += '/';
+  s += mid(date, 2, 2);
+  s += '/';
+  s += year == YearPart::kTwoDigits ? mid(date, 4, 2) : mid(date, 4);
+  return s;
+}
+
 std::string short_date(std::string_view date) {
   if (date.find('/') != std::string_view::npos || date.find('-') != std::string_view::npos) return std::string(date);
-  return std::string(mid(date, 0, 2)) + "/" + std::string(mid(date, 2, 2)) + "/" + std::string(mid(date, 4));
+  return slashed_date(date, YearPart::kKeepTail);
 }
 
 std::string long_date(std::string_view mmddyy) {

@@ -13,6 +13,12 @@ std::string_view month_name(int month);
 // "20" for a two-digit year below 80, else "19".
 std::string_view century(int two_digit_year);
 
+// The first two characters, "/", the next two, "/" and the year: the two
+// characters after the day (MM/DD/YY), or with kKeepTail everything after
+// the day, as the headings that print a report date typed longer keep it.
+enum class YearPart { kTwoDigits, kKeepTail };
+std::string slashed_date(std::string_view date, YearPart year = YearPart::kTwoDigits);
+
 // MMDDYY as MM/DD/YY; a text that already holds "/" or "-" is returned as it is.
 std::string short_date(std::string_view date);
 

@@ -22,6 +22,12 @@ inline void begin_page(ReportWriter& w, PageState& p) {
   p.lines = 0;
 }
 
+// The screen's single and double rules.
+inline void use_screen_rules(RunState& s) {
+  s.RULE1 = std::string(codes::kScreenRule1);
+  s.RULE2 = std::string(codes::kScreenRule2);
+}
+
 // The printer's single and double box-drawing rules.
 inline void use_printer_rules(RunState& s) {
   s.RULE1 = std::string(codes::kPrinterRule1);

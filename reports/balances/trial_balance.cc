@@ -12,7 +12,7 @@
 #include "core/host_text.h"
 #include "core/library.h"
 #include "output/amount_mask.h"
-#include "output/delivery.h"
+#include "output/dates.h"
 #include "output/exact_total.h"
 #include "output/page.h"
 #include "output/report_frame.h"
@@ -98,10 +98,7 @@ void period_ending_line(Run& r) {
   const std::string& d = r.st.RPTDATE;
   const std::string_view last_two = d.size() >= 2 ? mid(d, d.size() - 2) : std::string_view(d);
   if (std::string(mid(d, 0, 4)).append(last_two) == r.st.CURDATE) return;
-  const std::string& c = r.st.CURDATE;
-  std::string line = "For the period ending: ";
-  line.append(mid(c, 0, 2)).append("/").append(mid(c, 2, 2)).append("/").append(mid(c, 4, 2));
-  r.w.centred(line, kPageWidth).end_line();
+  r.w.centred("For the period ending: " + slashed_date(r.st.CURDATE), kPageWidth).end_line();
 }
 
 void page_header(Run& r) {
@@ -117,8 +114,7 @@ void page_header(Run& r) {
   if (!r.screen() && !r.frame.mode().is(OutputKind::kCopy) && st.PRTDEST != "S") w.control(r.condensed_on).end_line();
   if (st.RPTDATE.empty()) st.RPTDATE = st.CURDATE;
 
-  const std::string& d = st.RPTDATE;
-  w.text(mid(d, 0, 2)).text("/").text(mid(d, 2, 2)).text("/").text(mid(d, 4));
+  w.text(slashed_date(st.RPTDATE, YearPart::kKeepTail));
   w.centred(rtrim(st.CLIENTNAME), kPageWidth);
   // "Page" and the number with its sign blank end in the last column.
   const std::string number = number_text(r.frame.page());

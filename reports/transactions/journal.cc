@@ -266,7 +266,7 @@ void JournalListing::list_record(JournalPages& pages, int i, int r) {
   const std::string record_text = number_digits(r);
   const double amount = t.AMOUNT();
   out.text(std::string(record_text.size() < 4 ? 4 - record_text.size() : 0, ' ')).text(record_text);
-  out.tab(7).text(std::string(mid(tdate, 0, 2)) + "/" + std::string(mid(tdate, 2, 2)) + "/" + std::string(mid(tdate, 4, 2)));
+  out.tab(7).text(slashed_date(tdate));
   out.tab(17).text(ref).tab(23).text(expl).tab(49).text(t.ACCTNO());
   out.tab(56).amount(masks_.for_amount(amount), amount);
   prev_ref_ = ref;

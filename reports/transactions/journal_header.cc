@@ -35,8 +35,7 @@ void JournalPages::write_heading() {
   // The first header turns a six-digit report date into MM/DD/YY for good;
   // later pages find a leading number of 12 or less and keep it.
   if (text_value(st.RPTDATE) > 12)
-    st.RPTDATE = std::string(mid(st.RPTDATE, 0, 2)) + "/" + std::string(mid(st.RPTDATE, 2, 2)) + "/" +
-                 std::string(mid(st.RPTDATE, 4));
+    st.RPTDATE = slashed_date(st.RPTDATE, YearPart::kKeepTail);
   write_client_lines();
   out_.tab(24).text(kTitle).end_line();
   write_period_line();

@@ -17,7 +17,6 @@
 #include "core/library.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
-#include "output/delivery.h"
 #include "output/exact_total.h"
 #include "output/page.h"
 #include "output/report_frame.h"
@@ -60,13 +59,10 @@ constexpr int kDebitColumn = 57;
 constexpr int kCreditColumn = 69;
 
 struct Masks {
-  AmountMask balance = AmountMask::parse("##,###,###.##");
-  AmountMask wide_balance = AmountMask::parse("##########.##");
-  AmountMask amount = AmountMask::parse("####,###.##");
-  AmountMask wide_amount = AmountMask::parse("########.##");
+  MaskPair balance = MaskPair::parse("##,###,###.##", "##########.##");
+  MaskPair amount = MaskPair::parse("####,###.##", "########.##");
   AmountMask caution = AmountMask::parse("####,###,###.##");
-  AmountMask total = AmountMask::parse("####,###.## ");
-  AmountMask wide_total = AmountMask::parse("########.## ");
+  MaskPair total = MaskPair::parse("####,###.## ", "########.## ");
   AmountMask difference = AmountMask::parse("###,###,###.##");
 };
 
@@ -276,7 +272,6 @@ void find_transactions(Run& r) {
 
 // ---------------------------------------------------------------- lines
 
-const AmountMask& balance_mask(const Run& r, bool wide) { return wide ? r.masks.wide_balance : r.masks.balance; }
 
 void balance_at_side(Run& r, double balance, const AmountMask& mask) {
   r.w.tab(balance >= 0 ? kDebitBalanceColumn : kCreditBalanceColumn).amount(mask, std::fabs(balance));
@@ -289,7 +284,7 @@ void account_heading(Run& r) {
   r.frame.count();
   r.w.text("      Beginning Balance:");
   const bool wide = a.beginning >= 100'000'000.0 || a.beginning <= -10'000'000.0;
-  balance_at_side(r, a.beginning, balance_mask(r, wide));
+  balance_at_side(r, a.beginning, r.masks.balance.pick(wide));
   r.w.end_line();
   count_line(r);
 }
@@ -307,10 +302,10 @@ void transaction_line(Run& r) {
   if (expl[24] == '\r') expl.resize(24);
   const std::string date = t.TDATE();
   const double amount = t.AMOUNT();
-  const AmountMask& mask = std::fabs(amount) >= 1'000'000.0 ? r.masks.wide_amount : r.masks.amount;
+  const AmountMask& mask = r.masks.amount.by_size(amount, 1'000'000.0);
 
   w.text(r.record_text);
-  w.tab(kDateColumn).text(mid(date, 0, 2)).text("/").text(mid(date, 2, 2)).text("/").text(mid(date, 4, 2));
+  w.tab(kDateColumn).text(slashed_date(date));
   w.tab(kRefColumn).text(t.REF());
   w.tab(kExplColumn).text(fixed(expl, kExplWidth));
   w.tab(kJcodeColumn).text(t.JCODE());
@@ -338,8 +333,7 @@ void ending_balance(Run& r) {
   Account& a = r.account;
   const double total = r.account_total.value();
   const double ending = a.beginning + total;
-  const bool wide = ending >= 10'000'000.0 || ending <= -10'000'000.0;
-  const AmountMask& mask = balance_mask(r, wide);
+  const AmountMask& mask = r.masks.balance.by_size(ending, 10'000'000.0);
   r.w.text("      Ending Balance:").tab(kAccountTotalColumn).amount(mask, total);
   balance_at_side(r, ending, mask);
   r.w.end_line();
@@ -407,7 +401,7 @@ void totals(Run& r) {
   // Either total past the grouped mask's range takes both to the wide one, so
   // that the two columns stay aligned.
   const bool wide = debit > 999'999.99 || credit > 999'999.99;
-  const AmountMask& mask = wide ? r.masks.wide_total : r.masks.total;
+  const AmountMask& mask = r.masks.total.pick(wide);
   w.tab(21).text("Total Current Month Postings").tab(kDebitColumn).amount(mask, debit).amount(mask, credit).end_line();
   count_line(r);
 
