@@ -74,6 +74,12 @@ std::string resolve_host_path(std::string_view host_path) {
   return prefix + base;
 }
 
+std::optional<std::uint64_t> host_file_size(std::string_view host_path) {
+  struct stat st;
+  if (::stat(resolve_host_path(host_path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 struct FileTable::OpenFile {
   int fd = -1;
   std::string path;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,10 @@ HostPathParts split_host_path(std::string_view host_path);
 // The host path in this machine's form, with the name matched to an existing
 // file when there is one, else the name a new file takes.
 std::string resolve_host_path(std::string_view host_path);
+
+// The size of a regular file outside the table, by host path; none when it
+// does not exist (nothing is created) or is not a regular file.
+std::optional<std::uint64_t> host_file_size(std::string_view host_path);
 
 class FileTable {
  public:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -59,11 +58,7 @@ std::string six_digits(std::string_view date) {
   return std::string(mid(date, 0, 2)) + std::string(mid(date, 3, 2)) + std::string(mid(date, 6, 2));
 }
 
-bool is_nonempty_file(std::string_view host_path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(resolve_host_path(host_path), ec);
-  return !ec && size > 0;
-}
+bool is_nonempty_file(std::string_view host_path) { return host_file_size(host_path).value_or(0) > 0; }
 
 // The leading text of a record's sort key: JCODE as stored, the first 9
 // characters of EXPL, or REF without its leading blanks in 5 characters.
