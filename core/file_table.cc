@@ -166,7 +166,7 @@ void FileTable::open_text(int number, std::string_view host_path, bool append) {
 void FileTable::open_output(int number, std::string_view host_path) { open_text(number, host_path, false); }
 void FileTable::open_append(int number, std::string_view host_path) { open_text(number, host_path, true); }
 
-std::string_view FileTable::record(int number, long long n) {
+std::string_view FileTable::record(int number, RecordNumber n) {
   OpenFile* f = find(number);
   if (!f || f->text) {
     failures_.raise(ErrorNumber::kBadFileNumber);
@@ -198,7 +198,7 @@ std::string_view FileTable::record(int number, long long n) {
   return scratch_;
 }
 
-void FileTable::write_record(int number, long long n, std::string_view bytes) {
+void FileTable::write_record(int number, RecordNumber n, std::string_view bytes) {
   OpenFile* f = find(number);
   if (!f || f->text) return failures_.raise(ErrorNumber::kBadFileNumber);
   if (n < 1) return failures_.raise(ErrorNumber::kBadRecordNumber);
@@ -234,7 +234,7 @@ long long FileTable::length(int number) {
   return f->size;
 }
 
-long long FileTable::record_count(int number) {
+RecordNumber FileTable::record_count(int number) {
   const long long len = length(number);
   OpenFile* f = find(number);
   if (!f || f->text || f->record_length == 0) return 0;

@@ -45,6 +45,11 @@ std::string resolve_host_path(std::string_view host_path);
 // does not exist (nothing is created) or is not a regular file.
 std::optional<std::uint64_t> host_file_size(std::string_view host_path);
 
+// A record number: from 1, counted in a file's records. Files hold at most
+// 32,767 records of the host's own counters, but a damaged count or index
+// can name any number, so the type is wide and every reader checks it.
+using RecordNumber = long long;
+
 class FileTable {
  public:
   static constexpr int kMaxFileNumber = 255;
@@ -69,15 +74,15 @@ class FileTable {
   // Record n of a record file. The view holds the file's record length and
   // stays valid until the next record call on any file. A file that is not
   // open raises error 52 and yields an empty view (which reads as zeros).
-  std::string_view record(int number, long long n);
+  std::string_view record(int number, RecordNumber n);
   // Writes one whole record at its place (bytes are cut or zero-padded to
   // the record length).
-  void write_record(int number, long long n, std::string_view bytes);
+  void write_record(int number, RecordNumber n, std::string_view bytes);
   // Length in bytes; 0 for a file that is not open (after raising 52).
   long long length(int number);
   // Records in the file: its length / record length, rounded to the nearest
   // whole number (halves to even).
-  long long record_count(int number);
+  RecordNumber record_count(int number);
 
   // Appends bytes to a text file. Reports write many short pieces, so the
   // common case (the text file written last, with room in its buffer) is

@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_table.h"
 #include "data/fixed_record.h"
 
 namespace qlrpt {
@@ -42,7 +43,7 @@ inline constexpr std::size_t kChartRecordLength = 213;
 inline constexpr std::size_t kChartIndexRecordLength = KeyedIndexEntry::kLength;
 // COAREC is 16-bit, so no sound index holds more entries; a longer (damaged)
 // index is read this far and no further.
-inline constexpr long long kMaxChartIndexEntries = 32767;
+inline constexpr RecordNumber kMaxChartIndexEntries = 32767;
 inline constexpr int kCurPostCount = 3;
 inline constexpr int kBalFwdCount = 14;
 inline constexpr std::string_view kDeletedDescription = "***DELETED***";

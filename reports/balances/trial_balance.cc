@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/account_number.h"
 #include "data/chart_file.h"
 #include "data/period_files.h"
 #include "data/client_profile.h"
@@ -174,20 +175,21 @@ void blank_lines(Run& r) {
 void posting_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
   // In the first fiscal period the balance brought forward of an income
   // statement account is still last year's.
-  const bool postings_only = r.st.FISCALPER == 1 && acctno > r.st.FIRSTINC;
+  const AccountNumber number(acctno), first_income(r.st.FIRSTINC);
+  const bool postings_only = r.st.FISCALPER == 1 && number > first_income;
   const double balance = balance_of(rec, postings_only);
   if (balance == 0 && upper(r.st.PRTZERO) == "N") return;
 
   r.w.text(acctno).tab(kDescriptionColumn).text(mid(rec.ACCTDESC(), 0, kDescriptionWidth));
   post(r, r.ledger, balance);
-  post(r, acctno < r.st.FIRSTINC ? r.balance_sheet : r.income_statement, balance);
+  post(r, number < first_income ? r.balance_sheet : r.income_statement, balance);
   r.w.tab(111).text(" __").tab(115).text(" ________ ________").end_line();
   r.frame.count();
   break_page_past_end(r);
   blank_lines(r);
 }
 
-void account_line(Run& r, long long entry_number) {
+void account_line(Run& r, RecordNumber entry_number) {
   FileTable& files = r.lib.files();
   const ChartIndexEntry entry(files.record(kIndexFile, entry_number));
   if (entry.COAREC() <= 0) return;
@@ -202,8 +204,8 @@ void account_line(Run& r, long long entry_number) {
 }
 
 void account_lines(Run& r) {
-  const long long count = std::min(r.lib.files().record_count(kIndexFile), kMaxChartIndexEntries);
-  for (long long n = 1; n <= count; ++n) {
+  const RecordNumber count = std::min(r.lib.files().record_count(kIndexFile), kMaxChartIndexEntries);
+  for (RecordNumber n = 1; n <= count; ++n) {
     account_line(r, n);
     break_page_past_end(r);
   }

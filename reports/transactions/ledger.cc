@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/account_number.h"
 #include "data/chart_file.h"
 #include "data/period_files.h"
 #include "data/client_profile.h"
@@ -80,12 +81,12 @@ struct Account {
 // A sort key: the account number's 6 bytes, then the record number, as one
 // integer whose order is the byte order of the host's 8-byte keys.
 using Key = uint64_t;
-Key make_key(std::string_view account, long long record) {
+Key make_key(std::string_view account, RecordNumber record) {
   Key k = 0;
   for (std::size_t b = 0; b < 6; ++b) k = (k << 8) | static_cast<unsigned char>(b < account.size() ? account[b] : ' ');
   return (k << 16) | static_cast<uint16_t>(record);
 }
-long long key_record(Key k) { return static_cast<long long>(k & 0xFFFF); }
+RecordNumber key_record(Key k) { return static_cast<RecordNumber>(k & 0xFFFF); }
 
 struct Run {
   ReportFrame frame;
@@ -129,13 +130,13 @@ void open_report_file(Run& r) {
   r.frame.set_pages(kPageLength, [&r] { page_heading(r); });
 }
 
-long long open_data_files(Run& r) {
+RecordNumber open_data_files(Run& r) {
   FileTable& files = r.lib.files();
   files.open_records(kTransactionFile, client_path(r.client, kTransactionFileName), kTransactionRecordLength);
   const ControlRecord control = read_control(r.lib, kControlFile, client_path(r.client, kControlFileName));
   files.open_records(kChartFile, client_path(r.client, kChartFileName), kChartRecordLength);
   files.open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
-  return std::max<long long>(control.TRANCOUNT(), 0);
+  return std::max<RecordNumber>(control.TRANCOUNT(), 0);
 }
 
 // The file of the current fiscal period as LOADCLIENT computed it; with the
@@ -201,10 +202,10 @@ void count_line(Run& r) {
 
 // One key per non-memo transaction; a record whose account starts with "*" is
 // a memo entry and only arms the closing note.
-void gather_transactions(Run& r, long long count) {
+void gather_transactions(Run& r, RecordNumber count) {
   FileTable& files = r.lib.files();
   r.keys.reserve(static_cast<std::size_t>(count));
-  for (long long n = 1; n <= count; ++n) {
+  for (RecordNumber n = 1; n <= count; ++n) {
     const std::string_view rec = files.record(kTransactionFile, n);
     const std::string account = read_text(rec, 40, 6);
     if (account[0] == '*') {
@@ -221,7 +222,7 @@ void gather_transactions(Run& r, long long count) {
 
 // Index entry n as an account to list, or false when the entry is skipped:
 // no chart record (COAREC zero or negative), not a posting account, deleted.
-bool fetch_account(Run& r, long long n) {
+bool fetch_account(Run& r, RecordNumber n) {
   FileTable& files = r.lib.files();
   const ChartIndexEntry entry(files.record(kIndexFile, n));
   if (entry.COAREC() <= 0) return false;
@@ -235,7 +236,7 @@ bool fetch_account(Run& r, long long n) {
   a.posts = {chart.CURPOST1(), chart.CURPOST2(), chart.CURPOST3()};
   // In the first fiscal period an income statement account still carries
   // last year's balance forward.
-  const bool income = a.number >= fixed(r.st.FIRSTINC, 6);
+  const bool income = AccountNumber(a.number) >= AccountNumber(r.st.FIRSTINC);
   a.beginning = r.st.FISCALPER == 1 && income ? 0.0 : chart.BALFWD1();
   r.frame.need(3);
   return true;
@@ -247,7 +248,7 @@ void fetch_transaction(Run& r) {
   r.have_transaction = false;
   FileTable& files = r.lib.files();
   for (; r.key_at < r.key_end; ++r.key_at) {
-    const long long n = key_record(r.keys[r.key_at]);
+    const RecordNumber n = key_record(r.keys[r.key_at]);
     r.transaction = TransactionRecord(files.record(kTransactionFile, n));
     if (r.transaction.is_memo()) continue;
     r.record_text = number_right(n, 4);
@@ -369,8 +370,8 @@ void list_account(Run& r) {
 }
 
 void list_accounts(Run& r) {
-  const long long entries = std::min(r.lib.files().record_count(kIndexFile), kMaxChartIndexEntries);
-  for (long long n = 1; n <= entries; ++n) {
+  const RecordNumber entries = std::min(r.lib.files().record_count(kIndexFile), kMaxChartIndexEntries);
+  for (RecordNumber n = 1; n <= entries; ++n) {
     if (!fetch_account(r, n)) continue;
     list_account(r);
     new_page_when_full(r);
@@ -443,7 +444,7 @@ void PRINTLEDGER(Library& lib, std::string& clientId, std::string& outMode, int1
   lib.state().LEDGCLIENT = clientId;
   Run r(lib, clientId, outMode);
   open_report_file(r);
-  const long long count = open_data_files(r);
+  const RecordNumber count = open_data_files(r);
   start_ytd_detail(r);
   r.frame.new_page();
   gather_transactions(r, count);
