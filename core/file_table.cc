@@ -50,7 +50,13 @@ HostPathParts split_host_path(std::string_view host_path) {
   return {slash == 0 ? "/" : p.substr(0, slash), p.substr(0, slash + 1), p.substr(slash + 1)};
 }
 
-std::string resolve_host_path(std::string_view host_path) {
+std::string resolve_host_path(std::string_view host_path, std::string_view start) {
+  if (!start.empty() && !host_path.empty() && host_path[0] != '/' && host_path[0] != '\\') {
+    std::string rooted(start);
+    rooted += '/';
+    rooted += host_path;
+    return resolve_host_path(rooted);
+  }
   const auto [dir, prefix, name] = split_host_path(host_path);
   std::string base = name;
   if (!base.empty() && base.back() == '.') base.pop_back();
@@ -74,9 +80,9 @@ std::string resolve_host_path(std::string_view host_path) {
   return prefix + base;
 }
 
-std::optional<std::uint64_t> host_file_size(std::string_view host_path) {
+std::optional<std::uint64_t> host_file_size(std::string_view host_path, std::string_view start) {
   struct stat st;
-  if (::stat(resolve_host_path(host_path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::stat(resolve_host_path(host_path, start).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -124,7 +130,7 @@ void FileTable::open_records(int number, std::string_view host_path, std::size_t
   if (number < 1 || number > kMaxFileNumber || record_length == 0)
     return failures_.raise(ErrorNumber::kIllegalFunctionCall, std::string(host_path));
   if (files_[number]) return failures_.raise(ErrorNumber::kFileAlreadyOpen, std::string(host_path));
-  const std::string p = resolve_host_path(host_path);
+  const std::string p = resolve(host_path);
   bool writable = true;
   int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
@@ -151,7 +157,7 @@ void FileTable::open_text(int number, std::string_view host_path, bool append) {
   if (number < 1 || number > kMaxFileNumber)
     return failures_.raise(ErrorNumber::kIllegalFunctionCall, std::string(host_path));
   if (files_[number]) return failures_.raise(ErrorNumber::kFileAlreadyOpen, std::string(host_path));
-  const std::string p = resolve_host_path(host_path);
+  const std::string p = resolve(host_path);
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   const int fd = ::open(p.c_str(), flags, 0666);
   if (fd < 0) return failures_.raise(errno == ENOENT ? ErrorNumber::kFileNotFound : ErrorNumber::kPathFileAccess, p);

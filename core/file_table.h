@@ -38,12 +38,13 @@ struct HostPathParts {
 HostPathParts split_host_path(std::string_view host_path);
 
 // The host path in this machine's form, with the name matched to an existing
-// file when there is one, else the name a new file takes.
-std::string resolve_host_path(std::string_view host_path);
+// file when there is one, else the name a new file takes. A relative path
+// starts from start when one is given, else from the current directory.
+std::string resolve_host_path(std::string_view host_path, std::string_view start = {});
 
 // The size of a regular file outside the table, by host path; none when it
 // does not exist (nothing is created) or is not a regular file.
-std::optional<std::uint64_t> host_file_size(std::string_view host_path);
+std::optional<std::uint64_t> host_file_size(std::string_view host_path, std::string_view start = {});
 
 // A record number: from 1, counted in a file's records. Files hold at most
 // 32,767 records of the host's own counters, but a damaged count or index
@@ -66,6 +67,14 @@ class FileTable {
   void open_output(int number, std::string_view host_path);
   // Text output continuing after the existing contents; created when missing.
   void open_append(int number, std::string_view host_path);
+
+  // The directory relative host paths (a client identifier such as "C")
+  // start from: the process's current directory, as the host has it, unless
+  // set. Tests set it so that each finds its own client "C".
+  void set_directory(std::string dir) { directory_ = std::move(dir); }
+  // A host path in this machine's form, from the table's directory.
+  std::string resolve(std::string_view host_path) const { return resolve_host_path(host_path, directory_); }
+  std::optional<std::uint64_t> file_size(std::string_view host_path) const { return host_file_size(host_path, directory_); }
 
   bool is_open(int number) const;
   // The path opened under number (this machine's form); empty when not open.
@@ -119,6 +128,7 @@ class FileTable {
   static void unmap(OpenFile& f);
 
   Failures& failures_;
+  std::string directory_;  // empty: the current directory
   std::unique_ptr<OpenFile> files_[kMaxFileNumber + 1];
   std::string scratch_;
   std::string last_failed_path_;

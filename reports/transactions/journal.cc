@@ -58,7 +58,9 @@ std::string six_digits(std::string_view date) {
   return std::string(mid(date, 0, 2)) + std::string(mid(date, 3, 2)) + std::string(mid(date, 6, 2));
 }
 
-bool is_nonempty_file(std::string_view host_path) { return host_file_size(host_path).value_or(0) > 0; }
+bool is_nonempty_file(const FileTable& files, std::string_view host_path) {
+  return files.file_size(host_path).value_or(0) > 0;
+}
 
 // The leading text of a record's sort key: JCODE as stored, the first 9
 // characters of EXPL, or REF without its leading blanks in 5 characters.
@@ -218,7 +220,7 @@ bool JournalListing::select_period() {
 
   FileTable& files = lib_.files();
   const std::string transactions = client_path(client_, closed_transaction_file_name(period));
-  if (!is_nonempty_file(transactions)) {
+  if (!is_nonempty_file(files, transactions)) {
     lib_.message(kNoClosedPeriod);
     files.close_all();
     return false;

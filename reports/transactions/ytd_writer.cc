@@ -24,7 +24,7 @@ YtdDetailWriter::YtdDetailWriter(Library& lib, std::string_view client_id, std::
   // A damaged CURDATE can give a period the client keeps no files for.
   if (!is_fiscal_period(period)) option_ = Option::kOff;
   if (!active()) return;
-  path_ = resolve_host_path(client_path(client_id, ytd_detail_file_name(period)));
+  path_ = lib.files().resolve(client_path(client_id, ytd_detail_file_name(period)));
   temp_path_ = path_ + ".tmp";
   file_ = std::fopen(temp_path_.c_str(), "wbe");
   if (!file_) fail();

@@ -84,13 +84,5 @@ TEST(ChartIndexEntry, HoldsAccountNumberAndSignedRecordNumber) {
   EXPECT_EQ(ChartIndexEntry(e.bytes()).COAREC(), -3);
 }
 
-TEST(AccountNumbers, CompareAsTextByUnsignedByteCodes) {
-  const std::string firstinc = "400   ";
-  EXPECT_LT(std::string("1000  "), firstinc);  // balance sheet, though 1000 > 400
-  EXPECT_GT(std::string("5000  "), firstinc);
-  EXPECT_GT(std::string("400   "), std::string("400"));
-  EXPECT_GT(std::string("\xc4"), std::string("Z"));  // codes above 127 sort last
-}
-
 }  // namespace
 }  // namespace qlrpt

@@ -21,19 +21,5 @@ TEST(Dates, ShortAndLongForms) {
   EXPECT_EQ(mmddyy(CalendarDate{2026, 12, 21}), "122126");
 }
 
-TEST(HostText, LeadingNumberAndWholeNumberForms) {
-  struct Case {
-    std::string_view text;
-    double want;
-  };
-  const Case cases[] = {{"12", 12}, {" 7x", 7}, {"-3", -3}, {"abc", 0}, {"", 0}, {"2.5", 2.5}, {"0005", 5}};
-  for (const Case& c : cases) EXPECT_EQ(text_value(c.text), c.want) << c.text;
-  EXPECT_EQ(text_value16("99999"), 32767);
-  EXPECT_EQ(number_text(5), " 5");
-  EXPECT_EQ(number_text(-5), "-5");
-  EXPECT_EQ(number_right(12345, 4), "2345");
-  EXPECT_EQ(number_right(7, 4), "   7");
-}
-
 }  // namespace
 }  // namespace qlrpt

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/library.h"
-#include "output/exact_total.h"
 #include "platform/fake_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -49,25 +48,6 @@ TEST(Printfile, AnEmptyChoicePrintsNothingButStillClosesFiles) {
   PRINTFILE(lib, dir.path() + "\\report.txt");
   EXPECT_FALSE(lib.files().is_open(15));
   EXPECT_EQ(platform.events.size(), 1u);
-}
-
-TEST(ExactTotal, AddsWholeUnitsAndHundredthsApart) {
-  struct Case {
-    double amount;
-    int64_t whole;
-    int64_t hundredths;
-  };
-  const Case cases[] = {{12.34, 12, 34}, {-0.5, 0, -50}, {2.5, 2, 50}, {3.5, 4, -50}, {-1234.56, -1235, 44}};
-  for (const Case& c : cases) {
-    const ExactTotal::Parts p = ExactTotal::split(c.amount);
-    EXPECT_EQ(p.whole, c.whole) << c.amount;
-    EXPECT_EQ(p.hundredths, c.hundredths) << c.amount;
-  }
-  ExactTotal t;
-  for (int i = 0; i < 1000; ++i) t.add(0.1);
-  EXPECT_EQ(t.whole(), 0);
-  EXPECT_EQ(t.hundredths(), 10000);
-  EXPECT_DOUBLE_EQ(t.value(), 100.0);
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/library.h"
+#include "core/output_mode.h"
+#include "output/page.h"
+#include "output/report_file.h"
 #include "platform/fake_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,5 +22,19 @@ struct LibraryFixture {
   // The client identifier: the directory itself.
   const std::string& client() const { return dir.path(); }
 };
+
+// What REPORTPROC leaves for a report once its dialog is confirmed: RPTTYPE,
+// PRTDEST ("S" or "P"), the screen rules in mode "S", and report.txt
+// created, but for a line printer and the two modes a host uses without
+// REPORTPROC ("PX", "FJP"), where the report opens its own file.
+inline void prepare_as_reportproc(Library& lib, const std::string& client, std::string_view type, std::string_view mode) {
+  RunState& s = lib.state();
+  s.RPTTYPE = std::string(type);
+  const OutputKind kind = classify_output_mode(mode);
+  s.PRTDEST = kind == OutputKind::kScreen ? "S" : "P";
+  if (kind == OutputKind::kScreen) use_screen_rules(s);
+  if (kind != OutputKind::kCollection && kind != OutputKind::kOwnPrintFile && kind != OutputKind::kLinePrinter)
+    lib.files().open_output(kReportFileNumber, report_path(client));
+}
 
 }  // namespace qlrpt::testing

@@ -62,20 +62,19 @@ class TrialBalance : public ::testing::Test, public testing::LibraryFixture {
   // report file opened as it opens it, then the report; gives its bytes.
   std::string run(std::string mode) {
     RunState& s = lib.state();
-    s.RPTTYPE = "TB";
     if (s.BLANKLINES.empty()) s.BLANKLINES = "0";
     if (s.PRTZERO.empty()) s.PRTZERO = "Y";
-    s.PRTDEST = mode == "S" ? "S" : "P";
-    if (mode == "S") {
-      s.RULE1 = "-";
-      s.RULE2 = "=";
-    }
-    return run_as_is(mode);
+    testing::prepare_as_reportproc(lib, client(), "TB", mode);
+    return report(mode);
   }
 
   // The report with the run state left as the test set it.
   std::string run_as_is(std::string mode) {
     lib.files().open_output(15, report_path());
+    return report(mode);
+  }
+
+  std::string report(std::string mode) {
     std::string id = client();
     TRIALBALANCE(lib, id, mode);
     return read_file(dir.file("report.txt"));

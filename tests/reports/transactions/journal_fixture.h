@@ -1,10 +1,9 @@
 // A journal request on a client written by the fixture builder: the client
-// "C" inside a fresh directory that is the current one while the request
-// lives, so that the client identifier, and with it every page header, is
-// the same on every machine.
+// "C" inside a fresh directory that the library's file table starts from,
+// so that the client identifier, and with it every page header, is the same
+// on every machine.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "core/library.h"
 #include "platform/fake_platform.h"
 #include "reports/transactions/journal.h"
+#include "tests/support/library_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace qlrpt::testing {
@@ -26,8 +26,8 @@ inline TransactionSpec tx(std::string jcode, std::string date, std::string ref, 
 
 class JournalClient {
  public:
-  JournalClient() : saved_cwd_(std::filesystem::current_path()), b(dir_.file(kClient)) {
-    std::filesystem::current_path(dir_.path());
+  JournalClient() : b(dir_.file(kClient)) {
+    use_directory(dir_.path());
     b.profile({.name = "TEST CLIENT", .name2 = "Main Street", .line3 = "Line three", .line4 = "Line four",
                .curdate = "113026", .fyend = 1231});
     platform.printer_choice = "x*LPT1:*drv*N";
@@ -41,7 +41,6 @@ class JournalClient {
     s.RULE1 = "-";
     s.RULE2 = "=";
   }
-  ~JournalClient() { std::filesystem::current_path(saved_cwd_); }
   JournalClient(const JournalClient&) = delete;
   JournalClient& operator=(const JournalClient&) = delete;
 
@@ -52,24 +51,28 @@ class JournalClient {
     return run_again(mode);
   }
   std::string run_again(std::string mode) {
-    if (mode != "PX" && mode != "FJP") lib.files().open_output(15, std::string(kClient) + "\\report.txt");
+    prepare_as_reportproc(lib, kClient, "JRNL", mode);
     std::string id = kClient;
     PRNTJRNL(lib, id, mode);
     EXPECT_EQ(id, kClient);
     return file("report.txt");
   }
 
-  // A file of the client in the current directory.
-  static std::string file(std::string_view name) { return read_file(std::string(kClient) + "/" + std::string(name)); }
-  static void put(std::string_view name, std::string_view bytes) {
-    write_file(std::string(kClient) + "/" + std::string(name), bytes);
+  // The directory holding the client "C" from now on.
+  void use_directory(const std::string& dir) {
+    root_ = dir;
+    lib.files().set_directory(dir);
   }
+  // A file of the client.
+  std::string file(std::string_view name) const { return read_file(path(name)); }
+  void put(std::string_view name, std::string_view bytes) const { write_file(path(name), bytes); }
+  std::string path(std::string_view name) const { return root_ + "/" + kClient + "/" + std::string(name); }
 
   static constexpr const char* kClient = "C";
 
  protected:
   TempDir dir_;
-  std::filesystem::path saved_cwd_;
+  std::string root_;
 
  public:
   FakePlatform platform;

@@ -269,7 +269,7 @@ TEST_F(Journal, EarlierReportDateListsThatClosedPeriod) {
     client.closed_period(c.period, {tx("GJ", "090126", "2", "CLOSED", "1000", 2), tx("GJ", "090126", "2", "CLOSED", "2000", -2)},
                          {.jrnltotal = 0, .printflags = ""});
     client.write();
-    std::filesystem::current_path(other.path());
+    use_directory(other.path());
     const std::string current = file("GLTRAN.CTL");
     const std::string closed = file(closed_control_file_name(c.period));
     lib.state().RPTDATE = c.rptdate;
@@ -286,7 +286,7 @@ TEST_F(Journal, EarlierReportDateListsThatClosedPeriod) {
     EXPECT_EQ(file("GLTRAN.CTL"), current) << label;
     EXPECT_EQ(file(closed_control_file_name(c.period)), closed) << label;
     EXPECT_EQ(lib.state().CTLAMT, 5) << label << ": the current period's, read again at the end";
-    std::filesystem::current_path(dir_.path());
+    use_directory(dir_.path());
   }
 }
 
@@ -380,14 +380,14 @@ TEST_F(Journal, PriorPeriodAdjustmentsAreCheckedPerBucket) {
     ClientBuilder client(other.file("C"));
     client.profile({.name = "TEST CLIENT", .curdate = "113026", .fyend = 1231, .periods_code = c.periods});
     client.transactions(c.records).write();
-    std::filesystem::current_path(other.path());
+    use_directory(other.path());
     platform.events.clear();
     lib.state().RPTDATE = "113026";
     EXPECT_EQ(bucket_lines(run_again("S")), c.want) << c.name;
     std::vector<std::string> events = {"sleep 100", "run notepad C\\report.txt"};
     if (c.warning) events.insert(events.begin(), kWarningEvent);
     EXPECT_EQ(platform.events, events) << c.name;
-    std::filesystem::current_path(dir_.path());
+    use_directory(dir_.path());
   }
 }
 

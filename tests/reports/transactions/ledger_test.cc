@@ -71,12 +71,7 @@ std::string totals_line(std::string_view debit, std::string_view credit) {
 // names a line printer or is one the host only uses directly. Gives the
 // bytes of report.txt (empty when there is none).
 std::string run_ledger(testing::LibraryFixture& f, const std::string& mode) {
-  RunState& s = f.lib.state();
-  s.RPTTYPE = "LEDG";
-  s.PRTDEST = mode == "S" ? "S" : "P";
-  s.RULE1 = "-";
-  s.RULE2 = "=";
-  if (mode != "PX" && mode != "FJP" && !mode.starts_with("LPT")) f.lib.files().open_output(15, f.client() + "\\report.txt");
+  testing::prepare_as_reportproc(f.lib, f.client(), "LEDG", mode);
   std::string id = f.client(), m = mode;
   int16_t option = 7;
   PRINTLEDGER(f.lib, id, m, option);

@@ -1,5 +1,5 @@
-// Host file names through the file table: how the names of the client files
-// map to this machine's files, and what short files read as.
+// The file table: how the host names of the client files map to this
+// machine's files, what short files read as, and how text output is kept.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -65,6 +65,49 @@ TEST(FileMapping, RecordCountRoundsToTheNearestWholeRecordHalvesToEven) {
     EXPECT_EQ(f.lib.files().record_count(4), c.want) << c.length << " bytes";
     f.lib.files().close(4);
   }
+}
+
+TEST(FileTable, AppendingContinuesAfterTheContents) {
+  testing::TempDir dir;
+  Failures failures;
+  FileTable files(failures);
+  for (const char* text : {"first\r\n", "second\r\n"}) {
+    files.open_append(15, dir.path() + "\\QLFS.DSK");
+    files.write(15, text);
+    files.close(15);
+  }
+  EXPECT_EQ(testing::read_file(dir.file("QLFS.DSK")), "first\r\nsecond\r\n");
+}
+
+TEST(FileTable, TextPastTheBufferKeepsItsOrder) {
+  // Pieces that fill the 1 MiB buffer several times, one piece larger than
+  // the whole buffer and empty pieces, across two files written in turn.
+  testing::TempDir dir;
+  Failures failures;
+  FileTable files(failures);
+  files.open_output(15, dir.path() + "\\report.txt");
+  files.open_output(16, dir.path() + "\\other.txt");
+  std::string want, want_other;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string piece(1 + i % 997, static_cast<char>('a' + i % 26));
+    files.write(15, piece);
+    want += piece;
+    files.write(15, "");
+    if (i == 1500) {
+      const std::string big(3u << 20, 'Z');
+      files.write(15, big);
+      want += big;
+    }
+    if (i % 100 == 0) {
+      files.write(16, piece);
+      want_other += piece;
+    }
+  }
+  EXPECT_EQ(files.length(15), static_cast<long long>(want.size()));
+  files.close_all();
+  EXPECT_EQ(failures.last(), 0);
+  EXPECT_TRUE(testing::read_file(dir.file("report.txt")) == want);
+  EXPECT_TRUE(testing::read_file(dir.file("other.txt")) == want_other);
 }
 
 }  // namespace
