@@ -151,7 +151,7 @@ void heading_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
 // a sum of doubles can leave a trace such as -5e-17 for a zero balance,
 // which would then print as a credit and escape the zero-balance test.
 double balance_of(const ChartRecord& rec, bool postings_only) {
-  const auto hundredths = [](double amount) { return static_cast<int64_t>(round_half_even(amount * 100.0)); };
+  const auto hundredths = [](double amount) { return static_cast<int64_t>(round_half_even(sound_amount(amount) * 100.0)); };
   int64_t sum = hundredths(rec.CURPOST1()) + hundredths(rec.CURPOST2()) + hundredths(rec.CURPOST3());
   if (!postings_only) sum += hundredths(rec.BALFWD1());
   return static_cast<double>(sum) / 100.0;

@@ -41,12 +41,13 @@ class Damage {
     std::string rec(length, '\0');
     for (char& c : rec) c = static_cast<char>(below(4) == 0 ? below(256) : "0123456789 RH*PADJ"[below(18)]);
     for (std::size_t off = 0; off + 8 <= length; off += 8 + static_cast<std::size_t>(below(16))) {
-      switch (below(6)) {
+      switch (below(7)) {
         case 0: write_f64(rec, off, std::numeric_limits<double>::quiet_NaN()); break;
         case 1: write_f64(rec, off, below(2) ? 1e300 : -1e300); break;
         case 2: write_f64(rec, off, std::numeric_limits<double>::infinity()); break;
         case 3: write_le16(rec, off, static_cast<int16_t>(below(2) ? 32767 : -32768)); break;
         case 4: write_le32(rec, off, below(2) ? 2147483647 : -2147483647 - 1); break;
+        case 5: write_f64(rec, off, below(2) ? 8.9e15 : -9.1e13); break;  // beyond the sound range
         default: break;
       }
     }
@@ -120,6 +121,31 @@ TEST(DamagedClient, EveryReportRunsToTheEndAndKeepsTheControlRecord) {
     EXPECT_FALSE(f.lib.files().is_open(15)) << "seed " << seed;
     expect_control_kept(control, testing::read_file(f.client() + "/GLTRAN.CTL"), seed);
   }
+}
+
+// A thousand amounts of 8.9e15 once wrapped a 64-bit total; beyond 9e13 an
+// amount counts as damaged, that is as zero, in every report.
+TEST(DamagedClient, AmountsBeyondTheSoundRangeCountAsZero) {
+  testing::LibraryFixture f;
+  std::string transactions;
+  for (int n = 0; n < 1000; ++n) {
+    std::string rec(54, ' ');
+    rec.replace(40, 6, "1000  ");
+    write_f64(rec, 46, n % 2 ? 8.9e15 : 12.5);
+    transactions += rec;
+  }
+  testing::write_file(f.client() + "/GLTRAN", transactions);
+  std::string ctl(39, ' ');
+  write_le16(ctl, 0, 1000);
+  testing::write_file(f.client() + "/GLTRAN.CTL", ctl);
+  std::string client = f.client(), mode = "S";
+  testing::prepare_as_reportproc(f.lib, client, "JRNL", mode);
+  f.lib.state().RECFROM = "1";
+  f.lib.state().RECTO = "1000";
+  f.lib.state().RPTDATE = "113026";
+  PRNTJRNL(f.lib, client, mode);
+  const std::string report = testing::read_file(f.client() + "/report.txt");
+  EXPECT_NE(report.find("6,250.00"), std::string::npos) << "500 x 12.50, the damaged amounts as zero";
 }
 
 TEST(DamagedClient, RequestsOfEveryTypeRunToTheEnd) {
