@@ -44,4 +44,31 @@ void guarded(F&& body) noexcept {
   }
 }
 
+// A report entry (clientId, text) as the report-type table shapes it: the
+// caller's texts in, the entry on the process's instance, what it changed
+// written back; nothing thrown leaves.
+inline void report_entry(void (*entry)(Library&, std::string&, std::string&), QLTEXT* clientId, QLTEXT* text) noexcept {
+  guarded([&] {
+    TextRef client(clientId);
+    TextRef value(text);
+    entry(instance(), client.value, value.value);
+    client.commit();
+    value.commit();
+  });
+}
+
+// The same with the ledger's 16-bit option.
+inline void report_entry(void (*entry)(Library&, std::string&, std::string&, int16_t&), QLTEXT* clientId,
+                         QLTEXT* text, int16_t* option) noexcept {
+  guarded([&] {
+    TextRef client(clientId);
+    TextRef value(text);
+    int16_t number = option ? *option : 0;
+    entry(instance(), client.value, value.value, number);
+    client.commit();
+    value.commit();
+    if (option) *option = number;
+  });
+}
+
 }  // namespace qlrpt::abi

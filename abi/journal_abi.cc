@@ -1,12 +1,4 @@
 #include "abi/abi_support.h"
 #include "reports/transactions/journal.h"
 
-extern "C" void PRNTJRNL(QLTEXT* clientId, QLTEXT* outMode) {
-  qlrpt::abi::guarded([&] {
-    qlrpt::abi::TextRef client(clientId);
-    qlrpt::abi::TextRef mode(outMode);
-    qlrpt::PRNTJRNL(qlrpt::abi::instance(), client.value, mode.value);
-    client.commit();
-    mode.commit();
-  });
-}
+extern "C" void PRNTJRNL(QLTEXT* clientId, QLTEXT* outMode) { qlrpt::abi::report_entry(qlrpt::PRNTJRNL, clientId, outMode); }
