@@ -7,6 +7,7 @@
 #include "cli/state_listing.h"
 #include "core/host_text.h"
 #include "core/library.h"
+#include "core/report_type.h"
 #include "entry/report_request.h"
 #include "platform/linux_platform.h"
 
@@ -28,12 +29,19 @@ std::string typing_check(const std::string& arg) {
   return id_digits ? std::string() : "wants ID=TEXT, an edit box id and the text to type";
 }
 
+// The report types of the one table, for the help text.
+std::string report_type_list() {
+  std::string list = "Report type:";
+  for (const ReportType& t : report_types()) list.append(" ").append(t.code);
+  return list;
+}
+
 }  // namespace
 
 RequestCommand::RequestCommand(CLI::App& app) {
   command_ = app.add_subcommand("request", "Request a report through REPORTPROC, answering its options dialog");
   command_->add_option("CLIENT", client_, "Client directory")->required();
-  command_->add_option("TYPE", report_type_, "Report type: JRNL LEDG TB CIP YTD GPA DET TAXSUM")->required();
+  command_->add_option("TYPE", report_type_, report_type_list())->required();
   command_->add_option("--mode", mode_, "Output mode handed in (default S)");
   command_->add_option("--ledger-option", ledger_option_, "The ledger's option (default 0)");
   // The actions are kept as options of their own; their order across
