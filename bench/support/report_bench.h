@@ -4,6 +4,10 @@
 //   <name>/Floor/N       reading the report's input files once and writing a
 //                        file of the report's size: what no run can beat
 //   <name>/FloorProcess/N  the same floor as a fresh process of its own
+//   <name>/Paired/N      floor and report in turn in each iteration (A B A B),
+//                        so that drift hits both alike; the time is the
+//                        report's, with the median of the pairs' ratios
+//                        report / floor as "ratio"
 // The clients are written under TMPDIR (TMPDIR=/dev/shm measures without
 // the disk).
 #pragma once
@@ -18,6 +22,8 @@ class Library;
 
 namespace qlrpt::bench {
 
+struct LargeClient;
+
 struct ReportBench {
   std::string name;
   // Client size for benchmark argument n.
@@ -29,6 +35,9 @@ struct ReportBench {
   std::function<std::vector<std::string>(const std::string& dir)> process_args;
   // The report's output file in the client directory.
   std::string output = "report.txt";
+  // A client of the report's own kind for argument n; unset, the chart and
+  // transaction client of accounts(n) and transactions(n).
+  std::function<const LargeClient&(int n)> client;
 };
 
 void register_report_bench(const ReportBench& spec, const std::vector<int>& sizes);
