@@ -26,6 +26,9 @@ AmountMask AmountMask::parse(std::string_view mask) {
 
 namespace {
 
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // The digits of |value| at `decimals` places, rounded halves away from zero,
 // as one whole number's digits (no point). The half is judged on the
 // decimal the double stands for, its shortest round-trip text: 2.675 is
@@ -57,6 +60,18 @@ std::string scaled_digits(double value, std::size_t decimals) {
 
 std::string AmountMask::format(double value) const {
   if (!std::isfinite(value)) value = 0;
+  // Most amounts are nowhere near a half: the scaled double then rounds as
+  // its decimal does, since the two differ by less than 2^-52 of the scaled
+  // value. Only a value near a half, or too large for whole-number doubles,
+  // goes through its decimal text.
+  if (decimals_ <= 15) {
+    const double scaled = std::fabs(value) * kPowersOfTen[decimals_];
+    const double fraction = scaled - std::floor(scaled);
+    if (scaled < 0x1p53 && std::fabs(fraction - 0.5) > scaled * 1e-15 + 1e-300) {
+      const uint64_t n = static_cast<uint64_t>(fraction > 0.5 ? std::floor(scaled) + 1 : std::floor(scaled));
+      return format_scaled(n, value < 0 && n != 0);
+    }
+  }
   const std::string digits = scaled_digits(value, decimals_);
   const bool negative = value < 0 && digits != "0";
   // Up to 19 digits fit a 64-bit whole number: the common, fast path.

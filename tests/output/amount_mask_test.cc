@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/host_text.h"
 
 namespace qlrpt {
@@ -113,6 +115,21 @@ TEST(AmountMask, WholeCentsPrintExactlyAgainstAnIntegerOracle) {
         ASSERT_EQ(std::stod(digits), value) << c << " printed " << text;
       }
     }
+  }
+}
+
+// Thousandths, a tenth of them exact halves of a cent: any decimal of up to
+// 15 digits is what its double stands for, so the cents are the decimal's,
+// rounded halves away from zero, whichever way the double leans.
+TEST(AmountMask, ThousandthsRoundAsTheirDecimalAgainstAnIntegerOracle) {
+  const AmountMask mask = AmountMask::parse("###,###,###,###,###.##");
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 200000; ++i) {
+    const long long magnitude = static_cast<long long>(rng() % 1'000'000'000'000'000ULL) >> (rng() % 50);
+    const long long k = (rng() % 2 ? -1 : 1) * (i % 10 == 0 ? magnitude / 10 * 10 + 5 : magnitude);
+    const long long cents = (k < 0 ? -1 : 1) * ((k < 0 ? -k : k) + 5) / 10;
+    const std::string want = mask.format(static_cast<double>(cents) / 100.0);
+    ASSERT_EQ(mask.format(static_cast<double>(k) / 1000.0), want) << k;
   }
 }
 
