@@ -10,7 +10,7 @@
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"
 #include "reports/transactions/ledger.h"
-#include "output/page.h"
+#include "output/rules.h"
 #include "output/report_file.h"
 
 namespace qlrpt {

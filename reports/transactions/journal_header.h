@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "output/page.h"
+#include "output/rules.h"
 #include "output/report_frame.h"
 
 namespace qlrpt {

@@ -19,7 +19,7 @@
 #include "output/amount_mask.h"
 #include "output/dates.h"
 #include "output/exact_total.h"
-#include "output/page.h"
+#include "output/rules.h"
 #include "output/report_frame.h"
 #include "output/printer_codes.h"
 #include "output/report_writer.h"

@@ -7,7 +7,7 @@
 
 #include "core/library.h"
 #include "core/output_mode.h"
-#include "output/page.h"
+#include "output/rules.h"
 #include "output/report_file.h"
 #include "platform/fake_platform.h"
 #include "tests/support/temp_dir.h"
