@@ -9,7 +9,7 @@
 
 namespace qlrpt {
 
-class OptionsDialog;
+class DialogModel;
 
 struct CalendarDate {
   int year = 0;   // four digits
@@ -38,8 +38,9 @@ class Platform {
   virtual CalendarDate today() = 0;
   virtual void sleep_ms(int milliseconds) = 0;
 
-  // Shows the options dialog modally and runs it until it is ended.
-  virtual void run_dialog(OptionsDialog& dialog) = 0;
+  // Shows the dialog modally and runs it until it is ended; a platform
+  // without a screen may hand it back open.
+  virtual void run_dialog(DialogModel& dialog) = 0;
 };
 
 }  // namespace qlrpt

@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <memory>
 
-#include "entry/options_dialog.h"
+#include "core/dialog_model.h"
 
 namespace qlrpt {
 
 namespace {
 
-void apply(OptionsDialog& dialog, const DialogAction& a) {
+void apply(DialogModel& dialog, const DialogAction& a) {
   switch (a.kind) {
     case DialogAction::Kind::kType:
       dialog.set_text(a.id, a.text);
@@ -36,9 +36,9 @@ struct Script {
 
 }  // namespace
 
-std::function<void(OptionsDialog&)> scripted_dialog(std::vector<DialogAction> actions) {
+std::function<void(DialogModel&)> scripted_dialog(std::vector<DialogAction> actions) {
   auto script = std::make_shared<Script>(Script{std::move(actions), 0});
-  return [script](OptionsDialog& dialog) {
+  return [script](DialogModel& dialog) {
     while (dialog.is_open() && script->next < script->actions.size()) apply(dialog, script->actions[script->next++]);
     confirm_or_cancel(dialog);
   };

@@ -9,7 +9,7 @@
 
 namespace qlrpt {
 
-class OptionsDialog;
+class DialogModel;
 
 struct DialogAction {
   enum class Kind { kType, kClick, kOk, kEnter, kCancel };
@@ -24,6 +24,6 @@ struct DialogAction {
 // have run out is confirmed once with OK and cancelled if that was refused,
 // so every dialog ends. Copies of the driver share one place in the list:
 // the actions of a "DET" chain go to its dialogs one after the other.
-std::function<void(OptionsDialog&)> scripted_dialog(std::vector<DialogAction> actions);
+std::function<void(DialogModel&)> scripted_dialog(std::vector<DialogAction> actions);
 
 }  // namespace qlrpt

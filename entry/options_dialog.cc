@@ -109,16 +109,6 @@ DialogControl make_control(const ControlRow& row, const RunState& s, int shift_u
 
 }  // namespace
 
-std::string shown_text(const DialogControl& c) {
-  if (c.kind != K::kLabel) return c.text;
-  std::string out;
-  for (std::size_t i = 0; i < c.text.size(); ++i) {
-    out += c.text[i];
-    if (c.text[i] == '&' && i + 1 < c.text.size() && c.text[i + 1] == '&') ++i;
-  }
-  return out;
-}
-
 std::size_t edit_box_capacity(int width_in_dialog_units) {
   return width_in_dialog_units > 0 ? static_cast<std::size_t>(width_in_dialog_units / 4) : 0;
 }
@@ -282,10 +272,5 @@ int OptionsDialog::ok() { return click(ids::kOk) && !open_ ? 1 : 0; }
 int OptionsDialog::enter() { return command(ids::kDefaultCommand); }
 int OptionsDialog::cancel() { return click(ids::kCancel) && !open_ ? 1 : 0; }
 int OptionsDialog::escape() { return command(ids::kEscapeCommand); }
-
-void confirm_or_cancel(OptionsDialog& dialog) {
-  if (dialog.is_open()) dialog.ok();
-  if (dialog.is_open()) dialog.cancel();
-}
 
 }  // namespace qlrpt

@@ -11,57 +11,19 @@
 #include <string_view>
 #include <vector>
 
+#include "core/dialog_model.h"
 #include "core/report_type.h"
 
 namespace qlrpt {
 
 class Library;
 
-enum class ControlKind { kEditBox, kLabel, kOptionButton, kPushButton, kFrame };
-
-// Control ids the handler and the drivers name.
-namespace dialog_ids {
-inline constexpr int kDefaultCommand = 1;  // Enter
-inline constexpr int kEscapeCommand = 2;   // Escape; the dialog ignores it
-inline constexpr int kReportDate = 101;
-inline constexpr int kDateLabel = 102;
-inline constexpr int kOk = 103;
-inline constexpr int kRecordFrom = 110;
-inline constexpr int kRecordTo = 112;
-inline constexpr int kCancel = 113;
-inline constexpr int kStatementType = 116;
-inline constexpr int kJournalSort = 121;
-inline constexpr int kBlankLines = 122;
-inline constexpr int kPrintZero = 123;
-inline constexpr int kAllAccounts = 124;
-inline constexpr int kOneAccount = 125;
-inline constexpr int kYtdAccount = 127;
-inline constexpr int kPriorPeriodNote = 299;
-}  // namespace dialog_ids
-
-struct DialogControl {
-  int id = 0;
-  ControlKind kind = ControlKind::kLabel;
-  // The text as the control holds it: a label's "&&" is one "&" on screen
-  // (shown_text).
-  std::string text;
-  // Dialog units from the top left of the client area.
-  int x = 0, y = 0, width = 0, height = 0;
-  // Typing limit of an edit box in characters; 0 for no limit (box 101
-  // scrolls, so any length fits).
-  std::size_t max_chars = 0;
-  bool checked = false;  // option buttons
-};
-
-// A label's text as the screen shows it: "&&" stands for one "&".
-std::string shown_text(const DialogControl& c);
-
 // How many characters fit in an edit box that does not scroll: one average
 // character is four horizontal dialog units, so a 12-unit box takes 3 and a
 // 20-unit record number box takes 5, enough for any 16-bit record number.
 std::size_t edit_box_capacity(int width_in_dialog_units);
 
-class OptionsDialog {
+class OptionsDialog final : public DialogModel {
  public:
   static constexpr int kWidth = 200;
   static constexpr int kFullHeight = 140;
@@ -73,38 +35,38 @@ class OptionsDialog {
   OptionsDialog(const OptionsDialog&) = delete;
   OptionsDialog& operator=(const OptionsDialog&) = delete;
 
-  const std::string& caption() const { return caption_; }
-  int width() const { return kWidth; }
-  int height() const { return height_; }
+  const std::string& caption() const override { return caption_; }
+  int width() const override { return kWidth; }
+  int height() const override { return height_; }
   // In creation order, which is also the tab order.
-  std::span<const DialogControl> controls() const { return controls_; }
-  const DialogControl* control(int id) const;
+  std::span<const DialogControl> controls() const override { return controls_; }
+  const DialogControl* control(int id) const override;
 
-  bool is_open() const { return open_; }
+  bool is_open() const override { return open_; }
   // The text the control holds; empty for an id the dialog lacks.
-  std::string text(int id) const;
+  std::string text(int id) const override;
   // The control holding the focus; 0 when none has it.
-  int focus() const { return focus_; }
+  int focus() const override { return focus_; }
 
   // The event handler: a command notification from control id (an edit box
   // sends one for each change of its text). 1 when it ended the dialog,
   // otherwise 0.
-  int command(int id);
+  int command(int id) override;
 
   // What a user does. set_text types text into an edit box (cut to what the
   // box accepts), moving the focus there, and sends its change notification;
   // false when the dialog is closed or id is not one of its edit boxes.
   // Focus notifications are not sent separately: each one would store the
   // box's text again, which the change notification has already done.
-  bool set_text(int id, std::string_view text);
+  bool set_text(int id, std::string_view text) override;
   // Clicks an option button or a push button; false when there is no such
   // button or the dialog is closed. Clicking an option button selects it
   // and clears the other.
-  bool click(int id);
-  int ok();      // click on OK (103)
-  int enter();   // Enter: the default command 1
-  int cancel();  // click on Cancel (113)
-  int escape();  // Escape: command 2, which the dialog ignores
+  bool click(int id) override;
+  int ok() override;      // click on OK (103)
+  int enter() override;   // Enter: the default command 1
+  int cancel() override;  // click on Cancel (113)
+  int escape() override;  // Escape: command 2, which the dialog ignores
 
  private:
   DialogControl* find(int id);
@@ -124,9 +86,5 @@ class OptionsDialog {
   int focus_ = 0;
   bool open_ = true;
 };
-
-// Ends a dialog the way a user who presses OK does, and cancels it when OK
-// was refused (the options were invalid), so that it is closed afterwards.
-void confirm_or_cancel(OptionsDialog& dialog);
 
 }  // namespace qlrpt

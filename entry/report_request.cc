@@ -161,6 +161,18 @@ bool request(Library& lib, const ReportEntries& entries, std::string& clientId, 
 
 const ReportEntries& library_report_entries() { return kLibraryEntries; }
 
+bool has_report(const ReportEntries& entries, const ReportType& type) {
+  switch (type.shape) {
+    case EntryShape::kMode:
+      return type.mode_entry && entries.*type.mode_entry;
+    case EntryShape::kModeOption:
+      return type.ledger_entry && entries.*type.ledger_entry;
+    case EntryShape::kDate:
+      return type.date_entry && entries.*type.date_entry;
+  }
+  return false;
+}
+
 void REPORTPROC(Library& lib, std::string& clientId, std::string& outMode, std::string& reportType,
                 int16_t& ledgerOption) {
   REPORTPROC(lib, library_report_entries(), clientId, outMode, reportType, ledgerOption);

@@ -16,6 +16,10 @@ class Library;
 // The library's own reports.
 const ReportEntries& library_report_entries();
 
+// True when entries hold a report for the type; a type without one shows its
+// dialog and then calls nothing.
+bool has_report(const ReportEntries& entries, const ReportType& type);
+
 // outMode comes back as "X" when the user cancelled the dialog, otherwise as
 // the output mode handed to the report ("P" for an empty one).
 void REPORTPROC(Library& lib, std::string& clientId, std::string& outMode, std::string& reportType,

@@ -20,7 +20,7 @@ void FakePlatform::dll_print(std::string_view command) { events.push_back("print
 
 void FakePlatform::sleep_ms(int milliseconds) { events.push_back("sleep " + std::to_string(milliseconds)); }
 
-void FakePlatform::run_dialog(OptionsDialog& dialog) {
+void FakePlatform::run_dialog(DialogModel& dialog) {
   events.push_back("dialog");
   if (dialog_script) dialog_script(dialog);
 }

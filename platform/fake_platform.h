@@ -19,7 +19,7 @@ class FakePlatform : public Platform {
   void dll_print(std::string_view command) override;
   CalendarDate today() override { return today_date; }
   void sleep_ms(int milliseconds) override;
-  void run_dialog(OptionsDialog& dialog) override;
+  void run_dialog(DialogModel& dialog) override;
 
   // "message [TITLE] TEXT", "run COMMAND", "printer PATH", "print COMMAND",
   // "sleep MS", "dialog", in call order.
@@ -27,7 +27,7 @@ class FakePlatform : public Platform {
   std::string printer_choice;
   CalendarDate today_date{2026, 12, 21};
   // Runs while the dialog is shown; without one the dialog is left as it is.
-  std::function<void(OptionsDialog&)> dialog_script;
+  std::function<void(DialogModel&)> dialog_script;
   // Runs inside run_and_wait, while the viewer would be open (a test can look
   // at the finished report file there).
   std::function<void(std::string_view command_line)> on_run;

@@ -120,7 +120,7 @@ void LinuxPlatform::sleep_ms(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void LinuxPlatform::run_dialog(OptionsDialog& dialog) {
+void LinuxPlatform::run_dialog(DialogModel& dialog) {
   if (dialog_driver) dialog_driver(dialog);
 }
 

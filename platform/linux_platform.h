@@ -29,10 +29,10 @@ class LinuxPlatform : public Platform {
   void dll_print(std::string_view command) override;
   CalendarDate today() override;
   void sleep_ms(int milliseconds) override;
-  void run_dialog(OptionsDialog& dialog) override;
+  void run_dialog(DialogModel& dialog) override;
 
   // Drives the options dialog; the host program installs it.
-  std::function<void(OptionsDialog&)> dialog_driver;
+  std::function<void(DialogModel&)> dialog_driver;
 };
 
 // The argument vector for a "notepad "/"vga " command line, or empty when no

@@ -125,7 +125,7 @@ TEST(ReportRequest, CallerSeesPrinterModeWhileTheDialogIsShown) {
     std::string id = f.client(), mode = c.mode, type = "TB", during;
     int16_t option = 0;
     const auto answer = scripted_dialog(c.actions);
-    f.platform.dialog_script = [&](OptionsDialog& d) {
+    f.platform.dialog_script = [&](DialogModel& d) {
       during = mode;
       answer(d);
     };
@@ -172,7 +172,7 @@ TEST(ReportRequest, DispatchesEachReportTypeToItsEntry) {
     RequestFixture f;
     f.lib.state().STMTTYPE = "-";
     f.lib.state().LEDGOPT = 3;
-    f.platform.dialog_script = [&f](OptionsDialog& d) {
+    f.platform.dialog_script = [&f](DialogModel& d) {
       f.platform.events.push_back(d.caption() + " " + std::to_string(d.height()));
     };
     EXPECT_EQ(f.run(c.type, "S", 7), c.returned) << c.type;
@@ -202,7 +202,7 @@ TEST(ReportRequest, EveryRequestStartsFromItsTypesDefaults) {
     s.BLANKLINES = s.PRTZERO = s.JRNLSORT = s.RECFROM = s.RECTO = s.STMTTYPE = s.YTDACCT = s.RPTDATE = "old";
     s.YTDSCOPE = "1";
     std::string seen;
-    f.platform.dialog_script = [&](OptionsDialog& d) { seen = d.text(c.id); };
+    f.platform.dialog_script = [&](DialogModel& d) { seen = d.text(c.id); };
     f.run(c.type);
     EXPECT_EQ(seen, c.shown) << c.type << " " << c.id;
   }
