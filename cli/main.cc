@@ -10,6 +10,7 @@
 #include "cli/demo_client.h"
 #include "cli/entries.h"
 #include "cli/escapes.h"
+#include "cli/open_command.h"
 #include "cli/request_command.h"
 #include "cli/state_listing.h"
 #include "entry/file_date.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
   // request
   qlrpt::RequestCommand request(app);
 
+  // open
+  qlrpt::OpenCommand open(app);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -108,6 +112,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (request.chosen()) return request.run(lib, platform);
+  if (open.chosen()) return open.run(lib, platform);
   if (*filedate) {
     if (auto d = qlrpt::FILEDATETIME(pattern)) std::cout << *d << '\n';
     return 0;

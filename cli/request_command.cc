@@ -61,7 +61,7 @@ RequestCommand::RequestCommand(CLI::App& app) {
   command_->footer(
       "The actions go to the dialogs in order (the DET request shows one dialog per account). A dialog still\n"
       "open when they run out is confirmed with OK, and cancelled when OK is refused. Exit status 1 when the\n"
-      "request was cancelled.");
+      "request was cancelled. Given no actions at a terminal, the dialog is shown on the screen.");
 }
 
 bool RequestCommand::chosen() const { return command_->parsed(); }
@@ -86,7 +86,13 @@ std::vector<DialogAction> RequestCommand::actions() const {
 }
 
 int RequestCommand::run(Library& lib, LinuxPlatform& platform) const {
-  platform.dialog_driver = scripted_dialog(actions());
+  // A person at the terminal fills the dialog in on the screen; given
+  // actions, or without a terminal, the script answers it.
+  std::vector<DialogAction> script = actions();
+  if (script.empty() && stdin_is_terminal() && stdout_is_terminal())
+    platform.interactive = true;
+  else
+    platform.dialog_driver = scripted_dialog(std::move(script));
   std::string client = client_, mode = mode_, type = report_type_;
   int16_t option = ledger_option_;
   REPORTPROC(lib, client, mode, type, option);

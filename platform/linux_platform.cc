@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "core/file_table.h"
+#include "platform/terminal_dialog.h"
+#include "platform/terminal_message_box.h"
 
 extern char** environ;
 
@@ -78,6 +80,10 @@ int spawn_and_wait(const std::vector<std::string>& argv) {
 }
 
 void LinuxPlatform::message_box(std::string_view text, std::string_view title) {
+  if (interactive) {
+    Terminal::Session screen(terminal_);
+    if (screen.ok()) return run_terminal_message_box(terminal_, text, title);
+  }
   std::string t(text);
   for (std::size_t p; (p = t.find("\r\n")) != std::string::npos;) t.replace(p, 2, "\n");
   std::cerr << '[' << title << "] " << t << std::endl;
@@ -86,11 +92,18 @@ void LinuxPlatform::message_box(std::string_view text, std::string_view title) {
 void LinuxPlatform::run_and_wait(std::string_view command_line) {
   const std::vector<std::string> argv = viewer_argv(command_line, stdout_is_terminal());
   if (argv.empty()) return;
-  if (spawn_and_wait(argv) < 0) std::cerr << "ledgerly: could not start " << argv[0] << std::endl;
+  int status = 0;
+  terminal_.outside([&] { status = spawn_and_wait(argv); });
+  if (status < 0) std::cerr << "ledgerly: could not start " << argv[0] << std::endl;
 }
 
 std::string LinuxPlatform::get_the_printer(std::string_view path) {
+  if (printer_choice) return *printer_choice;
   if (const char* v = std::getenv("LEDGERLY_PRINTER")) return v;
+  if (interactive) {
+    Terminal::Session screen(terminal_);
+    if (screen.ok()) return choose_printer(terminal_, path, printer_destinations());
+  }
   if (!stdin_is_terminal()) return {};
   std::cerr << "Printer for " << path << " (choice text such as x*LPT1:*drv*N, empty to skip): " << std::flush;
   std::string line;
@@ -121,7 +134,10 @@ void LinuxPlatform::sleep_ms(int milliseconds) {
 }
 
 void LinuxPlatform::run_dialog(DialogModel& dialog) {
-  if (dialog_driver) dialog_driver(dialog);
+  if (dialog_driver) return dialog_driver(dialog);
+  if (!interactive) return;
+  Terminal::Session screen(terminal_);
+  if (screen.ok()) run_terminal_dialog(terminal_, dialog);
 }
 
 }  // namespace qlrpt

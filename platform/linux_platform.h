@@ -1,12 +1,17 @@
 // The platform on Linux, for the command-line host and the shared library.
 //
-//   message boxes    one line on standard error: [TITLE] TEXT
+//   the dialog       the dialog driver when one is installed; else, for a
+//                    person at the terminal, drawn on the screen
+//   message boxes    for a person at the terminal, a box on the screen; else
+//                    one line on standard error: [TITLE] TEXT
 //   "notepad " path  LEDGERLY_VIEWER (a program and its arguments, split at
 //                    blanks; the path is appended), else $PAGER or less when
 //                    standard output is a terminal, else nothing
 //   "vga " path      LEDGERLY_VGA, defaulting like the viewer
-//   GETTHEPRINTER    LEDGERLY_PRINTER holds the choice; unset, the user is
-//                    asked on a terminal, and without one the choice is empty
+//   GETTHEPRINTER    the host program's own choice (the report menu's PDF);
+//                    else LEDGERLY_PRINTER; unset, a person at the terminal
+//                    picks from the printer list, the user is asked on a
+//                    terminal otherwise, and without one the choice is empty
 //   DLLPrint         each command is appended as a line to LEDGERLY_PRINT_LOG
 //   today            the clock, or LEDGERLY_TODAY=YYYY-MM-DD
 //
@@ -14,10 +19,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/platform.h"
+#include "platform/printer_choice.h"
+#include "platform/terminal.h"
 
 namespace qlrpt {
 
@@ -33,6 +41,20 @@ class LinuxPlatform : public Platform {
 
   // Drives the options dialog; the host program installs it.
   std::function<void(DialogModel&)> dialog_driver;
+  // A person sits at the terminal: dialogs, message boxes and the printer
+  // choice are drawn on the screen. The host program sets it when standard
+  // input and output are terminals and no driver answers the dialog.
+  bool interactive = false;
+  // The list a person picks a printer from.
+  std::function<std::vector<PrinterDestination>()> printer_destinations = standard_printer_destinations;
+  // The host program's own printer choice for the next requests, ahead of
+  // every other.
+  std::optional<std::string> printer_choice;
+
+  Terminal& terminal() { return terminal_; }
+
+ private:
+  Terminal terminal_;
 };
 
 // The argument vector for a "notepad "/"vga " command line, or empty when no

@@ -1,0 +1,176 @@
+#include "cli/open_command.h"
+
+#include <CLI/CLI.hpp>
+#include <curses.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+#include "core/file_table.h"
+#include "core/host_text.h"
+#include "core/library.h"
+#include "core/report_type.h"
+#include "data/client_file.h"
+#include "data/client_profile.h"
+#include "entry/report_request.h"
+#include "output/dates.h"
+#include "platform/linux_platform.h"
+#include "platform/terminal_list.h"
+
+namespace qlrpt {
+
+namespace {
+
+constexpr std::string_view kMenuTitle = "Ledgerly Reports";
+constexpr std::string_view kNotAvailable = "not available";
+
+// Where a report goes: the output mode REPORTPROC is handed, and for a PDF
+// the printer choice made here instead of at the printer list.
+struct Output {
+  std::string_view name;
+  std::string_view mode;
+  std::optional<std::string_view> printer_choice;
+};
+
+constexpr Output kOutputs[] = {{"screen", "S", {}}, {"printer", "P", {}}, {"PDF", "P", "x*PDF"}};
+constexpr int kOutputCount = static_cast<int>(std::size(kOutputs));
+
+bool is_client_directory(const std::filesystem::path& dir) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(resolve_host_path(client_path(dir.string(), kClientFileName)), ec);
+}
+
+std::vector<std::string> client_directories() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(".", ec))
+    if (e.is_directory(ec) && is_client_directory(e.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string client_name(Library& lib) { return trim(lib.state().CLIENTNAME); }
+
+// The menu of one client's reports; returns when the user leaves it.
+class ReportMenu {
+ public:
+  ReportMenu(Library& lib, LinuxPlatform& platform, std::string client)
+      : lib_(lib), platform_(platform), client_(std::move(client)) {}
+
+  void run();
+
+ private:
+  void refresh_header();
+  bool change_output(const Key& k);
+  void run_report(const ReportType& type);
+
+  Library& lib_;
+  LinuxPlatform& platform_;
+  std::string client_;
+  int output_ = 0;
+  ListScreen screen_;
+};
+
+void ReportMenu::refresh_header() {
+  // Each request reloads the profile; the header shows it as it now stands.
+  LOADCLIENT(lib_, client_);
+  const RunState& s = lib_.state();
+  std::string output = "Output:";
+  for (int i = 0; i < kOutputCount; ++i) {
+    const std::string name(kOutputs[i].name);
+    output += i == output_ ? "  [" + name + "]" : "   " + name + " ";
+  }
+  screen_.header = {client_name(lib_), "Period ending " + short_date(s.CURDATE) + "   (" + client_ + ")", "",
+                    output};
+}
+
+bool ReportMenu::change_output(const Key& k) {
+  if (k.alt) return false;
+  if (k.code == KEY_LEFT) output_ = (output_ + kOutputCount - 1) % kOutputCount;
+  else if (k.code == KEY_RIGHT || k.code == 'o') output_ = (output_ + 1) % kOutputCount;
+  else return false;
+  refresh_header();
+  return true;
+}
+
+void ReportMenu::run_report(const ReportType& type) {
+  const Output& out = kOutputs[output_];
+  std::string client = client_, mode(out.mode), code(type.code);
+  int16_t option = 0;
+  if (out.printer_choice) platform_.printer_choice = std::string(*out.printer_choice);
+  REPORTPROC(lib_, client, mode, code, option);
+  platform_.printer_choice.reset();
+  screen_.status = std::string(type.title) + (mode == "X" ? ": cancelled" : ": done");
+}
+
+void ReportMenu::run() {
+  screen_.title = kMenuTitle;
+  screen_.footer = "Enter: run  Left/Right: output  Esc/q: leave";
+  const ReportEntries& built = library_report_entries();
+  for (const ReportType& t : report_types()) {
+    const bool available = has_report(built, t);
+    screen_.items.push_back({std::string(t.title), available ? "" : std::string(kNotAvailable), available});
+  }
+  refresh_header();
+  const auto on_key = [this](const Key& k, ListScreen&) { return change_output(k); };
+  for (int chosen; (chosen = run_terminal_list(platform_.terminal(), screen_, on_key)) >= 0;) {
+    run_report(report_types()[static_cast<std::size_t>(chosen)]);
+    refresh_header();
+  }
+}
+
+// The client list; the chosen directory, or nothing when the user left.
+std::optional<std::string> choose_client(Library& lib, Terminal& terminal, const std::vector<std::string>& dirs) {
+  ListScreen screen;
+  screen.title = kMenuTitle;
+  screen.header = {"Choose a client"};
+  for (const std::string& d : dirs) {
+    lib.state().CLIENTNAME.clear();
+    LOADCLIENT(lib, d);
+    screen.items.push_back({d, client_name(lib), true});
+  }
+  screen.footer = "Enter: open  Esc/q: leave";
+  const int chosen = run_terminal_list(terminal, screen);
+  if (chosen < 0) return std::nullopt;
+  return dirs[static_cast<std::size_t>(chosen)];
+}
+
+}  // namespace
+
+OpenCommand::OpenCommand(CLI::App& app) {
+  command_ = app.add_subcommand("open", "Run reports from a menu at the terminal");
+  command_->add_option("CLIENT", client_, "Client directory; without one, choose among those below this one");
+}
+
+bool OpenCommand::chosen() const { return command_->parsed(); }
+
+int OpenCommand::run(Library& lib, LinuxPlatform& platform) const {
+  if (!stdin_is_terminal() || !stdout_is_terminal()) {
+    std::cerr << "ledgerly: open shows a menu and needs a terminal; use request or call elsewhere\n";
+    return 2;
+  }
+  const std::vector<std::string> dirs = client_.empty() ? client_directories() : std::vector<std::string>{};
+  if (client_.empty() && dirs.empty()) {
+    std::cerr << "ledgerly: no client directories (folders holding a CLIENT file) below "
+              << std::filesystem::current_path().string() << "\n";
+    return 1;
+  }
+  platform.interactive = true;
+  Terminal::Session screen(platform.terminal());
+  if (!screen.ok()) {
+    std::cerr << "ledgerly: this terminal cannot show the menu (is TERM set?)\n";
+    return 2;
+  }
+  if (!client_.empty()) {
+    ReportMenu(lib, platform, client_).run();
+    return 0;
+  }
+  while (const std::optional<std::string> client = choose_client(lib, platform.terminal(), dirs))
+    ReportMenu(lib, platform, *client).run();
+  return 0;
+}
+
+}  // namespace qlrpt

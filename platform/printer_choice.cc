@@ -1,0 +1,21 @@
+#include "platform/printer_choice.h"
+
+#include "platform/terminal_list.h"
+
+namespace qlrpt {
+
+std::vector<PrinterDestination> standard_printer_destinations() {
+  return {{"LPT1", "x*LPT1:"}, {"PDF file", "x*PDF"}, {"do not print", ""}};
+}
+
+std::string choose_printer(Terminal& terminal, std::string_view path, const std::vector<PrinterDestination>& list) {
+  ListScreen screen;
+  screen.title = "Print";
+  screen.header = {"Print " + std::string(path) + " on:"};
+  for (const PrinterDestination& d : list) screen.items.push_back({d.label, {}, true});
+  screen.footer = "Enter: print  Esc: do not print";
+  const int chosen = run_terminal_list(terminal, screen);
+  return chosen < 0 ? std::string() : list[static_cast<std::size_t>(chosen)].choice;
+}
+
+}  // namespace qlrpt

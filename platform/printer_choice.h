@@ -1,0 +1,28 @@
+// The printer choice a person makes at the terminal: a list of destinations,
+// each standing for the choice text GETTHEPRINTER answers with
+// ("*"-separated; field 2 names the printer, empty prints nothing).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlrpt {
+
+class Terminal;
+
+struct PrinterDestination {
+  std::string label;   // what the list shows
+  std::string choice;  // what GETTHEPRINTER answers when it is chosen
+};
+
+// The destinations offered when no other list is given: the host's first
+// printer port, a PDF file next to the report, and printing nothing.
+std::vector<PrinterDestination> standard_printer_destinations();
+
+// Shows the list for printing path; the chosen destination's choice text,
+// or empty when the user leaves the list. The terminal's session must be
+// active.
+std::string choose_printer(Terminal& terminal, std::string_view path, const std::vector<PrinterDestination>& list);
+
+}  // namespace qlrpt

@@ -1,0 +1,98 @@
+// The terminal as a screen (curses): one session shared by whatever is shown
+// at once (the report menu, a dialog over it, a message box over that), the
+// styles the boxes are drawn in, keys with Alt, and the screen handed to a
+// program started meanwhile. The screen is given back to the shell when the
+// last user ends, and on Ctrl-C or a crash signal.
+#pragma once
+
+#include <csignal>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace qlrpt {
+
+enum class Style {
+  kBox,       // a box's background and border
+  kTitle,     // a box's title
+  kField,     // an edit box
+  kSelected,  // selected text, the focused button, the chosen list item
+  kDisabled,  // a list item that cannot be chosen
+  kHotkey,    // the letter of a mnemonic
+};
+
+struct Key {
+  int code = 0;      // a character or a curses KEY_ code
+  bool alt = false;  // typed with Alt (Esc and the key at once)
+};
+
+inline constexpr int kEscape = 27;
+
+class Terminal {
+ public:
+  Terminal() = default;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  ~Terminal();
+
+  // Holds the screen while it lives; ok() is false when the terminal cannot
+  // be used as a screen (no terminal description, say).
+  class Session {
+   public:
+    explicit Session(Terminal& t) : t_(t), ok_(t.begin()) {}
+    ~Session() {
+      if (ok_) t_.end();
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    bool ok() const { return ok_; }
+
+   private:
+    Terminal& t_;
+    bool ok_;
+  };
+
+  bool active() const { return depth_ > 0; }
+  int lines() const;
+  int columns() const;
+
+  // The next key; waits.
+  Key read_key();
+  // The curses attributes of a style: colours only where the terminal has
+  // them and NO_COLOR is not set.
+  int attributes(Style s) const;
+
+  // Runs f with the screen handed back to the shell (a viewer started from
+  // the menu), and takes it again afterwards.
+  void outside(const std::function<void()>& f);
+
+  // Redraws what lies under a box (the dialog under its message box) when
+  // the terminal is resized. Whoever draws a screen sets it while it is
+  // shown, and puts back what was there before.
+  std::function<void()> background;
+
+ private:
+  bool begin();
+  void end();
+  void install_signal_handlers();
+  void restore_signal_handlers();
+
+  void* screen_ = nullptr;  // the curses SCREEN
+  int depth_ = 0;
+  bool colours_ = false;
+  std::vector<std::pair<int, struct sigaction>> saved_handlers_;
+};
+
+// Writes text at row, col in style, cut at max_width columns; bytes a
+// terminal cannot show as they are (controls, bytes above 126) show as "?".
+void put_text(Terminal& t, int row, int col, std::string_view text, Style style, int max_width);
+// A box with a border and its title on the top line; the inside is cleared.
+void draw_box(Terminal& t, int top, int left, int height, int width, std::string_view title);
+// Says that the terminal is too small for what is to be shown, centred on a
+// cleared screen.
+void draw_too_small(Terminal& t, int lines_needed, int columns_needed);
+
+bool is_enter(const Key& k);
+bool is_backspace(const Key& k);
+
+}  // namespace qlrpt

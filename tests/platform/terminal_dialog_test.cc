@@ -1,0 +1,236 @@
+// The options dialog, its message boxes and the printer list as a person at
+// the terminal sees and uses them: the real ledgerly on a pseudo-terminal,
+// keys sent, the screen read back.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/terminal_session.h"
+
+namespace qlrpt {
+namespace {
+
+using testing::ScreenPosition;
+using testing::TerminalSession;
+namespace keys = testing::keys;
+
+constexpr std::string_view kInvalid = "Invalid Parameters for report";
+
+struct TerminalDialog : ::testing::Test {
+  TerminalDialog() { EXPECT_EQ(testing::run_program({"ledgerly", "demo", client}).status, 0); }
+
+  std::vector<std::string> env(std::vector<std::string> more = {}) const {
+    more.insert(more.end(), {"LEDGERLY_TODAY=2026-12-21", "LEDGERLY_VIEWER=true", "LEDGERLY_PRINT_LOG=" + print_log});
+    return more;
+  }
+  std::vector<std::string> request(const std::string& type, std::vector<std::string> more = {}) const {
+    more.insert(more.begin(), {"ledgerly", "request", client, type});
+    return more;
+  }
+  std::string report() const { return client + "/report.txt"; }
+
+  testing::TempDir dir;
+  std::string client = dir.file("demo");
+  std::string print_log = dir.file("print.log");
+};
+
+// On 80 x 24 the dialog's box (52 columns) starts at column 14; a control
+// at x dialog units stands at column 15 + x / 4, on the line through its
+// middle.
+constexpr int column_of(int x_units) { return 15 + x_units / 4; }
+
+ScreenPosition on_ok_button(const TerminalSession& t) { return {t.find("[ OK ]").row, t.find("[ OK ]").col + 2}; }
+
+TEST_F(TerminalDialog, TrialBalanceFilledByKeysWritesWhatTheScriptWrites) {
+  const auto scripted = testing::run_program(
+      {"ledgerly", "request", client, "TB", "--type", "122=2", "--type", "123=N", "--ok"}, env());
+  ASSERT_EQ(scripted.status, 0) << scripted.err;
+  const std::string want = testing::read_file(report());
+  std::remove(report().c_str());
+
+  TerminalSession t(request("TB"), env());
+  ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
+  // The labels are shown whole, though wider than their controls, and the
+  // focus starts at the end of the report date.
+  for (std::string_view label : {"Enter Report Date", "Blank lines between accounts (0-9)",
+                                 "Print accounts with Zero balnace (Y/N)", "[ OK ]", "[ Cancel ]"})
+    EXPECT_GE(t.find(label).row, 0) << label << "\n" << t.screen();
+  EXPECT_EQ(t.text_after("Enter Report Date"), "113026");
+  EXPECT_TRUE(t.wait_cursor({t.find("113026").row, column_of(140) + 6})) << t.screen();
+
+  // Each box's text is selected when it gets the focus: typing replaces it.
+  const int blank_row = t.find("Blank lines").row, zero_row = t.find("Zero balnace").row;
+  t.send(keys::kTab);
+  t.send("2");
+  EXPECT_TRUE(t.wait_until([&] { return t.text_after("(0-9)") == "2"; })) << t.screen();
+  EXPECT_EQ(t.cursor(), (ScreenPosition{blank_row, column_of(168) + 1}));
+  t.send(keys::kTab);
+  t.send("N");
+  EXPECT_TRUE(t.wait_until([&] { return t.text_after("(Y/N)") == "N"; })) << t.screen();
+  EXPECT_EQ(t.cursor(), (ScreenPosition{zero_row, column_of(168) + 1}));
+  // A box that does not scroll takes no more than fits: three characters.
+  t.send(keys::kBackTab);
+  t.send("\x7f" "1234");
+  EXPECT_TRUE(t.wait_until([&] { return t.text_after("(0-9)") == "123"; })) << t.screen();
+  t.send("\x7f\x7f\x7f" "2");
+  EXPECT_TRUE(t.wait_until([&] { return t.text_after("(0-9)") == "2"; })) << t.screen();
+
+  t.send(keys::kEnter);
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+  EXPECT_EQ(testing::read_file(report()), want);
+}
+
+TEST_F(TerminalDialog, EscapeCancelsTheRequest) {
+  TerminalSession t(request("TB", {"--show-state"}), env());
+  ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
+  t.send(keys::kEscape);
+  EXPECT_EQ(t.wait_exit(), 1) << t.screen();  // "X" came back
+  EXPECT_GE(t.find("CANCELLED=1").row, 0) << t.screen();
+  EXPECT_FALSE(testing::file_exists(report()));
+}
+
+TEST_F(TerminalDialog, RefusedRecordRangeKeepsTheDialogWithTheHandlersFocus) {
+  TerminalSession t(request("JRNL"), env());
+  ASSERT_TRUE(t.wait_for("Print Journal")) << t.screen();
+  t.send(keys::kTab);
+  t.send(keys::kTab);
+  t.send("5");
+  t.send(keys::kTab);
+  t.send("3");
+  ASSERT_TRUE(t.wait_until([&] { return t.text_after("Ending Record Number to print") == "3"; })) << t.screen();
+  EXPECT_EQ(t.text_after("Beginning Record Number to print"), "5");
+  const ScreenPosition range_end{t.find("Ending Record").row, column_of(160) + 1};
+  EXPECT_EQ(t.cursor(), range_end);
+
+  // Enter in the box is the default command: refused, the box drawn over
+  // the dialog, dismissed by each of its keys; the focus stays in the box.
+  for (std::string_view dismiss : {keys::kEnter, std::string_view(" "), keys::kEscape}) {
+    t.send(keys::kEnter);
+    ASSERT_TRUE(t.wait_for(kInvalid)) << t.screen();
+    EXPECT_TRUE(t.wait_cursor(on_ok_button(t))) << "on the box's OK\n" << t.screen();
+    t.send(dismiss);
+    ASSERT_TRUE(t.wait_gone(kInvalid)) << t.screen();
+    EXPECT_GE(t.find("Print Journal").row, 0);
+    EXPECT_TRUE(t.wait_cursor(range_end)) << t.screen();
+  }
+
+  // OK pressed on its button: refused too, and the focus is on OK, where
+  // the click put it.
+  t.send(keys::kTab);
+  ASSERT_TRUE(t.wait_cursor(on_ok_button(t))) << t.screen();
+  const ScreenPosition ok_button = t.cursor();
+  t.send(" ");
+  ASSERT_TRUE(t.wait_for(kInvalid)) << t.screen();
+  t.send(keys::kEnter);
+  ASSERT_TRUE(t.wait_gone(kInvalid)) << t.screen();
+  EXPECT_TRUE(t.wait_cursor(ok_button)) << t.screen();
+
+  t.send(keys::kEscape);
+  EXPECT_EQ(t.wait_exit(), 1);
+}
+
+TEST_F(TerminalDialog, TypedDateProposesThePriorPeriodsRange) {
+  const auto scripted = testing::run_program(
+      {"ledgerly", "request", client, "JRNL", "--type", "101=103126", "--cancel", "--show-state"}, env());
+  const std::size_t at = scripted.out.find("\nRECTO=");
+  ASSERT_NE(at, std::string::npos) << scripted.out;
+  const std::string proposed = scripted.out.substr(at + 7, scripted.out.find('\n', at + 1) - at - 7);
+
+  TerminalSession t(request("JRNL"), env());
+  ASSERT_TRUE(t.wait_for("Print Journal")) << t.screen();
+  t.send("103126");
+  ASSERT_TRUE(t.wait_for("Print Prior Period")) << t.screen();
+  EXPECT_TRUE(t.wait_until([&] { return t.text_after("Ending Record Number to print") == proposed; }))
+      << proposed << "\n" << t.screen();
+  t.send(keys::kEscape);
+  EXPECT_EQ(t.wait_exit(), 1);
+}
+
+TEST_F(TerminalDialog, AccountDetailChainShowsOneDialogPerAccount) {
+  TerminalSession t(request("DET"), env());
+  // The 52 x 11 box from line 6: the account box on line 8.
+  const ScreenPosition box_start{8, column_of(140)};
+  for (std::string_view account : {"1000", "2000"}) {
+    // A fresh dialog each time: the box empty, the cursor at its start.
+    ASSERT_TRUE(t.wait_for("Print Transaction Detail")) << t.screen();
+    ASSERT_TRUE(t.wait_cursor(box_start)) << t.screen();
+    EXPECT_EQ(t.text_after("Enter Account Number"), "");
+    t.send(account);
+    ASSERT_TRUE(t.wait_cursor({box_start.row, box_start.col + 4})) << t.screen();
+    EXPECT_EQ(t.text_after("Enter Account Number"), account);
+    t.send(keys::kEnter);
+    ASSERT_TRUE(t.wait_gone(account)) << t.screen();
+  }
+  ASSERT_TRUE(t.wait_for("Enter Account Number")) << t.screen();
+  t.send(keys::kEscape);
+  EXPECT_EQ(t.wait_exit(), 1);
+}
+
+TEST_F(TerminalDialog, PrinterListAnswersWithTheChosenDestinationsChoice) {
+  struct Case {
+    std::string_view keys;
+    std::string printed;  // the end of the print command; empty: nothing printed
+  };
+  const Case cases[] = {
+      {"1", ",LPT1,, /80 /ZM"},
+      {"\x1bOB\r", ",PDF,, /80 /ZM"},
+      {"\x1bOB\x1bOB\r", ""},
+      {keys::kEscape, ""},
+  };
+  for (const Case& c : cases) {
+    std::remove(print_log.c_str());
+    TerminalSession t(request("TB", {"--mode", "P"}), env());
+    ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
+    t.send(keys::kEnter);
+    ASSERT_TRUE(t.wait_for("do not print")) << t.screen();
+    EXPECT_GE(t.find("PDF file").row, 0);
+    t.send(c.keys);
+    EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+    const std::string log = testing::file_exists(print_log) ? testing::read_file(print_log) : "";
+    if (c.printed.empty())
+      EXPECT_EQ(log, "") << c.keys;
+    else
+      EXPECT_TRUE(log.ends_with("report.txt" + c.printed + "\n")) << log;
+  }
+}
+
+TEST_F(TerminalDialog, SmallTerminalSaysSoUntilResized) {
+  TerminalSession t(request("TB"), env(), {}, 12, 40);
+  ASSERT_TRUE(t.wait_for("The terminal is too small.")) << t.screen();
+  EXPECT_TRUE(t.wait_for("This needs 52 columns and 18 lines;")) << t.screen();
+  t.resize(24, 80);
+  ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
+  t.send(keys::kEscape);
+  EXPECT_EQ(t.wait_exit(), 1);
+}
+
+TEST_F(TerminalDialog, ColoursOnlyWithoutNoColor) {
+  for (const bool no_color : {false, true}) {
+    TerminalSession t(request("TB"), env({no_color ? "NO_COLOR=1" : "NO_COLOR="}));
+    ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
+    EXPECT_EQ(t.has_colour(), !no_color);
+    t.send(keys::kEscape);
+    EXPECT_EQ(t.wait_exit(), 1);
+  }
+}
+
+TEST_F(TerminalDialog, CtrlCGivesTheScreenBack) {
+  TerminalSession t(request("TB"), env());
+  ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
+  t.send("\x03");
+  EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
+  EXPECT_LT(t.find("Trial Balance").row, 0) << "the shell's screen is back:\n" << t.screen();
+}
+
+TEST_F(TerminalDialog, ScriptedActionsNeverDrawTheDialog) {
+  TerminalSession t(request("JRNL", {"--type", "110=5", "--type", "112=3", "--enter", "--cancel"}), env());
+  EXPECT_EQ(t.wait_exit(), 1);
+  // The refusal went to standard error as a line, as without a terminal.
+  EXPECT_GE(t.find("[] Invalid Parameters for report").row, 0) << t.screen();
+  EXPECT_LT(t.find("Print Journal").row, 0) << t.screen();
+}
+
+}  // namespace
+}  // namespace qlrpt
