@@ -82,6 +82,41 @@ TEST_F(TerminalDialog, TrialBalanceFilledByKeysWritesWhatTheScriptWrites) {
   EXPECT_EQ(testing::read_file(report()), want);
 }
 
+TEST_F(TerminalDialog, ReportDateBoxScrollsToTheCursor) {
+  TerminalSession t(request("TB"), env());
+  ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
+  // Ten cells wide, any length typed: the cursor keeps in view.
+  t.send("1234567890AB");
+  EXPECT_TRUE(t.wait_until([&] { return t.text_after("Enter Report Date") == "4567890AB"; })) << t.screen();
+  EXPECT_EQ(t.cursor().col, column_of(140) + 9);
+  t.send("\x1bOH");  // Home
+  EXPECT_TRUE(t.wait_until([&] { return t.text_after("Enter Report Date") == "1234567890"; })) << t.screen();
+  EXPECT_EQ(t.cursor().col, column_of(140));
+  t.send(keys::kEscape);
+  EXPECT_EQ(t.wait_exit(), 1);
+}
+
+TEST_F(TerminalDialog, OptionButtonsMoveByArrowsAndTheHandlerMovesTheFocus) {
+  TerminalSession t(request("YTD", {"--show-state"}), env());
+  ASSERT_TRUE(t.wait_for("(*) Print all accounts")) << t.screen();
+  t.send(keys::kTab);
+  t.send(keys::kDown);
+  // "Print 1 account" chosen; its handler puts the focus in the account box.
+  ASSERT_TRUE(t.wait_for("(*) Print 1 account")) << t.screen();
+  EXPECT_GE(t.find("( ) Print all accounts").row, 0);
+  EXPECT_TRUE(t.wait_cursor({t.find("Account to print").row, column_of(100)})) << t.screen();
+  // No account yet: refused, and the focus comes back to the box.
+  t.send(keys::kEnter);
+  ASSERT_TRUE(t.wait_for(kInvalid)) << t.screen();
+  t.send(keys::kEnter);
+  ASSERT_TRUE(t.wait_gone(kInvalid)) << t.screen();
+  t.send("1000");
+  EXPECT_TRUE(t.wait_until([&] { return t.text_after("Account to print") == "1000"; })) << t.screen();
+  t.send(keys::kEnter);
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+  EXPECT_GE(t.find("YTDACCT=1000").row, 0) << t.screen();
+}
+
 TEST_F(TerminalDialog, EscapeCancelsTheRequest) {
   TerminalSession t(request("TB", {"--show-state"}), env());
   ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
