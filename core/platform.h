@@ -35,6 +35,9 @@ class Platform {
   // DLLPrint: prints according to a one-line command.
   virtual void dll_print(std::string_view command) = 0;
 
+  // The system beep that goes with some messages.
+  virtual void beep() {}
+
   virtual CalendarDate today() = 0;
   virtual void sleep_ms(int milliseconds) = 0;
 

@@ -25,8 +25,14 @@ namespace qlrpt {
 
 inline constexpr std::string_view kProfitCentreIndexFileName = "QLGPA.IDX";
 inline constexpr std::string_view kProfitCentreFileName = "QLGPA.FIL";
+inline constexpr std::size_t kProfitCentreIndexRecordLength = KeyedIndexEntry::kLength;
 inline constexpr std::size_t kProfitCentreRecordLength = 157;
 inline constexpr int kProfitCentreAccountSlots = 10;
+
+// Six blanks or six NULs: the slot names no account.
+inline bool is_empty_account_slot(std::string_view slot) {
+  return slot == std::string_view("      ") || slot == std::string_view("\0\0\0\0\0\0", 6);
+}
 
 class ProfitCentreIndexEntry : public KeyedIndexEntry {
  public:
@@ -42,6 +48,8 @@ class ProfitCentreRecord : public FixedRecord<kProfitCentreRecordLength> {
 
   std::string GPDESC() const { return text(6, 30); }
   std::string GPTYPE() const { return text(36, 1); }
+  bool is_heading_line() const { return byte(36) == 'H'; }
+  bool is_totals_line() const { return byte(36) == 'S'; }
   // k from 1 to 10; any other k reads as six NULs (an empty slot).
   std::string SALESACCT(int k) const { return slot_text(kSalesOffset, k); }
   std::string COSTACCT(int k) const { return slot_text(kCostOffset, k); }

@@ -7,6 +7,8 @@
 #include "core/host_text.h"
 #include "core/library.h"
 #include "entry/options_dialog.h"
+#include "reports/balances/gross_profit.h"
+#include "reports/balances/tax_summary.h"
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"
 #include "reports/transactions/ledger.h"
@@ -24,6 +26,8 @@ constexpr ReportEntries kLibraryEntries{
     .PRNTJRNL = PRNTJRNL,
     .PRINTLEDGER = PRINTLEDGER,
     .TRIALBALANCE = TRIALBALANCE,
+    .GPAX = GPAX,
+    .QLTAX1 = QLTAX1,
 };
 
 // What one request's dispatch works with.

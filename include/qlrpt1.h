@@ -84,6 +84,37 @@ QLRPT1_API void PRNTJRNL(QLTEXT* clientId, QLTEXT* outMode);
  * ones; the ledger shows no message. */
 QLRPT1_API void PRINTLEDGER(QLTEXT* clientId, QLTEXT* outMode, int16_t* option);
 
+/* GPAX: the gross profit analysis of the client directory *clientId: for
+ * each profit centre of QLGPA.IDX / QLGPA.FIL its sales, costs, gross profit
+ * and percentage, current period and year to date, with page totals and
+ * running totals, 132 columns, written to the report file "report.txt" that
+ * the caller opened (REPORTPROC does). Unless the run state says the
+ * options dialog was cancelled, the gross profit analysis is marked printed
+ * in GLTRAN.CTL. *outMode chooses the delivery: "S" shows the file in the
+ * text viewer and returns when it is closed, "P" prints it; for a client
+ * without profit centres both show "No records to print" instead; any other
+ * mode delivers nothing. Both texts are left as they are. A failing step
+ * (no report file open, for one) closes every file, shows "ERROR " and the
+ * error number followed by " FOUND" ("PRINTER ERROR -- CHECK LPT " for a
+ * printer fault), and neither marks nor delivers. */
+QLRPT1_API void GPAX(QLTEXT* clientId, QLTEXT* outMode);
+
+/* QLTAX1: the chart-of-accounts income tax summary of the client directory
+ * *clientId: every account with a tax form and line in its code area,
+ * sorted by form, line and account number, with its balance (income
+ * accounts with the sign reversed) and a total after each form, or each
+ * letter of lines within a form; 80 columns. *reportDate is printed at the
+ * head of each page. The report goes to ITAXSUM.DSK in the client
+ * directory, not to report.txt: the report file the caller opened is
+ * closed, and the run state's PRTDEST chooses the rest: "S" writes the
+ * file and shows it in the text viewer, "P" writes it and prints it; with
+ * any other PRTDEST no file is written and the run ends with error 52.
+ * Both texts are left as they are. A chart without tax codes shows "YOU
+ * MUST SPECIFY TAX LINE ..." and delivers nothing; a failing step beeps,
+ * closes every file and shows "Error " and its number with " -- Click OK
+ * to exit ", delivering nothing. An empty *clientId does nothing. */
+QLRPT1_API void QLTAX1(QLTEXT* clientId, QLTEXT* reportDate);
+
 /* REPORTPROC: the general entry. For the client directory *clientId and the
  * report type *reportType ("JRNL", "LEDG", "TB", "CIP", "YTD", "GPA", "DET",
  * "TAXSUM", letter case as given) it loads the client, runs the options

@@ -37,7 +37,8 @@ void ReportFrame::set_pages(int length, std::function<void()> heading) {
 void ReportFrame::new_page() {
   if (page_ > 0) {
     if (footer_) footer_();
-    out_.control(codes::kFormFeed);
+    if (page_start_ != PageStart::kNothing) out_.control(codes::kFormFeed);
+    if (page_start_ == PageStart::kFormFeedLine) out_.end_line();
   }
   ++page_;
   lines_ = 0;

@@ -35,6 +35,10 @@ inline constexpr DeliveryRow kViewerOrPrinter[] = {
     {OutputKind::kOwnPrintFile, Delivery::kPrinter},
 };
 
+// How a page after the first begins: a form feed where the last page ended,
+// a line holding only a form feed, or nothing (a screen form without them).
+enum class PageStart { kFormFeed, kFormFeedLine, kNothing };
+
 // When the report's position in the period control record's printed flags
 // is set: never, before any delivery whatever the mode, or after the file
 // was handed to the printer.
@@ -81,7 +85,8 @@ class ReportFrame {
   // Written at the end of each page before the next page's form feed, and by
   // end_pages() at the end of the last.
   void set_footer(std::function<void()> footer) { footer_ = std::move(footer); }
-  // The footer of the page ending, a form feed when a page was written
+  void set_page_start(PageStart start) { page_start_ = start; }
+  // The footer of the page ending, the page start when a page was written
   // already, the next page number, a zero line count, then the heading.
   void new_page();
   void end_pages();
@@ -105,6 +110,7 @@ class ReportFrame {
   ReportWriter out_;
   std::function<void()> heading_;
   std::function<void()> footer_;
+  PageStart page_start_ = PageStart::kFormFeed;
   int length_ = 0;
   int page_ = 0;  // 0 before the first page
   int lines_ = 0;

@@ -18,6 +18,8 @@ std::string FakePlatform::get_the_printer(std::string_view path) {
 
 void FakePlatform::dll_print(std::string_view command) { events.push_back("print " + std::string(command)); }
 
+void FakePlatform::beep() { events.push_back("beep"); }
+
 void FakePlatform::sleep_ms(int milliseconds) { events.push_back("sleep " + std::to_string(milliseconds)); }
 
 void FakePlatform::run_dialog(DialogModel& dialog) {

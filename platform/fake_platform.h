@@ -17,12 +17,13 @@ class FakePlatform : public Platform {
   void run_and_wait(std::string_view command_line) override;
   std::string get_the_printer(std::string_view path) override;
   void dll_print(std::string_view command) override;
+  void beep() override;
   CalendarDate today() override { return today_date; }
   void sleep_ms(int milliseconds) override;
   void run_dialog(DialogModel& dialog) override;
 
   // "message [TITLE] TEXT", "run COMMAND", "printer PATH", "print COMMAND",
-  // "sleep MS", "dialog", in call order.
+  // "beep", "sleep MS", "dialog", in call order.
   std::vector<std::string> events;
   std::string printer_choice;
   CalendarDate today_date{2026, 12, 21};

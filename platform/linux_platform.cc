@@ -118,6 +118,10 @@ void LinuxPlatform::dll_print(std::string_view command) {
   out << command << '\n';
 }
 
+void LinuxPlatform::beep() {
+  if (::isatty(STDERR_FILENO)) std::cerr << '\a' << std::flush;
+}
+
 CalendarDate LinuxPlatform::today() {
   const std::string fixed = env("LEDGERLY_TODAY");
   int y = 0, m = 0, d = 0;

@@ -13,6 +13,7 @@
 //                    picks from the printer list, the user is asked on a
 //                    terminal otherwise, and without one the choice is empty
 //   DLLPrint         each command is appended as a line to LEDGERLY_PRINT_LOG
+//   beep             the bell on standard error, when it is a terminal
 //   today            the clock, or LEDGERLY_TODAY=YYYY-MM-DD
 //
 // Programs are started directly from an argument vector, never by a shell.
@@ -35,6 +36,7 @@ class LinuxPlatform : public Platform {
   void run_and_wait(std::string_view command_line) override;
   std::string get_the_printer(std::string_view path) override;
   void dll_print(std::string_view command) override;
+  void beep() override;
   CalendarDate today() override;
   void sleep_ms(int milliseconds) override;
   void run_dialog(DialogModel& dialog) override;

@@ -1,5 +1,6 @@
 /* The C interface seen from a C program: texts made and released through the
  * library, and exported entries called with the caller's own variables. */
+#define _POSIX_C_SOURCE 200809L
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -60,6 +61,27 @@ static void write_empty(const char* dir, const char* name) {
   if (f) fclose(f);
 }
 
+/* Byte offset of a file, or -1 when the file is shorter or missing. */
+static int read_byte(const char* dir, const char* name, long offset) {
+  char path[4096];
+  snprintf(path, sizeof path, "%s/%s", dir, name);
+  FILE* f = fopen(path, "rb");
+  if (!f) return -1;
+  int c = fseek(f, offset, SEEK_SET) == 0 ? fgetc(f) : EOF;
+  fclose(f);
+  return c == EOF ? -1 : c;
+}
+
+static void write_bytes(const char* dir, const char* name, const char* bytes, size_t length) {
+  char path[4096];
+  snprintf(path, sizeof path, "%s/%s", dir, name);
+  FILE* f = fopen(path, "wb");
+  CHECK(f != NULL);
+  if (!f) return;
+  CHECK(fwrite(bytes, 1, length, f) == length);
+  fclose(f);
+}
+
 static int exists(const char* dir, const char* name) {
   char path[4096];
   struct stat st;
@@ -88,9 +110,9 @@ static void test_trialbalance(const char* dir) {
   QLTextFree(mode);
 }
 
-/* REPORTPROC without a screen: the dialog is confirmed at once. A report
- * type not built yet creates the report file and calls nothing; a type
- * that is none can only be cancelled. */
+/* REPORTPROC without a screen: the dialog is confirmed at once. The gross
+ * profit analysis of a client without profit centres gets its report file
+ * and marks itself printed; a type that is none can only be cancelled. */
 static void test_reportproc(const char* dir) {
   char client_dir[2048], report[4096];
   snprintf(client_dir, sizeof client_dir, "%s/request", dir);
@@ -106,6 +128,7 @@ static void test_reportproc(const char* dir) {
   CHECK(QLTextLength(mode) == 1 && mode[0] == 'P');
   CHECK(option == 7);
   CHECK(exists(client_dir, "report.txt"));
+  CHECK(read_byte(client_dir, "GLTRAN.CTL", 11) == 'P');
   QLTextFree(type);
 
   remove(report);
@@ -118,13 +141,65 @@ static void test_reportproc(const char* dir) {
   QLTextFree(type);
 }
 
+/* The gross profit analysis called directly with no report file open and
+ * no profit centres: nothing is written, the period control record is
+ * marked at position 2 and the texts stay as they were. */
+static void test_gpax(const char* dir) {
+  char client_dir[2048];
+  snprintf(client_dir, sizeof client_dir, "%s/gpa", dir);
+  mkdir(client_dir, 0777);
+  write_empty(client_dir, "CLIENT");
+
+  QLTEXT client = text(client_dir);
+  QLTEXT mode = text("X");
+  GPAX(&client, &mode);
+  CHECK(QLTextLength(mode) == 1 && mode[0] == 'X');
+  CHECK(QLTextLength(client) == (int32_t)strlen(client_dir) && memcmp(client, client_dir, strlen(client_dir)) == 0);
+  CHECK(exists(client_dir, "QLGPA.IDX"));
+  CHECK(read_byte(client_dir, "GLTRAN.CTL", 11) == 'P');
+  CHECK(!exists(client_dir, "report.txt"));
+  QLTextFree(client);
+  QLTextFree(mode);
+}
+
+/* The tax summary of a one-account chart, after a printed request has set
+ * the printer destination: it writes ITAXSUM.DSK (the empty printer choice
+ * prints nothing) and leaves the report date as it is. */
+static void test_qltax1(const char* dir) {
+  char client_dir[2048], chart[213], index[8];
+  snprintf(client_dir, sizeof client_dir, "%s/tax", dir);
+  mkdir(client_dir, 0777);
+  write_empty(client_dir, "CLIENT");
+  memset(chart, 0, sizeof chart);
+  memset(chart, ' ', 63);
+  memcpy(chart, "1010  Cash", 10);
+  chart[36] = 'R';
+  memcpy(chart + 55, "SCH L  1", 8);
+  write_bytes(client_dir, "GLCOA", chart, sizeof chart);
+  memcpy(index, "1010  \x01\x00", 8);
+  write_bytes(client_dir, "COA.NDX", index, sizeof index);
+
+  QLTEXT client = text(client_dir);
+  QLTEXT date = text("11/30/26");
+  QLTAX1(&client, &date);
+  CHECK(QLTextLength(date) == 8 && memcmp(date, "11/30/26", 8) == 0);
+  CHECK(exists(client_dir, "ITAXSUM.DSK"));
+  CHECK(read_byte(client_dir, "ITAXSUM.DSK", 0) == 27);
+  QLTextFree(client);
+  QLTextFree(date);
+}
+
 int main(int argc, char** argv) {
   const char* dir = argc > 1 ? argv[1] : "abi_c_client";
   mkdir(dir, 0777);
   test_texts();
   test_filedatetime(dir);
   test_trialbalance(dir);
+  test_gpax(dir);
   test_reportproc(dir);
+  /* Set and empty: the printer choice is "nothing to print", even on a terminal. */
+  setenv("LEDGERLY_PRINTER", "", 1);
+  test_qltax1(dir);
   if (failures == 0) printf("abi_c_test: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,398 @@
+// The gross profit analysis in its stages: set-up (client, fiscal period),
+// the income account list, the page heading, one line per profit centre with
+// its heading and totals lines, the totals blocks, the printed mark and the
+// delivery. Every step runs under the report's own error handler.
+#include "reports/balances/gross_profit.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "core/host_text.h"
+#include "core/library.h"
+#include "core/rounding.h"
+#include "data/chart_file.h"
+#include "data/client_file.h"
+#include "data/client_profile.h"
+#include "data/period_files.h"
+#include "data/profit_centres.h"
+#include "output/amount_mask.h"
+#include "output/dates.h"
+#include "output/printer_codes.h"
+#include "output/report_frame.h"
+
+namespace qlrpt {
+
+namespace {
+
+constexpr int kCentreFile = 1;
+constexpr int kCentreIndexFile = 2;
+constexpr int kChartFile = 3;
+constexpr int kChartIndexFile = 4;
+
+constexpr int kPageWidth = 132;
+constexpr int kPageLength = 55;
+// A profit centre line starts a new page once the count has passed this.
+constexpr int kLastLineBeforeCentre = 48;
+
+constexpr int kFiguresColumn = 34;
+constexpr int kYearToDateColumn = 84;
+
+constexpr std::string_view kPageTotalsRule = "\xc4";  // 196, whatever the rule characters
+constexpr std::string_view kTotalsRule = "\xcd";      // 205
+
+// One line's money, each a count of cents.
+struct Figures {
+  int64_t sales_cur = 0;
+  int64_t cost_cur = 0;
+  int64_t sales_ytd = 0;
+  int64_t cost_ytd = 0;
+
+  void add(const Figures& f) {
+    sales_cur += f.sales_cur;
+    cost_cur += f.cost_cur;
+    sales_ytd += f.sales_ytd;
+    cost_ytd += f.cost_ytd;
+  }
+};
+
+double units(int64_t cents) { return static_cast<double>(cents) / 100.0; }
+
+// Adds in floating point and stores the sum rounded to the cent.
+int64_t plus(int64_t cents, double amount) {
+  return static_cast<int64_t>(round_half_even((units(cents) + amount) * 100.0));
+}
+
+struct Run {
+  ReportFrame frame;
+  Library& lib;
+  RunState& st;
+  FileTable& files;
+  ReportWriter& w;
+  std::string second_name;  // the client's second name line, for the heading
+  uint8_t periods_code = 0;
+  long long centres = 0;  // entries of QLGPA.IDX
+  // Account number to chart record, the first index entry of each number
+  // above FIRSTINC; every income account, however many.
+  std::unordered_map<std::string, int16_t> income_accounts;
+  Figures page{};
+  Figures running{};
+  std::string currency_mark;
+  AmountMask money = AmountMask::parse("##,###,###.##");
+  AmountMask percent = AmountMask::parse("####.##");
+
+  Run(Library& l, std::string& c, std::string& m)
+      : frame(l, c, m), lib(l), st(l.state()), files(l.files()), w(frame.out()) {}
+
+  bool screen() const { return frame.mode().is_screen(); }
+};
+
+// -- set-up
+
+std::string fyend_text(int16_t stored) {
+  std::string t = number_digits(stored);
+  if (t.size() < 4) t.insert(0, "0");
+  return t;
+}
+
+void read_client(Run& r) {
+  RunState& st = r.st;
+  r.files.open_records(kClientFileNumber, r.frame.path(kClientFileName), kClientRecordLength);
+  if (r.files.length(kClientFileNumber) >= static_cast<long long>(kClientRecordLength)) {
+    const ClientRecord1 c(r.files.record(kClientFileNumber, 1));
+    st.CLIENTNAME = c.CLIENTNAME();
+    r.second_name = c.CLIENTNAME2();
+    st.CLIENTLINE3 = c.CLIENTLINE3();
+    st.FYEND = fyend_text(c.FYEND());
+    st.FIRSTINC = c.FIRSTINC();
+    st.CURDATE = c.CURDATE();
+    st.STMTTYPE = c.STMTTYPE();
+    const ClientRecord2 c2(r.files.record(kClientFileNumber, 2));
+    st.CLIENTLINE4 = c2.CLIENTLINE4();
+    r.periods_code = c2.PERIODSCODE();
+  }
+  r.files.close(kClientFileNumber);
+}
+
+// DD plus the lengths of the months before MM, February always 28.
+double day_of_year(std::string_view mmdd) {
+  static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const double month = text_value(mid(mmdd, 0, 2));
+  double day = text_value(mid(mmdd, 2, 2));
+  for (int i = 1; i <= 12; ++i)
+    if (month > i) day += kMonthDays[i - 1];
+  return day;
+}
+
+// Twelve calendar months for code 12; the four-week rule for any other.
+void fiscal_period(Run& r) {
+  RunState& st = r.st;
+  if (r.periods_code == 12) {
+    int period = static_cast<int>(text_value(mid(st.CURDATE, 0, 2)) - text_value(mid(st.FYEND, 0, 2)));
+    if (period < 1) period += 12;
+    st.FISCALPER = static_cast<int16_t>(period);
+    return;
+  }
+  double d = day_of_year(st.FYEND) - day_of_year(st.CURDATE);
+  if (d < 0) d += 365;
+  st.FISCALPER = static_cast<int16_t>(13 - std::trunc(d / 28));
+}
+
+void set_up(Run& r) {
+  r.files.open_records(kCentreIndexFile, r.frame.path(kProfitCentreIndexFileName), kProfitCentreIndexRecordLength);
+  r.centres = r.files.record_count(kCentreIndexFile);
+  r.files.close(kCentreIndexFile);
+  read_client(r);
+  if (r.st.CURDATE.empty()) r.st.CURDATE = "013196";
+  if (r.st.FYEND.empty()) r.st.FYEND = "1231";
+  fiscal_period(r);
+  const std::string& c = r.st.CURRSYM;
+  r.currency_mark = c.empty() || c[0] == '\0' ? std::string(" ") : c.substr(0, 1);
+}
+
+void open_files(Run& r) {
+  r.files.open_records(kCentreFile, r.frame.path(kProfitCentreFileName), kProfitCentreRecordLength);
+  r.files.open_records(kCentreIndexFile, r.frame.path(kProfitCentreIndexFileName), kProfitCentreIndexRecordLength);
+  // The host names the chart "\GLCOA" here; the file table maps both names
+  // to one file.
+  r.files.open_records(kChartFile, r.frame.path("GLCOA"), kChartRecordLength);
+  r.files.open_records(kChartIndexFile, r.frame.path(kChartIndexFileName), kChartIndexRecordLength);
+}
+
+void list_income_accounts(Run& r) {
+  const long long count = std::min(r.files.record_count(kChartIndexFile), kMaxChartIndexEntries);
+  r.income_accounts.reserve(static_cast<std::size_t>(count));
+  for (long long n = 1; n <= count; ++n) {
+    const ChartIndexEntry e(r.files.record(kChartIndexFile, n));
+    if (e.ACCTNO() > r.st.FIRSTINC) r.income_accounts.emplace(e.ACCTNO(), e.COAREC());
+  }
+}
+
+// -- page heading
+
+void printer_setup(Run& r) {
+  r.w.control(codes::kPageSetupK).control(codes::kPageSetupY).end_line();
+  r.w.control(codes::condensed_q(17)).control(codes::left_margin(2));
+}
+
+void report_date_line(Run& r) {
+  std::string& d = r.st.RPTDATE;
+  if (d.size() == 5 || d.size() == 7) d.insert(0, "0");
+  r.w.text(short_date(d)).end_line();
+}
+
+void column_captions(Run& r) {
+  ReportWriter& w = r.w;
+  w.text(repeat("-", kPageWidth)).end_line();
+  w.text("GROSS PROFIT CENTER DESCRIPTION  ").tab(kFiguresColumn);
+  w.text("   --------------- CURRENT PERIOD ---------------").text("   ---------------- YEAR-TO-DATE ----------------");
+  w.end_line();
+  w.tab(kFiguresColumn).text(repeat("   ---SALES---   ---COSTS---   --PROFIT--  - % -", 2)).end_line();
+  w.text(repeat("-", kPageWidth)).end_line();
+}
+
+void page_heading(Run& r) {
+  RunState& st = r.st;
+  ReportWriter& w = r.w;
+  printer_setup(r);
+  report_date_line(r);
+
+  CLEANTEXT(st.CLIENTNAME);
+  w.tab(centre_column(kPageWidth, st.CLIENTNAME.size())).control(codes::reverse_feed(36)).text(st.CLIENTNAME);
+  w.tab(125).text("Page ").text(number_digits(r.frame.page())).end_line();
+  CLEANTEXT(r.second_name);
+  if (!r.second_name.empty()) w.centred(r.second_name, kPageWidth).end_line();
+  w.centred("GROSS PROFIT ANALYSIS REPORT", kPageWidth).end_line();
+  const std::string& c = st.CURDATE;
+  std::string ending = "For the period ending ";
+  ending.append(mid(c, 0, 2)).append("/").append(mid(c, 2, 2)).append("/").append(mid(c, c.size() < 2 ? 0 : c.size() - 2));
+  w.centred(upper(ending), kPageWidth).end_line();
+  w.control(codes::condensed_q(17)).end_line();
+  column_captions(r);
+  r.frame.lines() = r.second_name.empty() ? 6 : 7;
+}
+
+// -- profit centres
+
+struct Postings {
+  double cur1, cur2, cur3, balfwd1;
+};
+
+// The chart amounts of an income account; nothing for a slot that names no
+// income account, an entry without a chart record or a deleted account.
+std::optional<Postings> look_up(Run& r, std::string_view slot) {
+  const auto it = r.income_accounts.find(fixed(slot, 6));
+  if (it == r.income_accounts.end() || it->second <= 0) return std::nullopt;
+  const ChartRecord rec(r.files.record(kChartFile, it->second));
+  if (rec.is_deleted()) return std::nullopt;
+  return Postings{sound_amount(rec.CURPOST1()), sound_amount(rec.CURPOST2()), sound_amount(rec.CURPOST3()),
+                  sound_amount(rec.BALFWD1())};
+}
+
+// Current period: CURPOST1 + CURPOST2. Year to date adds CURPOST3 and the
+// balance brought forward, which in the first period is still last year's.
+void add_accounts(Run& r, const ProfitCentreRecord& rec, std::string (ProfitCentreRecord::*slot)(int) const,
+                  int64_t& cur, int64_t& ytd) {
+  for (int k = 1; k <= kProfitCentreAccountSlots; ++k) {
+    const std::string acctno = (rec.*slot)(k);
+    if (is_empty_account_slot(acctno)) continue;
+    const std::optional<Postings> p = look_up(r, acctno);
+    if (!p) continue;
+    const double b = r.st.FISCALPER == 1 ? 0 : p->balfwd1;
+    cur = plus(cur, p->cur1 + p->cur2);
+    ytd = plus(ytd, b + p->cur3 + p->cur1 + p->cur2);
+  }
+}
+
+Figures centre_figures(Run& r, const ProfitCentreRecord& rec) {
+  Figures f;
+  add_accounts(r, rec, &ProfitCentreRecord::SALESACCT, f.sales_cur, f.sales_ytd);
+  add_accounts(r, rec, &ProfitCentreRecord::COSTACCT, f.cost_cur, f.cost_ytd);
+  // Sales accounts carry credit balances, negative in the chart.
+  f.sales_cur = -f.sales_cur;
+  f.sales_ytd = -f.sales_ytd;
+  return f;
+}
+
+// Gross profit as a percentage of sales, to two decimals; the range is the
+// one the column shows.
+std::string percent_text(const Run& r, int64_t sales, int64_t cost) {
+  const double pct = sales == 0 ? 0 : round_half_even(10000.0 * static_cast<double>(sales - cost) / static_cast<double>(sales)) / 100;
+  if (pct >= -999.98 && pct <= 9999.99) return r.percent.format(pct);
+  return "  --*";
+}
+
+void figures(Run& r, int64_t sales, int64_t cost) {
+  r.w.amount(r.money, units(sales)).amount(r.money, units(cost)).amount(r.money, units(sales - cost));
+}
+
+void centre_line(Run& r, const ProfitCentreRecord& rec, const Figures& f) {
+  ReportWriter& w = r.w;
+  w.end_line();
+  w.tab(3).text(rec.GPDESC()).tab(kFiguresColumn).text(r.currency_mark);
+  figures(r, f.sales_cur, f.cost_cur);
+  w.text(percent_text(r, f.sales_cur, f.cost_cur));
+  w.tab(kYearToDateColumn);
+  figures(r, f.sales_ytd, f.cost_ytd);
+  w.text(percent_text(r, f.sales_ytd, f.cost_ytd)).end_line();
+  r.page.add(f);
+  r.running.add(f);
+  r.frame.count(2);
+  r.frame.need(0);
+}
+
+void heading_line(Run& r, const ProfitCentreRecord& rec) {
+  const std::string caption = rtrim(rec.GPDESC());
+  r.w.text(caption).end_line();
+  r.w.text(repeat("-", caption.size())).end_line();
+  r.frame.count(2);
+}
+
+// -- totals
+
+// The rule over a block's figures: both column groups, the line that holds
+// the opening blank ended first.
+void rule_over(Run& r, std::string_view rule) {
+  r.w.tab(kFiguresColumn).text(" ").tab(kFiguresColumn);
+  r.w.text(repeat(rule, 42)).text(std::string(8, ' ')).text(repeat(rule, 42)).end_line();
+}
+
+// The year-to-date figures go back up a line on paper, beside the current
+// ones, and the closing rule half a line, under them.
+void block_figures(Run& r, std::string_view caption, const Figures& f, std::string_view rule) {
+  ReportWriter& w = r.w;
+  w.text(caption).tab(kFiguresColumn).text(" ");
+  figures(r, f.sales_cur, f.cost_cur);
+  w.end_line();
+  w.tab(kYearToDateColumn).control(codes::reverse_feed(36));
+  figures(r, f.sales_ytd, f.cost_ytd);
+  w.end_line();
+  w.tab(kFiguresColumn).control(codes::reverse_feed(18));
+  w.text(repeat(rule, 42)).text(std::string(8, ' ')).text(repeat(rule, 42));
+  w.control(codes::reverse_feed(18)).end_line();
+  r.page = Figures{};
+  r.frame.count(3);
+}
+
+void page_totals(Run& r) {
+  r.w.text("Page totals");
+  rule_over(r, kPageTotalsRule);
+  block_figures(r, "", r.page, kPageTotalsRule);
+}
+
+// Running totals so far; the page totals start again.
+void totals(Run& r) {
+  rule_over(r, kPageTotalsRule);
+  block_figures(r, " Totals", r.running, kTotalsRule);
+}
+
+void centre_lines(Run& r) {
+  for (long long i = 1; i <= r.centres; ++i) {
+    const ProfitCentreIndexEntry entry(r.files.record(kCentreIndexFile, i));
+    if (entry.GPREC() == 0) continue;
+    const ProfitCentreRecord rec(r.files.record(kCentreFile, entry.GPREC()));
+    if (rec.is_heading_line()) {
+      heading_line(r, rec);
+    } else if (rec.is_totals_line()) {
+      totals(r);
+    } else {
+      const Figures f = centre_figures(r, rec);
+      if (r.frame.lines() > kLastLineBeforeCentre) r.frame.new_page();
+      centre_line(r, rec, f);
+    }
+  }
+}
+
+void report(Run& r) {
+  if (r.st.RPTDATE.empty()) r.st.RPTDATE = r.st.CURDATE;
+  open_files(r);
+  list_income_accounts(r);
+  r.frame.set_pages(kPageLength, [&r] { page_heading(r); });
+  r.frame.set_footer([&r] { page_totals(r); });
+  r.frame.set_page_start(r.screen() ? PageStart::kNothing : PageStart::kFormFeedLine);
+  r.frame.new_page();
+  centre_lines(r);
+  totals(r);
+  if (!r.screen()) r.w.end_line().control(codes::kFormFeed).end_line();
+  r.files.close_all();
+}
+
+// -- delivery
+
+constexpr DeliveryRow kDelivery[] = {
+    {OutputKind::kScreen, Delivery::kViewer},
+    {OutputKind::kPrinter, Delivery::kPrinter},
+};
+
+// The mark is set whenever the dialog was not cancelled, on the screen too.
+// A client without profit centres gets a message instead of the report.
+void deliver(Run& r) {
+  const bool centres = r.centres > 0;
+  r.frame.deliver({.rows = centres ? std::span<const DeliveryRow>(kDelivery) : std::span<const DeliveryRow>(),
+                   .mark = r.st.CANCELLED == 0 ? PrintedMark::kAlways : PrintedMark::kNever,
+                   .printed_position = kPrintedGrossProfit});
+  if (!centres && (r.screen() || r.frame.mode().is(OutputKind::kPrinter))) r.lib.message("No records to print");
+}
+
+std::string error_message(int number) {
+  if (number == 24 || number == 25 || number == 68) return "PRINTER ERROR -- CHECK LPT ";
+  return "ERROR " + number_text(number) + " FOUND";
+}
+
+}  // namespace
+
+void GPAX(Library& lib, std::string& clientId, std::string& outMode) {
+  Run r(lib, clientId, outMode);
+  try {
+    Failures::Armed handler(lib.failures());
+    set_up(r);
+    if (r.st.CANCELLED == 0 && r.centres > 0) report(r);
+    deliver(r);
+  } catch (const HostError& e) {
+    lib.files().close_all();
+    lib.message(error_message(e.number()));
+  }
+}
+
+}  // namespace qlrpt

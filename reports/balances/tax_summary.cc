@@ -1,0 +1,295 @@
+// The income tax summary in its stages: the client values and fiscal period,
+// the output file, the selection of the accounts that carry a tax code, the
+// sort, one line per account with a total after each group, and delivery.
+// Every step runs under the report's own error handler.
+#include "reports/balances/tax_summary.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/host_text.h"
+#include "core/library.h"
+#include "core/rounding.h"
+#include "data/chart_file.h"
+#include "data/client_file.h"
+#include "data/client_profile.h"
+#include "output/amount_mask.h"
+#include "output/exact_total.h"
+#include "output/page.h"
+#include "output/printer_codes.h"
+#include "output/report_frame.h"
+
+namespace qlrpt {
+
+namespace {
+
+constexpr int kChartFile = 2;
+constexpr int kIndexFile = 3;
+
+constexpr int kPageWidth = 80;
+constexpr int kPageLength = 55;
+constexpr std::size_t kRuleLength = 79;
+constexpr std::size_t kFormLength = 5;
+constexpr std::size_t kLineLength = 3;
+constexpr std::size_t kDescriptionLength = 25;
+
+constexpr std::string_view kNoTaxCodes =
+    "YOU MUST SPECIFY TAX LINE \r\nAND TAX FORM IN COA MAINTENANCE\r\nSee Demo Client for an example.";
+
+// One selected account: its tax form (5), tax line (3) and account number
+// (6), the NULs of the tax code as blanks, and its chart record. Keys sort
+// by those bytes and then by record number, so every selected account has
+// its place, whatever the chart's size.
+struct TaxKey {
+  std::string key;
+  int16_t record = 0;
+
+  std::string_view form() const { return std::string_view(key).substr(0, kFormLength); }
+  std::string_view line() const { return std::string_view(key).substr(kFormLength, kLineLength); }
+  std::string acctno() const { return key.substr(kFormLength + kLineLength); }
+  friend bool operator<(const TaxKey& a, const TaxKey& b) {
+    const int c = a.key.compare(b.key);
+    return c != 0 ? c < 0 : a.record < b.record;
+  }
+};
+
+struct Run {
+  std::string destination;  // PRTDEST: "S" the viewer, "P" the printer
+  ReportFrame frame;
+  Library& lib;
+  RunState& st;
+  FileTable& files;
+  ReportWriter& w;
+  const std::string& report_date;
+  uint8_t periods = 0;
+  std::string last_path;  // of the client file, chart or index opened last
+  std::string rule1;
+  std::string rule2;
+  std::vector<TaxKey> keys;
+  ExactTotal form_total;
+  std::string kind;  // "FORM " or "SCHEDULE " of the last line written
+  std::string form;  // and its form
+  AmountMask mask = AmountMask::parse("###,###,###.##");
+
+  Run(Library& l, const std::string& c, const std::string& date)
+      : destination(l.state().PRTDEST), frame(l, c, destination), lib(l), st(l.state()), files(l.files()),
+        w(frame.out()), report_date(date) {}
+
+  bool screen() const { return destination == "S"; }
+};
+
+// -- client values
+
+std::string fyend_text(int16_t stored) {
+  std::string t = number_digits(stored);
+  if (t.size() < 4) t.insert(0, "0");
+  return t;
+}
+
+void open_records(Run& r, int number, std::string_view name, std::size_t length) {
+  r.last_path = r.frame.path(name);
+  r.files.open_records(number, r.last_path, length);
+}
+
+void read_client(Run& r) {
+  RunState& st = r.st;
+  open_records(r, kClientFileNumber, kClientFileName, kClientRecordLength);
+  const long long length = r.files.length(kClientFileNumber);
+  if (length >= static_cast<long long>(kClientRecordLength)) {
+    const ClientRecord1 c(r.files.record(kClientFileNumber, 1));
+    st.CLIENTNAME = c.CLIENTNAME();
+    st.CURDATE = c.CURDATE();
+    st.FYEND = fyend_text(c.FYEND());
+    st.FIRSTINC = c.FIRSTINC();
+    st.STMTTYPE = c.STMTTYPE();
+  }
+  if (length >= static_cast<long long>(2 * kClientRecordLength))
+    r.periods = ClientRecord2(r.files.record(kClientFileNumber, 2)).PERIODSCODE();
+  r.files.close(kClientFileNumber);
+}
+
+// Any periods number other than 12 and 13 leaves FISCALPER as it was.
+void fiscal_period(Run& r) {
+  RunState& st = r.st;
+  if (st.FYEND.empty()) st.FYEND = "1231";
+  const double year_end_month = text_value(st.FYEND) == 0 ? 12 : text_value(mid(st.FYEND, 0, 2));
+  if (r.periods == 12) {
+    int period = static_cast<int>(text_value(mid(st.CURDATE, 0, 2)) - year_end_month);
+    if (period < 1) period += 12;
+    st.FISCALPER = static_cast<int16_t>(period);
+  } else if (r.periods == 13) {
+    if (PERIOD13(r.lib, st.CURDATE) < 1) st.FISCALPER = static_cast<int16_t>(st.FISCALPER + 13);
+  }
+}
+
+void open_output(Run& r) {
+  r.files.close(kReportFileNumber);
+  if (r.destination != "P" && r.destination != "S") return;
+  r.frame.create_file(kTaxSummaryFileName);
+  if (r.screen()) r.w.end_line();
+}
+
+void set_up(Run& r) {
+  read_client(r);
+  fiscal_period(r);
+  open_records(r, kChartFile, kChartFileName, kChartRecordLength);
+  open_records(r, kIndexFile, kChartIndexFileName, kChartIndexRecordLength);
+  open_output(r);
+  r.rule1 = r.screen() ? codes::kScreenRule1 : codes::kPrinterRule1;
+  r.rule2 = r.screen() ? codes::kScreenRule2 : codes::kPrinterRule2;
+}
+
+// -- selection
+
+// A tax code of blanks or NULs, or a form of four blanks and "0", a NUL or
+// a blank, names no form.
+bool names_a_form(std::string_view tax) {
+  if (tax.find_first_not_of(' ') == std::string_view::npos) return false;
+  if (tax.find_first_not_of('\0') == std::string_view::npos) return false;
+  const std::string_view form = tax.substr(0, kFormLength);
+  return form != "    0" && form != std::string_view("    \0", 5) && form != "     ";
+}
+
+void select_accounts(Run& r) {
+  const long long count = std::min(r.files.record_count(kIndexFile), kMaxChartIndexEntries);
+  for (long long n = 1; n <= count; ++n) {
+    const ChartIndexEntry entry(r.files.record(kIndexFile, n));
+    if (entry.COAREC() <= 0) continue;
+    const ChartRecord rec(r.files.record(kChartFile, entry.COAREC()));
+    if (rec.is_deleted()) continue;
+    std::string tax = rec.TAXCODE();
+    if (!names_a_form(tax)) continue;
+    std::replace(tax.begin(), tax.end(), '\0', ' ');
+    r.keys.push_back({tax + entry.ACCTNO(), entry.COAREC()});
+  }
+  std::sort(r.keys.begin(), r.keys.end());
+}
+
+// -- page heading
+
+void double_rule(Run& r) { r.w.text(repeat(r.rule2, kRuleLength)).control(codes::kEmphasisOff).end_line(); }
+
+void page_heading(Run& r) {
+  ReportWriter& w = r.w;
+  w.control(codes::kPageSetupK).control(codes::kPageSetupY).end_line();
+  w.control(codes::kTenPitch).control(codes::left_margin(1));
+  use_printer_rules(r.st);
+  w.text(r.report_date);
+  w.tab(centre_column(kPageWidth, rtrim(r.st.CLIENTNAME).size())).text(r.st.CLIENTNAME);
+  // "Page" and the number with its sign blank end in column 78.
+  const std::string number = number_text(r.frame.page());
+  w.tab(74 - static_cast<int>(number.size())).text("Page ").text(number).end_line();
+  w.tab(22).text("CHART OF ACCOUNTS INCOME TAX SUMMARY").end_line();
+  double_rule(r);
+  w.text("TAX FORM/SCHED     LINE #  DESCRIPTION").tab(55).text("  Line Total   Form Total").end_line();
+  double_rule(r);
+}
+
+// -- accounts
+
+// Chart amounts are whole cents: summed as cents, a zero balance is zero.
+int64_t cents(double amount) { return static_cast<int64_t>(round_half_even(sound_amount(amount) * 100)); }
+double units_of(int64_t c) { return static_cast<double>(c) / 100.0; }
+
+// Income statement accounts change sign, so that income shows positive; in
+// the first period their balance brought forward is still last year's.
+double balance(const Run& r, const TaxKey& k, const ChartRecord& rec) {
+  const int64_t postings = cents(rec.CURPOST1()) + cents(rec.CURPOST2()) + cents(rec.CURPOST3());
+  const int64_t with_balfwd = postings + cents(rec.BALFWD1());
+  if (k.acctno() < r.st.FIRSTINC) return units_of(with_balfwd);
+  return -units_of(r.st.FISCALPER == 1 ? postings : with_balfwd);
+}
+
+// Lines that begin with a digit or a blank stay in one group per form; a
+// line beginning with a letter starts a group whenever that letter changes.
+bool starts_group(const TaxKey& k, const TaxKey* previous) {
+  if (!previous || k.form() != previous->form()) return true;
+  const unsigned char first = static_cast<unsigned char>(k.line()[0]);
+  return first > '?' && k.line()[0] != previous->line()[0];
+}
+
+void form_total_block(Run& r) {
+  ReportWriter& w = r.w;
+  w.text(repeat(r.rule1, kRuleLength)).end_line();
+  w.text(" BATCH TOTAL FOR ").text(r.kind).text(r.form).tab(66).amount(r.mask, r.form_total.value()).end_line();
+  w.text(repeat(r.rule1, kRuleLength)).end_line();
+  r.frame.count(3);
+}
+
+void account_line(Run& r, const TaxKey& k, const TaxKey* previous) {
+  const ChartRecord rec(r.files.record(kChartFile, k.record));
+  const double amount = balance(r, k, rec);
+  if (starts_group(k, previous) && r.form_total.value() != 0) {
+    form_total_block(r);
+    r.frame.need(1);
+    r.form_total.clear();
+  }
+  const std::string kind = text_value(k.form().substr(0, 1)) != 0 ? "FORM " : "SCHEDULE ";
+  r.w.text(kind).text(k.form()).tab(20).text(k.line()).tab(28).text(mid(rec.ACCTDESC(), 0, kDescriptionLength));
+  r.w.tab(53).amount(r.mask, amount).end_line();
+  r.frame.count();
+  r.frame.need(0);
+  r.form_total.add(amount);
+  r.kind = kind;
+  r.form = std::string(k.form());
+}
+
+void account_lines(Run& r) {
+  r.frame.set_pages(kPageLength, [&r] { page_heading(r); });
+  r.frame.set_page_start(PageStart::kFormFeedLine);
+  r.frame.new_page();
+  const TaxKey* previous = nullptr;
+  for (const TaxKey& k : r.keys) {
+    account_line(r, k, previous);
+    previous = &k;
+  }
+  if (r.form_total.value() != 0) form_total_block(r);
+  if (!r.screen()) r.w.control(codes::kFormFeed).end_line();
+}
+
+// -- delivery and failures
+
+constexpr DeliveryRow kDelivery[] = {
+    {OutputKind::kScreen, Delivery::kViewer},
+    {OutputKind::kPrinter, Delivery::kPrinter},
+};
+
+std::string error_text(const Run& r, int number) {
+  switch (number) {
+    case static_cast<int>(ErrorNumber::kDeviceFault): return "Printer error";
+    case static_cast<int>(ErrorNumber::kFileNotFound): return "File " + r.last_path + " not found";
+    case static_cast<int>(ErrorNumber::kInputPastEnd): return "";
+    default: return "Error " + number_text(number);
+  }
+}
+
+void fail(Run& r, int number) {
+  r.files.close_all();
+  r.lib.platform().beep();
+  r.lib.platform().message_box(error_text(r, number) + " -- Click OK to exit ",
+                               "Error " + number_text(number) + " encountered.");
+}
+
+}  // namespace
+
+void QLTAX1(Library& lib, std::string& clientId, std::string& reportDate) {
+  if (clientId.empty()) return;
+  Run r(lib, clientId, reportDate);
+  try {
+    Failures::Armed handler(lib.failures());
+    set_up(r);
+    select_accounts(r);
+    if (r.keys.empty()) {
+      lib.platform().message_box(kNoTaxCodes, "No Records TO PRINT");
+      lib.files().close_all();
+      return;
+    }
+    account_lines(r);
+    r.frame.deliver({.rows = kDelivery, .file = kTaxSummaryFileName});
+  } catch (const HostError& e) {
+    fail(r, e.number());
+  }
+}
+
+}  // namespace qlrpt
