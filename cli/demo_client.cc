@@ -30,49 +30,92 @@ struct DemoAccount {
 // Retained earnings takes whatever makes the opening balances net to zero.
 constexpr const char* kRetainedEarnings = "3100";
 
+// Tax codes: form 1120 with its cost of goods sold on form 1125-A and its
+// depreciation on form 4562, and schedule L, whose lines are grouped by
+// letter: A assets, B liabilities, C equity.
 const DemoAccount kChart[] = {
     {"1000", "ASSETS", "H", "", 0},
-    {"1010", "Cash - operating account", "R", "SCH L  1", 4231560, "Y"},
-    {"1020", "Cash - payroll account", "R", "SCH L  1", 500000, "Y"},
-    {"1030", "Petty cash", "R", "SCH L  1", 25000},
-    {"1040", "Cash register float", "R", "SCH L  1", 40000},
-    {"1100", "Accounts receivable", "R", "SCH L 2A", 1894025, "Y"},
-    {"1150", "Allowance for doubtful accts", "R", "SCH L 2B", -95000},
-    {"1200", "Inventory - hardware", "R", "SCH L  3", 3620000},
-    {"1210", "Inventory - garden", "R", "SCH L  3", 1485000},
-    {"1220", "Inventory - paint", "R", "SCH L  3", 943000},
-    {"1230", "Inventory - lumber", "R", "SCH L  3", 2170000},
-    {"1300", "Prepaid insurance", "R", "SCH L  6", 240000},
-    {"1400", "Security deposits", "R", "SCH L 14", 350000},
-    {"1500", "Store fixtures", "R", "SCH L 10A", 4800000},
-    {"1510", "Accum. depreciation - fixtures", "R", "SCH L 10B", -1920000},
-    {"1600", "Delivery vehicle", "R", "SCH L 10A", 3200000},
-    {"1610", "Accum. depreciation - vehicle", "R", "SCH L 10B", -1280000},
+    {"1010", "Cash - operating account", "R", "L    A01", 4231560, "Y"},
+    {"1020", "Cash - payroll account", "R", "L    A01", 500000, "Y"},
+    {"1030", "Petty cash", "R", "L    A01", 25000},
+    {"1040", "Cash register float", "R", "L    A01", 40000},
+    {"1050", "Cash - marine till", "R", "L    A01", 0},
+    {"1100", "Accounts receivable", "R", "L    A02", 1894025, "Y"},
+    {"1150", "Allowance for doubtful accts", "R", "L    A02", -95000},
+    {"1200", "Inventory - hardware", "R", "L    A03", 3620000},
+    {"1210", "Inventory - garden", "R", "L    A03", 1485000},
+    {"1220", "Inventory - paint", "R", "L    A03", 943000},
+    {"1230", "Inventory - lumber", "R", "L    A03", 2170000},
+    {"1250", "Inventory - marine", "R", "L    A03", 0},
+    {"1300", "Prepaid insurance", "R", "L    A06", 240000},
+    {"1400", "Security deposits", "R", "L    A14", 350000},
+    {"1500", "Store fixtures", "R", "L    A10", 4800000},
+    {"1510", "Accum. depreciation - fixtures", "R", "L    A10", -1920000},
+    {"1600", "Delivery vehicle", "R", "L    A10", 3200000},
+    {"1610", "Accum. depreciation - vehicle", "R", "L    A10", -1280000},
     {"2000", "LIABILITIES", "H", "", 0},
-    {"2010", "Accounts payable", "R", "SCH L 16", -1562040},
-    {"2100", "Sales tax payable", "R", "SCH L 18", -318055},
-    {"2200", "Payroll taxes payable", "R", "SCH L 18", -214000},
-    {"2300", "Accrued expenses", "R", "SCH L 18", -125000},
-    {"2400", "Customer deposits", "R", "SCH L 18", -80000},
-    {"2500", "Bank loan", "R", "SCH L 19", -4000000},
+    {"2010", "Accounts payable", "R", "L    B16", -1562040},
+    {"2100", "Sales tax payable", "R", "L    B18", -318055},
+    {"2200", "Payroll taxes payable", "R", "L    B18", -214000},
+    {"2300", "Accrued expenses", "R", "L    B18", -125000},
+    {"2400", "Customer deposits", "R", "L    B18", -80000},
+    {"2500", "Bank loan", "R", "L    B19", -4000000},
+    {"2600", "Loan - marine fit-out", "R", "L    B19", 0},
     {"3000", "OWNER'S EQUITY", "H", "", 0},
-    {"3010", "Capital stock", "R", "SCH L 22", -5000000},
-    {"3100", "Retained earnings", "R", "SCH L 25", 0},
-    {"3200", "Owner's drawings", "R", "SCH L 26", 0},
+    {"3010", "Capital stock", "R", "L    C22", -5000000},
+    {"3100", "Retained earnings", "R", "L    C25", 0},
+    {"3200", "Owner's drawings", "R", "L    C26", 0},
     {"4000", "SALES", "H", "", 0},
     {"DEPT01", "STORE DEPARTMENTS", "H", "", 0},
-    {"4010", "Sales - hardware", "R", "1120   1", 0, "Y"},
-    {"4020", "Sales - garden", "R", "1120   1", 0, "Y"},
-    {"4030", "Sales - paint", "R", "1120   1", 0, "Y"},
-    {"4040", "Sales - lumber", "R", "1120   1", 0, "Y"},
+    {"4010", "Sales - hardware", "R", "1120  1A", 0, "Y"},
+    {"4020", "Sales - garden", "R", "1120  1A", 0, "Y"},
+    {"4030", "Sales - paint", "R", "1120  1A", 0, "Y"},
+    {"4040", "Sales - lumber", "R", "1120  1A", 0, "Y"},
     {"4090", "Sales returns and allowances", "R", "1120  1B", 0},
+    {"4100", "MARINE CHANDLERY SALES", "H", "", 0},
+    {"4110", "Sales - rope and rigging", "R", "1120  1A", 0},
+    {"4120", "Sales - anchoring and mooring", "R", "1120  1A", 0},
+    {"4130", "Sales - deck hardware", "R", "1120  1A", 0},
+    {"4140", "Sales - marine paint", "R", "1120  1A", 0},
+    {"4150", "Sales - boat care", "R", "1120  1A", 0},
+    {"4160", "Sales - electronics", "R", "1120  1A", 0},
+    {"4170", "Sales - marine electrical", "R", "1120  1A", 0},
+    {"4180", "Sales - plumbing and pumps", "R", "1120  1A", 0},
+    {"4190", "Sales - engine parts and oils", "R", "1120  1A", 0},
+    {"4200", "Sales - outboard service", "R", "1120  1A", 0},
+    {"4210", "Sales - safety equipment", "R", "1120  1A", 0},
+    {"4220", "Sales - life jackets", "R", "1120  1A", 0},
+    {"4230", "Sales - clothing and footwear", "R", "1120  1A", 0},
+    {"4240", "Sales - charts and books", "R", "1120  1A", 0},
+    {"4250", "Sales - fishing tackle", "R", "1120  1A", 0},
+    {"4260", "Sales - dinghies and kayaks", "R", "1120  1A", 0},
+    {"4270", "Sales - rental moorings", "R", "1120  1A", 0},
     {"4500", "Interest income", "R", "1120   5", 0},
     {"5000", "COST OF SALES", "H", "", 0},
-    {"5010", "Cost of sales - hardware", "R", "1120   2", 0},
-    {"5020", "Cost of sales - garden", "R", "1120   2", 0},
-    {"5030", "Cost of sales - paint", "R", "1120   2", 0},
-    {"5040", "Cost of sales - lumber", "R", "1120   2", 0},
-    {"5090", "Freight in", "R", "1120   2", 0},
+    {"5010", "Cost of sales - hardware", "R", "1125A  2", 0},
+    {"5020", "Cost of sales - garden", "R", "1125A  2", 0},
+    {"5030", "Cost of sales - paint", "R", "1125A  2", 0},
+    {"5040", "Cost of sales - lumber", "R", "1125A  2", 0},
+    {"5090", "Freight in", "R", "1125A  5", 0},
+    {"5100", "MARINE COST OF SALES", "H", "", 0},
+    {"5110", "Cost - rope and rigging", "R", "1125A  2", 0},
+    {"5120", "Cost - anchoring and mooring", "R", "1125A  2", 0},
+    {"5130", "Cost - deck hardware", "R", "1125A  2", 0},
+    {"5140", "Cost - marine paint", "R", "1125A  2", 0},
+    {"5150", "Cost - boat care", "R", "1125A  2", 0},
+    {"5160", "Cost - electronics", "R", "1125A  2", 0},
+    {"5170", "Cost - marine electrical", "R", "1125A  2", 0},
+    {"5180", "Cost - plumbing and pumps", "R", "1125A  2", 0},
+    {"5190", "Cost - engine parts and oils", "R", "1125A  2", 0},
+    {"5200", "Cost - outboard service parts", "R", "1125A  2", 0},
+    {"5205", "Outboard technician wages", "R", "1125A  3", 0},
+    {"5210", "Cost - safety equipment", "R", "1125A  2", 0},
+    {"5220", "Cost - life jackets", "R", "1125A  2", 0},
+    {"5230", "Cost - clothing and footwear", "R", "1125A  2", 0},
+    {"5240", "Cost - charts and books", "R", "1125A  2", 0},
+    {"5250", "Cost - fishing tackle", "R", "1125A  2", 0},
+    {"5260", "Cost - dinghies and kayaks", "R", "1125A  2", 0},
+    {"5290", "Freight in - marine", "R", "1125A  5", 0},
     {"6000", "OPERATING EXPENSES", "H", "", 0},
     {"6010", "Wages", "R", "1120  13", 0},
     {"6020", "Payroll taxes", "R", "1120  17", 0},
@@ -82,13 +125,13 @@ const DemoAccount kChart[] = {
     {"6200", "Insurance", "R", "1120  26", 0},
     {"6300", "Repairs and maintenance", "R", "1120  14", 0},
     {"6310", "Vehicle expense", "R", "1120  26", 0},
-    {"6320", "***DELETED***", "R", "", 0},
+    {"6320", "***DELETED***", "R", "1120  26", 0},
     {"6400", "Advertising", "R", "1120  22", 0},
     {"6410", "Office supplies", "R", "1120  26", 0},
     {"6500", "Bank charges", "R", "1120  26", 0},
     {"6510", "Credit card fees", "R", "1120  26", 0},
     {"6600", "Professional fees", "R", "1120  26", 0},
-    {"6700", "Depreciation", "R", "1120  20", 0},
+    {"6700", "Depreciation", "R", "4562  22", 0},
     {"6800", "Bad debts", "R", "1120  15", 0},
     {"6900", "Miscellaneous expense", "R", "1120  26", 0},
     {"7000", "OTHER EXPENSES", "H", "", 0},
@@ -298,6 +341,72 @@ Entries november() {
   return out;
 }
 
+// The marine chandlery, opened on November 1: its product lines with their
+// sales of the two halves of the month and their cost as a percentage of
+// sales. Moorings are rented, so they have no cost of sales.
+struct MarineLine {
+  const char* name;
+  const char* sales;
+  const char* cost;  // "" none
+  Cents first_half, second_half;
+  int cost_pct;
+};
+
+const MarineLine kMarine[] = {
+    {"Rope and rigging", "4110", "5110", 412550, 389020, 55},
+    {"Anchoring and mooring", "4120", "5120", 298000, 344575, 60},
+    {"Deck hardware", "4130", "5130", 356210, 301980, 58},
+    {"Marine paint", "4140", "5140", 522040, 287615, 62},
+    {"Boat care", "4150", "5150", 143290, 166850, 52},
+    {"Electronics", "4160", "5160", 1180500, 964000, 74},
+    {"Marine electrical", "4170", "5170", 287330, 246915, 61},
+    {"Plumbing and pumps", "4180", "5180", 199870, 233140, 60},
+    {"Engine parts and oils", "4190", "5190", 611925, 708460, 66},
+    {"Outboard service", "4200", "5200", 245000, 318000, 35},
+    {"Safety equipment", "4210", "5210", 338760, 259945, 63},
+    {"Life jackets", "4220", "5220", 187500, 142990, 57},
+    {"Clothing and footwear", "4230", "5230", 264310, 311725, 50},
+    {"Charts and books", "4240", "5240", 58230, 47110, 68},
+    {"Fishing tackle", "4250", "5250", 173465, 208390, 54},
+    {"Dinghies and kayaks", "4260", "5260", 899000, 0, 71},
+    {"Rental moorings", "4270", "", 120000, 120000, 0},
+};
+
+// Opening stock bought on the fit-out loan, two till summaries, the
+// outboard technician paid from the till, and the month's cost of sales.
+Entries marine_november() {
+  Entries out;
+  const Cents stock = 9450000, freight = 185000;
+  entry(out, "PJ", "110226", "M0001",
+        {{"*", "Marine chandlery opening stock"}, {"1250", "Opening stock", stock},
+         {"5290", "Freight on opening stock", freight}, {"2600", "Harbour Marine Wholesale", -(stock + freight)}});
+  const auto till = [&](const char* date, const char* ref, const char* period, Cents MarineLine::*half) {
+    Cents total = 0;
+    std::vector<Line> lines = {{"*", std::string("Marine till summary ") + period}};
+    for (const MarineLine& m : kMarine)
+      if (m.*half != 0) {
+        lines.push_back({m.sales, std::string(m.name) + " " + period, -(m.*half)});
+        total += m.*half;
+      }
+    lines.insert(lines.begin() + 1, Line{"1050", std::string("Marine till ") + period, total});
+    entry(out, "SJ", date, ref, lines);
+  };
+  till("111526", "M1115", "1-15", &MarineLine::first_half);
+  till("113026", "M1130", "16-30", &MarineLine::second_half);
+  entry(out, "CD", "113026", "M1131", {{"5205", "Outboard technician Nov", 340000}, {"1050", "Outboard technician Nov", -340000}});
+  std::vector<Line> cost = {{"*", "Marine cost of sales Nov"}};
+  Cents total = 0;
+  for (const MarineLine& m : kMarine) {
+    if (*m.cost == '\0') continue;
+    const Cents c = percent(m.first_half + m.second_half, m.cost_pct);
+    cost.push_back({m.cost, std::string(m.name) + " Nov", c});
+    total += c;
+  }
+  cost.push_back({"1250", "Marine cost of sales Nov", -total});
+  entry(out, "GJ", "113026", "M1132", cost);
+  return out;
+}
+
 // Detail in the order the ledger lists it: accounts in index order, each
 // account's transactions by record number; no memo lines.
 Entries ledger_order(const Entries& period) {
@@ -352,7 +461,7 @@ void write_demo_client(const std::string& dir) {
     b.account(spec);
   }
 
-  b.transactions(november()).post_transactions();
+  b.transactions(november()).transactions(marine_november()).post_transactions();
   b.control({.jrnltotal = 0, .printflags = ""});
   b.closed_period(kClosedMonths, months.back(), {.jrnltotal = 0, .printflags = "   PP  P"});
   for (int m = 1; m <= kClosedMonths; ++m) b.ytd_detail(m, ledger_order(months[static_cast<std::size_t>(m - 1)]));
@@ -364,12 +473,40 @@ void write_demo_client(const std::string& dir) {
       .journal_description("GJ", "GENERAL JOURNAL")
       .journal_description("PADJ", "PRIOR PERIOD ADJUST.");
 
-  b.profit_centre({.key = "GP0", .description = "GROSS PROFIT BY DEPARTMENT", .type = "H"})
-      .profit_centre({.key = "GP1", .description = "Hardware", .type = "P", .sales = {"4010", "4090"}, .costs = {"5010"}})
-      .profit_centre({.key = "GP2", .description = "Garden centre", .type = "P", .sales = {"4020"}, .costs = {"5020"}})
-      .profit_centre({.key = "GP3", .description = "Paint", .type = "P", .sales = {"4030"}, .costs = {"5030"}})
-      .profit_centre({.key = "GP4", .description = "Lumber yard", .type = "P", .sales = {"4040"}, .costs = {"5040", "5090"}})
-      .profit_centre({.key = "GP9", .description = "TOTAL STORE", .type = "S"});
+  // Profit centres: the store departments with a subtotal, one centre per
+  // marine product line (more than a page holds), a freight centre with no
+  // sales, one set up ahead of its accounts, and the other income.
+  const auto centre = [&b](std::string key, std::string description, std::vector<std::string> sales,
+                           std::vector<std::string> costs) {
+    b.profit_centre({.key = std::move(key), .description = std::move(description), .type = "P",
+                     .sales = std::move(sales), .costs = std::move(costs)});
+  };
+  b.profit_centre({.key = "GP000", .description = "GROSS PROFIT BY DEPARTMENT", .type = "H"});
+  centre("GP010", "Hardware", {"4010", "4090"}, {"5010"});
+  centre("GP020", "Garden centre", {"4020"}, {"5020"});
+  centre("GP030", "Paint", {"4030"}, {"5030"});
+  centre("GP040", "Lumber yard", {"4040"}, {"5040", "5090"});
+  b.profit_centre({.key = "GP099", .description = "TOTAL STORE DEPARTMENTS", .type = "S"});
+  b.profit_centre({.key = "GP100", .description = "MARINE CHANDLERY (FROM NOV 1)", .type = "H"});
+  centre("GP110", "Rope and rigging", {"4110"}, {"5110"});
+  centre("GP120", "Anchoring, mooring and deck", {"4120", "4130"}, {"5120", "5130"});
+  centre("GP140", "Marine paint", {"4140"}, {"5140"});
+  centre("GP150", "Boat care", {"4150"}, {"5150"});
+  centre("GP160", "Electronics", {"4160"}, {"5160"});
+  centre("GP170", "Marine electrical", {"4170"}, {"5170"});
+  centre("GP180", "Plumbing and pumps", {"4180"}, {"5180"});
+  centre("GP190", "Engine parts and oils", {"4190"}, {"5190"});
+  centre("GP200", "Outboard service", {"4200"}, {"5200", "5205"});
+  centre("GP210", "Safety and life jackets", {"4210", "4220"}, {"5210", "5220"});
+  centre("GP230", "Clothing and footwear", {"4230"}, {"5230"});
+  centre("GP240", "Charts and books", {"4240"}, {"5240"});
+  centre("GP250", "Fishing tackle", {"4250"}, {"5250"});
+  centre("GP260", "Dinghies and kayaks", {"4260"}, {"5260"});
+  centre("GP270", "Rental moorings", {"4270"}, {});
+  centre("GP290", "Freight in - marine", {}, {"5290"});
+  centre("GP300", "Boat storage (from January)", {"4300"}, {"5300"});
+  b.profit_centre({.key = "GP900", .description = "OTHER INCOME", .type = "H"});
+  centre("GP910", "Interest income", {"4500"}, {});
   b.write();
 }
 

@@ -1,7 +1,9 @@
-// The demo client of `ledgerly demo`: a small hardware store with a chart of
-// about sixty accounts, a fiscal year ending December 31 of which ten months
-// are closed, the journal entries of November 2026 and year-to-date detail
-// for the closed months. The same directory comes out on every run.
+// The demo client of `ledgerly demo`: a hardware store with a chart of about
+// a hundred accounts carrying tax codes, a marine chandlery opened in
+// November, a fiscal year ending December 31 of which ten months are closed,
+// the journal entries of November 2026, year-to-date detail for the closed
+// months and profit centres for the gross profit analysis. The same
+// directory comes out on every run.
 #pragma once
 
 #include <string>

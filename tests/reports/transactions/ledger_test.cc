@@ -682,7 +682,7 @@ TEST(LedgerCli, CallsTheLedgerWithItsOption) {
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string report = read_file(dir.file("report.txt"));
   EXPECT_TRUE(report.starts_with("11/30/26\r\n")) << report.substr(0, 40);
-  EXPECT_NE(report.find("Total Current Month Postings         165,000.88  165,000.88 "), std::string::npos);
+  EXPECT_NE(report.find("Total Current Month Postings         447,060.30  447,060.30 "), std::string::npos);
   EXPECT_EQ(read_file(dir.file("GLTRAN.CTL"))[13], 'P');
 }
 
