@@ -14,9 +14,12 @@
 #include "data/period_files.h"
 #include "core/host_text.h"
 #include "entry/report_request.h"
+#include "reports/balances/gross_profit.h"
+#include "reports/balances/tax_summary.h"
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"
 #include "reports/transactions/ledger.h"
+#include "testing/client_builder.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {
@@ -71,17 +74,26 @@ void write_damaged_client(Damage& d, const std::string& dir) {
   testing::write_file(dir + "/GLTRAN.CTL", ctl);
   for (int p = 1; p <= 13; ++p)
     if (d.below(4) == 0) testing::write_file(dir + "/GLTRAN" + two_digits(p), d.file(54, 10));
+  // Profit centres: garbage, or entries whose records lie past the end of a
+  // short file (they read as NULs: a centre with every slot empty).
+  const std::string centres = d.file(157, 12);
+  std::string index = d.file(8, 30);
+  if (d.below(2) == 0)
+    for (std::size_t off = 0; off + 8 <= index.size(); off += 8)
+      write_le16(index, off + 6, static_cast<int16_t>(1 + d.below(static_cast<int>(centres.size() / 157) * 2 + 2)));
+  testing::write_file(dir + "/QLGPA.FIL", centres);
+  testing::write_file(dir + "/QLGPA.IDX", index);
 }
 
 // The control record after a run may differ from the one before only in
-// JRNLTOTAL (bytes 2 to 9) and in the printed positions 4, 5 and 8.
+// JRNLTOTAL (bytes 2 to 9) and in the printed positions 2, 4, 5 and 8.
 void expect_control_kept(const std::string& before, const std::string& after, unsigned seed) {
   std::string want = before.substr(0, 39);
   want.resize(39, '\0');
   std::string got = after.substr(0, 39);
   got.resize(39, '\0');
   for (std::size_t i = 0; i < 39; ++i) {
-    const bool may_change = (i >= 2 && i <= 9) || i == 13 || i == 14 || i == 17;
+    const bool may_change = (i >= 2 && i <= 9) || i == 11 || i == 13 || i == 14 || i == 17;
     if (!may_change) {
       EXPECT_EQ(got[i], want[i]) << "seed " << seed << ", control byte " << i;
     } else if (i > 9 && got[i] != want[i]) {
@@ -104,9 +116,15 @@ TEST(DamagedClient, EveryReportRunsToTheEndAndKeepsTheControlRecord) {
         int16_t option = 0;
         PRINTLEDGER(lib, client, mode, option);
       },
+      GPAX,
+      [](Library& lib, std::string& client, std::string& mode) {
+        lib.state().PRTDEST = mode == "PX" ? "" : mode;
+        std::string date = "113026";
+        QLTAX1(lib, client, date);
+      },
   };
   const char* modes[] = {"S", "P", "X", "PX"};
-  for (unsigned seed = 1; seed <= 60; ++seed) {
+  for (unsigned seed = 1; seed <= 100; ++seed) {
     Damage d(seed);
     testing::LibraryFixture f;
     write_damaged_client(d, f.client());
@@ -117,7 +135,7 @@ TEST(DamagedClient, EveryReportRunsToTheEndAndKeepsTheControlRecord) {
     f.lib.state().RPTDATE = d.below(2) ? "113026" : std::string(d.record(8));
     f.lib.state().JRNLSORT = std::string(1, "NJERX"[d.below(5)]);
     f.lib.files().open_output(15, client + "\\report.txt");
-    reports[seed % 3](f.lib, client, mode);
+    reports[seed % std::size(reports)](f.lib, client, mode);
     EXPECT_FALSE(f.lib.files().is_open(15)) << "seed " << seed;
     expect_control_kept(control, testing::read_file(f.client() + "/GLTRAN.CTL"), seed);
   }
@@ -146,6 +164,37 @@ TEST(DamagedClient, AmountsBeyondTheSoundRangeCountAsZero) {
   PRNTJRNL(f.lib, client, mode);
   const std::string report = testing::read_file(f.client() + "/report.txt");
   EXPECT_NE(report.find("6,250.00"), std::string::npos) << "500 x 12.50, the damaged amounts as zero";
+}
+
+// The tax summary of 5,000 selected accounts, with index entries that have
+// no chart record or point past its end, and amounts at the ends of the
+// packed range: every account is listed once.
+TEST(DamagedClient, TaxSummaryOfFiveThousandAccounts) {
+  testing::LibraryFixture f;
+  ClientBuilder b(f.client());
+  b.profile({.name = "BIG CLIENT", .curdate = "113026", .firstinc = "400"});
+  for (int k = 0; k < 5000; ++k) {
+    AccountSpec a{.number = std::to_string(100000 + k), .description = "Account", .tax_code = "L    A01"};
+    a.balfwd[0] = 1;
+    b.account(a);
+  }
+  b.index_entry("NOREC", 0).index_entry("PAST", 9999).index_entry("NEG", -7);
+  std::string chart = b.files().at("GLCOA");
+  for (std::size_t r = 0; r < 5000; r += 97)
+    write_le32(chart, r * 213 + 63 + 5 * (r % 3), r % 2 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min());
+  b.raw_file("GLCOA", chart);
+  b.write();
+  f.lib.state().PRTDEST = "S";
+  std::string client = f.client();
+  std::string date = "113026";
+  f.lib.files().open_output(15, client + "\\report.txt");
+  QLTAX1(f.lib, client, date);
+  const std::string report = testing::read_file(f.client() + "/ITAXSUM.DSK");
+  std::size_t lines = 0;
+  for (std::size_t p = 0; (p = report.find("\nSCHEDULE L ", p)) != std::string::npos; ++p) ++lines;
+  EXPECT_EQ(lines, 5000u);
+  EXPECT_EQ(f.platform.events, std::vector<std::string>{"run notepad " + client + "\\ITAXSUM.DSK"});
+  for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(f.lib.files().is_open(n));
 }
 
 TEST(DamagedClient, RequestsOfEveryTypeRunToTheEnd) {
