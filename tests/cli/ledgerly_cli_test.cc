@@ -69,5 +69,20 @@ TEST(LedgerlyCli, CallSetsStateFirstAndShowsItAfterwards) {
   EXPECT_NE(bad.err.find("NOSUCH=1"), std::string::npos);
 }
 
+TEST(LedgerlyCli, CallsTheGrossProfitAnalysisAndTheTaxSummary) {
+  testing::TempDir dir;
+  const std::string client = dir.file("demo");
+  ASSERT_EQ(run_program({"ledgerly", "demo", client}).status, 0);
+  const auto gpa = run_program({"ledgerly", "call", "GPAX", client, "X", "--open-report", "--state", "RPTDATE=113026"});
+  EXPECT_EQ(gpa.status, 0) << gpa.err;
+  EXPECT_NE(testing::read_file(client + "/report.txt").find("GROSS PROFIT ANALYSIS REPORT"), std::string::npos);
+  EXPECT_EQ(testing::read_file(client + "/GLTRAN.CTL")[11], 'P');
+
+  const auto tax = run_program({"ledgerly", "call", "QLTAX1", client, "11/30/26", "--state", "PRTDEST=S"},
+                               {"LEDGERLY_VIEWER=true"});
+  EXPECT_EQ(tax.status, 0) << tax.err;
+  EXPECT_NE(testing::read_file(client + "/ITAXSUM.DSK").find("11/30/26            HARBOUR HARDWARE"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qlrpt
