@@ -102,4 +102,16 @@ std::string two_digits(long long n) {
   return buf;
 }
 
+uint64_t text_key(std::string_view s) {
+  uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) key = (key << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  return key;
+}
+
+std::string key_text(uint64_t key, std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n && i < 8; ++i) s += static_cast<char>((key >> (56 - 8 * i)) & 0xff);
+  return s;
+}
+
 }  // namespace qlrpt

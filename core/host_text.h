@@ -36,4 +36,10 @@ std::string repeat(std::string_view s, std::size_t n);
 // Two digits with a leading zero (period numbers of file names).
 std::string two_digits(long long n);
 
+// Up to 8 bytes of s (NULs standing for the missing ones) as one number
+// whose order is the bytes' order: keys that sort and compare as integers.
+uint64_t text_key(std::string_view s);
+// The first n (up to 8) bytes of a text_key.
+std::string key_text(uint64_t key, std::size_t n);
+
 }  // namespace qlrpt

@@ -23,7 +23,12 @@ double ChartRecord::BALFWD(int k) const {
 
 double ChartRecord::current_postings() const { return CURPOST1() + CURPOST2() + CURPOST3(); }
 
-bool ChartRecord::is_deleted() const { return rtrim(ACCTDESC()) == kDeletedDescription; }
+bool ChartRecord::is_deleted() const {
+  // Read in place: reports ask this of every record they visit.
+  std::string_view d = std::string_view(bytes_).substr(6, 30);
+  while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
+  return d == kDeletedDescription;
+}
 
 void ChartRecord::set_code_position(int p, char c) {
   if (p >= 1 && p <= 27) set_byte(36 + static_cast<std::size_t>(p - 1), c);

@@ -40,6 +40,15 @@ inline constexpr std::size_t kClientRecordLength = 151;
 // Every reader holds the client file as file number 1 while it reads it.
 inline constexpr int kClientFileNumber = 1;
 
+// FYEND as the reports that read the client file themselves take it: its
+// decimal digits, with one "0" in front when there are fewer than four
+// (630 reads 0630).
+inline std::string fyend_text(int16_t stored) {
+  std::string t = std::to_string(stored);
+  if (t.size() < 4) t.insert(0, "0");
+  return t;
+}
+
 class ClientRecord1 : public FixedRecord<kClientRecordLength> {
  public:
   using FixedRecord::FixedRecord;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,13 @@ class FixedRecord {
   explicit FixedRecord(std::string_view bytes) : bytes_(read_text(bytes, 0, Length)) {}
 
   const std::string& bytes() const { return bytes_; }
+  // Takes the bytes of another record into this one, in place: a loop over
+  // many records reads them all into one without allocating.
+  void assign(std::string_view bytes) {
+    const std::string_view b = bytes.substr(0, Length);
+    if (!b.empty()) std::memcpy(bytes_.data(), b.data(), b.size());
+    std::memset(bytes_.data() + b.size(), 0, Length - b.size());
+  }
 
  protected:
   std::string text(std::size_t offset, std::size_t size) const { return bytes_.substr(offset, size); }
@@ -39,6 +47,7 @@ class FixedRecord {
 class KeyedIndexEntry : public FixedRecord<8> {
  public:
   using FixedRecord::FixedRecord;
+  KeyedIndexEntry() = default;
   KeyedIndexEntry(std::string_view key, int16_t record_number) {
     set_key(key);
     set_record_number(record_number);

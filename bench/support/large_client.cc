@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <stdexcept>
 
 #include "testing/client_builder.h"
@@ -30,11 +31,38 @@ std::string account_number(int i) {
   return buf;
 }
 
-LargeClient build(int accounts, int transactions) {
+// Tax codes of a realistic spread: two forms with lines in one group, and a
+// schedule whose lines fall into letter groups.
+std::string tax_code(int i) {
+  static const char* const kCodes[] = {"1120  1A", "1120  13", "1120  26", "1125A  2", "L    A01",
+                                       "L    A03", "L    B16", "L    C22", "SCH K 1B", "SCH KD04"};
+  return kCodes[i % 10];
+}
+
+// Centre k takes ten sales accounts from the first half of the income
+// accounts and ten cost accounts from the second, in turn.
+void add_profit_centres(ClientBuilder& b, const std::vector<std::string>& income, int centres) {
+  if (income.size() < 2) return;
+  const std::size_t half = income.size() / 2;
+  for (int k = 0; k < centres; ++k) {
+    if (k % 50 == 0) b.profit_centre({.key = "H" + std::to_string(k), .description = "DIVISION " + std::to_string(k / 50 + 1), .type = "H"});
+    ProfitCentreSpec p{.key = "C" + std::to_string(k), .description = "Profit centre " + std::to_string(k + 1), .type = "P"};
+    for (std::size_t j = 0; j < 10; ++j) {
+      const std::size_t n = static_cast<std::size_t>(k) * 10 + j;
+      p.sales.push_back(income[n % half]);
+      p.costs.push_back(income[half + n % (income.size() - half)]);
+    }
+    b.profit_centre(std::move(p));
+    if (k % 100 == 99) b.profit_centre({.key = "S" + std::to_string(k), .description = "SUBTOTAL", .type = "S"});
+  }
+}
+
+LargeClient build(int accounts, int transactions, ClientExtras extras) {
   LargeClient c;
-  c.dir = (std::filesystem::temp_directory_path() /
-           ("ledgerly-bench-" + std::to_string(accounts) + "-" + std::to_string(transactions)))
-              .string();
+  std::string name = "ledgerly-bench-" + std::to_string(accounts) + "-" + std::to_string(transactions);
+  if (extras.profit_centres > 0) name += "-gpa" + std::to_string(extras.profit_centres);
+  if (extras.tax_codes) name += "-tax";
+  c.dir = (std::filesystem::temp_directory_path() / name).string();
   ClientBuilder b(c.dir);
   ClientProfileSpec p;
   p.name = "Benchmark Wholesale Supply Co.";
@@ -48,13 +76,16 @@ LargeClient build(int accounts, int transactions) {
   b.profile(p);
 
   std::vector<std::string> posting;
+  std::vector<std::string> income;
   for (int i = 0; i < accounts; ++i) {
     const std::string number = account_number(i);
     if (i % 25 == 0) {
-      b.heading(number, "Section " + std::to_string(i / 25 + 1));
+      b.account({.number = number, .description = "Section " + std::to_string(i / 25 + 1), .kind = "H",
+                 .tax_code = extras.tax_codes ? tax_code(i) : ""});
       continue;
     }
     AccountSpec a;
+    if (extras.tax_codes) a.tax_code = tax_code(i);
     a.number = number;
     a.description = (i % 50 == 7) ? "***DELETED***" : "Account " + std::to_string(i) + " general ledger";
     a.ytd_flag = i % 3 == 0 ? "Y" : "";
@@ -64,6 +95,7 @@ LargeClient build(int accounts, int transactions) {
       a.curpost = {base / 10, 0, 0};
     }
     if (a.description != "***DELETED***") posting.push_back(number);
+    if (number > p.firstinc) income.push_back(number);
     b.account(a);
   }
 
@@ -87,18 +119,21 @@ LargeClient build(int accounts, int transactions) {
   b.journal_description("GJ", "General Journal");
   b.journal_description("SJ", "Sales Journal");
   b.journal_description("PJ", "Purchases Journal");
+  add_profit_centres(b, income, extras.profit_centres);
   b.write();
-  for (const char* name : {"CLIENT", "GLCOA", "COA.NDX", "GLTRAN", "GLTRAN.CTL", "QLJDESC"})
-    c.input_files.push_back(c.dir + "/" + name);
+  for (const char* file : {"CLIENT", "GLCOA", "COA.NDX", "GLTRAN", "GLTRAN.CTL", "QLJDESC"})
+    c.input_files.push_back(c.dir + "/" + file);
+  if (extras.profit_centres > 0)
+    for (const char* file : {"QLGPA.IDX", "QLGPA.FIL"}) c.input_files.push_back(c.dir + "/" + file);
   return c;
 }
 
 }  // namespace
 
-const LargeClient& large_client(int accounts, int transactions) {
-  static std::map<std::pair<int, int>, std::unique_ptr<LargeClient>> made;
-  auto& slot = made[{accounts, transactions}];
-  if (!slot) slot = std::make_unique<LargeClient>(build(accounts, transactions));
+const LargeClient& large_client(int accounts, int transactions, ClientExtras extras) {
+  static std::map<std::tuple<int, int, ClientExtras>, std::unique_ptr<LargeClient>> made;
+  auto& slot = made[{accounts, transactions, extras}];
+  if (!slot) slot = std::make_unique<LargeClient>(build(accounts, transactions, extras));
   return *slot;
 }
 

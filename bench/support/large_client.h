@@ -12,6 +12,15 @@ namespace qlrpt::bench {
 // The largest count a 16-bit record number reaches.
 inline constexpr int kMaxRecords = 32767;
 
+// What a client has besides its chart and transactions.
+struct ClientExtras {
+  int profit_centres = 0;  // centres of ten sales and ten cost accounts each
+  bool tax_codes = false;  // every chart record carries a tax code
+  bool operator<(const ClientExtras& o) const {
+    return profit_centres != o.profit_centres ? profit_centres < o.profit_centres : tax_codes < o.tax_codes;
+  }
+};
+
 struct LargeClient {
   std::string dir;
   std::vector<std::string> input_files;  // the files a report reads, this machine's paths
@@ -22,7 +31,10 @@ struct LargeClient {
 // and income statement accounts) and `transactions` current-period records
 // in entries of three lines across several journals, sorted by nothing.
 // Written once per size under the system's temporary folder and reused.
-const LargeClient& large_client(int accounts, int transactions);
+// With extras: profit centres over the income accounts (a heading every 50
+// centres, a totals line every 100), and tax codes on forms, schedules and
+// letter groups of lines.
+const LargeClient& large_client(int accounts, int transactions, ClientExtras extras = {});
 
 struct ProcessRun {
   double seconds = 0;

@@ -16,7 +16,7 @@ namespace qlrpt::bench {
 namespace {
 
 const LargeClient& client_for(const ReportBench& spec, int n) {
-  return spec.client ? spec.client(n) : large_client(spec.accounts(n), spec.transactions(n));
+  return spec.client ? spec.client(n) : large_client(spec.accounts(n), spec.transactions(n), spec.extras);
 }
 
 // One run on a fresh instance, the report file open as a request leaves it.

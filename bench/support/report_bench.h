@@ -16,19 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/large_client.h"
+
 namespace qlrpt {
 class Library;
 }
 
 namespace qlrpt::bench {
 
-struct LargeClient;
-
 struct ReportBench {
   std::string name;
   // Client size for benchmark argument n.
   std::function<int(int n)> accounts;
   std::function<int(int n)> transactions;
+  ClientExtras extras{};  // profit centres, tax codes
   // Prepares the run state and calls the report (the report file is open).
   std::function<void(Library& lib, std::string& dir)> run;
   // Arguments of `ledgerly` for the same run.

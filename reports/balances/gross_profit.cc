@@ -4,10 +4,12 @@
 // delivery. Every step runs under the report's own error handler.
 #include "reports/balances/gross_profit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/host_text.h"
 #include "core/library.h"
@@ -73,9 +75,11 @@ struct Run {
   std::string second_name;  // the client's second name line, for the heading
   uint8_t periods_code = 0;
   long long centres = 0;  // entries of QLGPA.IDX
-  // Account number to chart record, the first index entry of each number
-  // above FIRSTINC; every income account, however many.
-  std::unordered_map<std::string, int16_t> income_accounts;
+  // Every index entry above FIRSTINC, however many, as (account number,
+  // chart record), sorted by number; the first entry of a number comes
+  // first.
+  std::vector<std::pair<uint64_t, int16_t>> income_accounts;
+  ChartRecord chart_record;  // the one looked up last
   Figures page{};
   Figures running{};
   std::string currency_mark;
@@ -89,12 +93,6 @@ struct Run {
 };
 
 // -- set-up
-
-std::string fyend_text(int16_t stored) {
-  std::string t = number_digits(stored);
-  if (t.size() < 4) t.insert(0, "0");
-  return t;
-}
 
 void read_client(Run& r) {
   RunState& st = r.st;
@@ -163,10 +161,14 @@ void open_files(Run& r) {
 void list_income_accounts(Run& r) {
   const long long count = std::min(r.files.record_count(kChartIndexFile), kMaxChartIndexEntries);
   r.income_accounts.reserve(static_cast<std::size_t>(count));
+  ChartIndexEntry e;
   for (long long n = 1; n <= count; ++n) {
-    const ChartIndexEntry e(r.files.record(kChartIndexFile, n));
-    if (e.ACCTNO() > r.st.FIRSTINC) r.income_accounts.emplace(e.ACCTNO(), e.COAREC());
+    e.assign(r.files.record(kChartIndexFile, n));
+    const std::string acctno = e.ACCTNO();
+    if (acctno > r.st.FIRSTINC) r.income_accounts.emplace_back(text_key(acctno), e.COAREC());
   }
+  std::stable_sort(r.income_accounts.begin(), r.income_accounts.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 // -- page heading
@@ -222,9 +224,12 @@ struct Postings {
 // The chart amounts of an income account; nothing for a slot that names no
 // income account, an entry without a chart record or a deleted account.
 std::optional<Postings> look_up(Run& r, std::string_view slot) {
-  const auto it = r.income_accounts.find(fixed(slot, 6));
-  if (it == r.income_accounts.end() || it->second <= 0) return std::nullopt;
-  const ChartRecord rec(r.files.record(kChartFile, it->second));
+  const uint64_t key = text_key(slot.substr(0, 6));
+  const auto it = std::lower_bound(r.income_accounts.begin(), r.income_accounts.end(), key,
+                                   [](const auto& entry, uint64_t k) { return entry.first < k; });
+  if (it == r.income_accounts.end() || it->first != key || it->second <= 0) return std::nullopt;
+  ChartRecord& rec = r.chart_record;
+  rec.assign(r.files.record(kChartFile, it->second));
   if (rec.is_deleted()) return std::nullopt;
   return Postings{sound_amount(rec.CURPOST1()), sound_amount(rec.CURPOST2()), sound_amount(rec.CURPOST3()),
                   sound_amount(rec.BALFWD1())};

@@ -37,21 +37,31 @@ constexpr std::size_t kDescriptionLength = 25;
 constexpr std::string_view kNoTaxCodes =
     "YOU MUST SPECIFY TAX LINE \r\nAND TAX FORM IN COA MAINTENANCE\r\nSee Demo Client for an example.";
 
-// One selected account: its tax form (5), tax line (3) and account number
-// (6), the NULs of the tax code as blanks, and its chart record. Keys sort
-// by those bytes and then by record number, so every selected account has
-// its place, whatever the chart's size.
+// One selected account. It sorts by its tax form (5 characters) and line
+// (3), the NULs of the code read as blanks, then its account number (6) and
+// its chart record number, so that every selected account has its place
+// whatever the chart's size. Form, line and number are held as integers
+// whose order is the bytes' order.
 struct TaxKey {
-  std::string key;
-  int16_t record = 0;
+  uint64_t code = 0;       // form and line
+  uint64_t acctno_record = 0;  // account number (6 bytes), then the record number
+  uint32_t line = 0;       // its description and balance in Run::lines
 
-  std::string_view form() const { return std::string_view(key).substr(0, kFormLength); }
-  std::string_view line() const { return std::string_view(key).substr(kFormLength, kLineLength); }
-  std::string acctno() const { return key.substr(kFormLength + kLineLength); }
-  friend bool operator<(const TaxKey& a, const TaxKey& b) {
-    const int c = a.key.compare(b.key);
-    return c != 0 ? c < 0 : a.record < b.record;
+  static uint64_t second_half(std::string_view acctno, int16_t record) {
+    return (text_key(acctno.substr(0, 6)) & ~uint64_t{0xffff}) | static_cast<uint16_t>(record);
   }
+  uint64_t form() const { return code >> 24; }
+  unsigned char line_start() const { return static_cast<unsigned char>(code >> 16); }
+  friend bool operator<(const TaxKey& a, const TaxKey& b) {
+    return a.code != b.code ? a.code < b.code : a.acctno_record < b.acctno_record;
+  }
+};
+
+// What an account's line shows, taken when the account is selected; the
+// descriptions lie side by side in Run::descriptions.
+struct AccountLine {
+  std::size_t description = 0;  // offset of the first 25 characters of ACCTDESC
+  double balance = 0;
 };
 
 struct Run {
@@ -67,6 +77,8 @@ struct Run {
   std::string rule1;
   std::string rule2;
   std::vector<TaxKey> keys;
+  std::vector<AccountLine> lines;
+  std::string descriptions;
   ExactTotal form_total;
   std::string kind;  // "FORM " or "SCHEDULE " of the last line written
   std::string form;  // and its form
@@ -80,12 +92,6 @@ struct Run {
 };
 
 // -- client values
-
-std::string fyend_text(int16_t stored) {
-  std::string t = number_digits(stored);
-  if (t.size() < 4) t.insert(0, "0");
-  return t;
-}
 
 void open_records(Run& r, int number, std::string_view name, std::size_t length) {
   r.last_path = r.frame.path(name);
@@ -151,17 +157,35 @@ bool names_a_form(std::string_view tax) {
   return form != "    0" && form != std::string_view("    \0", 5) && form != "     ";
 }
 
+// Chart amounts are whole cents: summed as cents, a zero balance is zero.
+int64_t cents(double amount) { return static_cast<int64_t>(round_half_even(sound_amount(amount) * 100)); }
+double units_of(int64_t c) { return static_cast<double>(c) / 100.0; }
+
+// Income statement accounts change sign, so that income shows positive; in
+// the first period their balance brought forward is still last year's.
+double balance(const Run& r, const std::string& acctno, const ChartRecord& rec) {
+  const int64_t postings = cents(rec.CURPOST1()) + cents(rec.CURPOST2()) + cents(rec.CURPOST3());
+  const int64_t with_balfwd = postings + cents(rec.BALFWD1());
+  if (acctno < r.st.FIRSTINC) return units_of(with_balfwd);
+  return -units_of(r.st.FISCALPER == 1 ? postings : with_balfwd);
+}
+
 void select_accounts(Run& r) {
   const long long count = std::min(r.files.record_count(kIndexFile), kMaxChartIndexEntries);
+  ChartIndexEntry entry;
+  ChartRecord rec;
   for (long long n = 1; n <= count; ++n) {
-    const ChartIndexEntry entry(r.files.record(kIndexFile, n));
+    entry.assign(r.files.record(kIndexFile, n));
     if (entry.COAREC() <= 0) continue;
-    const ChartRecord rec(r.files.record(kChartFile, entry.COAREC()));
+    rec.assign(r.files.record(kChartFile, entry.COAREC()));
     if (rec.is_deleted()) continue;
     std::string tax = rec.TAXCODE();
     if (!names_a_form(tax)) continue;
     std::replace(tax.begin(), tax.end(), '\0', ' ');
-    r.keys.push_back({tax + entry.ACCTNO(), entry.COAREC()});
+    const std::string acctno = entry.ACCTNO();
+    r.keys.push_back({text_key(tax), TaxKey::second_half(acctno, entry.COAREC()), static_cast<uint32_t>(r.lines.size())});
+    r.lines.push_back({r.descriptions.size(), balance(r, acctno, rec)});
+    r.descriptions.append(rec.ACCTDESC(), 0, kDescriptionLength);
   }
   std::sort(r.keys.begin(), r.keys.end());
 }
@@ -188,25 +212,11 @@ void page_heading(Run& r) {
 
 // -- accounts
 
-// Chart amounts are whole cents: summed as cents, a zero balance is zero.
-int64_t cents(double amount) { return static_cast<int64_t>(round_half_even(sound_amount(amount) * 100)); }
-double units_of(int64_t c) { return static_cast<double>(c) / 100.0; }
-
-// Income statement accounts change sign, so that income shows positive; in
-// the first period their balance brought forward is still last year's.
-double balance(const Run& r, const TaxKey& k, const ChartRecord& rec) {
-  const int64_t postings = cents(rec.CURPOST1()) + cents(rec.CURPOST2()) + cents(rec.CURPOST3());
-  const int64_t with_balfwd = postings + cents(rec.BALFWD1());
-  if (k.acctno() < r.st.FIRSTINC) return units_of(with_balfwd);
-  return -units_of(r.st.FISCALPER == 1 ? postings : with_balfwd);
-}
-
 // Lines that begin with a digit or a blank stay in one group per form; a
 // line beginning with a letter starts a group whenever that letter changes.
 bool starts_group(const TaxKey& k, const TaxKey* previous) {
   if (!previous || k.form() != previous->form()) return true;
-  const unsigned char first = static_cast<unsigned char>(k.line()[0]);
-  return first > '?' && k.line()[0] != previous->line()[0];
+  return k.line_start() > '?' && k.line_start() != previous->line_start();
 }
 
 void form_total_block(Run& r) {
@@ -217,22 +227,25 @@ void form_total_block(Run& r) {
   r.frame.count(3);
 }
 
+// The chart record was read when the account was selected; its line shows
+// what was taken then.
 void account_line(Run& r, const TaxKey& k, const TaxKey* previous) {
-  const ChartRecord rec(r.files.record(kChartFile, k.record));
-  const double amount = balance(r, k, rec);
+  const AccountLine& line = r.lines[k.line];
   if (starts_group(k, previous) && r.form_total.value() != 0) {
     form_total_block(r);
     r.frame.need(1);
     r.form_total.clear();
   }
-  const std::string kind = text_value(k.form().substr(0, 1)) != 0 ? "FORM " : "SCHEDULE ";
-  r.w.text(kind).text(k.form()).tab(20).text(k.line()).tab(28).text(mid(rec.ACCTDESC(), 0, kDescriptionLength));
-  r.w.tab(53).amount(r.mask, amount).end_line();
+  const std::string code = key_text(k.code, kFormLength + kLineLength);
+  const std::string_view form = std::string_view(code).substr(0, kFormLength);
+  const char* kind = text_value(form.substr(0, 1)) != 0 ? "FORM " : "SCHEDULE ";
+  r.w.text(kind).text(form).tab(20).text(std::string_view(code).substr(kFormLength)).tab(28).text(std::string_view(r.descriptions).substr(line.description, kDescriptionLength));
+  r.w.tab(53).amount(r.mask, line.balance).end_line();
   r.frame.count();
   r.frame.need(0);
-  r.form_total.add(amount);
+  r.form_total.add(line.balance);
   r.kind = kind;
-  r.form = std::string(k.form());
+  r.form = std::string(form);
 }
 
 void account_lines(Run& r) {

@@ -1,0 +1,29 @@
+// The income tax summary of charts of 8,000 and 32,767 accounts that all
+// carry tax codes.
+#include "bench/support/large_client.h"
+#include "bench/support/report_bench.h"
+#include "core/library.h"
+#include "reports/balances/tax_summary.h"
+
+namespace {
+
+const bool registered = [] {
+  qlrpt::bench::ReportBench b;
+  b.name = "TaxSummary";
+  b.accounts = [](int n) { return n; };
+  b.transactions = [](int) { return 0; };
+  b.extras = {.tax_codes = true};
+  b.output = std::string(qlrpt::kTaxSummaryFileName);
+  b.run = [](qlrpt::Library& lib, std::string& dir) {
+    std::string date = "113026";
+    lib.state().PRTDEST = "S";
+    qlrpt::QLTAX1(lib, dir, date);
+  };
+  b.process_args = [](const std::string& dir) {
+    return std::vector<std::string>{"call", "QLTAX1", dir, "113026", "--state", "PRTDEST=S"};
+  };
+  qlrpt::bench::register_report_bench(b, {8000, qlrpt::bench::kMaxRecords});
+  return true;
+}();
+
+}  // namespace
