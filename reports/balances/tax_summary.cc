@@ -16,7 +16,7 @@
 #include "data/client_profile.h"
 #include "output/amount_mask.h"
 #include "output/exact_total.h"
-#include "output/page.h"
+#include "output/rules.h"
 #include "output/printer_codes.h"
 #include "output/report_frame.h"
 
