@@ -44,6 +44,11 @@ class Platform {
   // Shows the dialog modally and runs it until it is ended; a platform
   // without a screen may hand it back open.
   virtual void run_dialog(DialogModel& dialog) = 0;
+
+  // The directory of the files the host names without a directory (the
+  // statement configuration and the last-client file); empty: the process's
+  // current directory.
+  virtual std::string home_directory() { return {}; }
 };
 
 }  // namespace qlrpt

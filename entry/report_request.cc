@@ -14,6 +14,7 @@
 #include "reports/transactions/ledger.h"
 #include "output/rules.h"
 #include "output/report_file.h"
+#include "statements/statement_run.h"
 
 namespace qlrpt {
 
@@ -26,6 +27,7 @@ constexpr ReportEntries kLibraryEntries{
     .PRNTJRNL = PRNTJRNL,
     .PRINTLEDGER = PRINTLEDGER,
     .TRIALBALANCE = TRIALBALANCE,
+    .PRTCIPX = PRTCIPX,
     .GPAX = GPAX,
     .QLTAX1 = QLTAX1,
 };

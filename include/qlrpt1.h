@@ -114,6 +114,25 @@ QLRPT1_API void GPAX(QLTEXT* clientId, QLTEXT* outMode);
  * closes every file and shows "Error " and its number with " -- Click OK
  * to exit ", delivering nothing. An empty *clientId does nothing. */
 QLRPT1_API void QLTAX1(QLTEXT* clientId, QLTEXT* reportDate);
+/* PRTCIPX: the financial statement of the client directory *clientId,
+ * printed line by line from its layout (QLCIP. and CIP.NDX) with the
+ * configuration QLCONFIG.F<set> (set = the run state's LEDGOPT, 0 taken as
+ * 1; in the current directory, or in LEDGERLY_HOME when that is set). The
+ * statement type "1", "2" or "3" is the run state's STMTTYPE. *outMode "S"
+ * writes the report file the caller opened (REPORTPROC does) in screen form
+ * and shows it in the viewer; "P" writes it in printer form, with footers,
+ * and prints it; "PX" appends a type "1" statement to QLFS.DSK of the client
+ * and delivers nothing; any other mode writes the open report file in
+ * printer form and delivers nothing. A run that reaches its output writes
+ * DEFAULT.I<set> (one line: the client in double quotes) beside the
+ * configuration and marks the statements printed in GLTRAN.CTL. Neither
+ * text is changed. An empty *clientId or "A" does nothing. A layout without
+ * entries ends with "No CIP Records to print", a periods code above 13 with
+ * "Warning: Number of yearly periods incorrect"; any other failure (no
+ * report file open, a directory that does not exist) shows its number and
+ * " -- Hit <RETURN> to exit " and ends the run with every file closed and
+ * nothing delivered. */
+QLRPT1_API void PRTCIPX(QLTEXT* clientId, QLTEXT* outMode);
 
 /* REPORTPROC: the general entry. For the client directory *clientId and the
  * report type *reportType ("JRNL", "LEDG", "TB", "CIP", "YTD", "GPA", "DET",

@@ -82,6 +82,12 @@ std::string AmountMask::format(double value) const {
 // The common case: the scaled value fits a 64-bit whole number, and the
 // whole text, blanks and trailing part included, is built right to left in
 // one buffer.
+std::string AmountMask::format_hundredths(int64_t cents) const {
+  if (decimals_ != 2) return format(static_cast<double>(cents) / 100);
+  const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  return format_scaled(magnitude, cents < 0);
+}
+
 std::string AmountMask::format_scaled(uint64_t n, bool negative) const {
   char buf[128];
   char* const end = buf + sizeof buf;

@@ -22,6 +22,9 @@ class AmountMask {
   static AmountMask parse(std::string_view mask);
 
   std::string format(double value) const;
+  // An exact amount in hundredths, without a trip through a double: sums of
+  // many packed amounts stay exact to the cent at any size.
+  std::string format_hundredths(int64_t cents) const;
   std::size_t width() const { return integer_positions_ + (has_point_ ? 1 + decimals_ : 0) + trailing_.size(); }
 
  private:

@@ -21,12 +21,15 @@ class FakePlatform : public Platform {
   CalendarDate today() override { return today_date; }
   void sleep_ms(int milliseconds) override;
   void run_dialog(DialogModel& dialog) override;
+  std::string home_directory() override { return home; }
 
   // "message [TITLE] TEXT", "run COMMAND", "printer PATH", "print COMMAND",
   // "beep", "sleep MS", "dialog", in call order.
   std::vector<std::string> events;
   std::string printer_choice;
   CalendarDate today_date{2026, 12, 21};
+  // The directory of the statement configuration and last-client files.
+  std::string home;
   // Runs while the dialog is shown; without one the dialog is left as it is.
   std::function<void(DialogModel&)> dialog_script;
   // Runs inside run_and_wait, while the viewer would be open (a test can look

@@ -144,4 +144,6 @@ void LinuxPlatform::run_dialog(DialogModel& dialog) {
   if (screen.ok()) run_terminal_dialog(terminal_, dialog);
 }
 
+std::string LinuxPlatform::home_directory() { return env("LEDGERLY_HOME"); }
+
 }  // namespace qlrpt

@@ -15,6 +15,7 @@
 //   DLLPrint         each command is appended as a line to LEDGERLY_PRINT_LOG
 //   beep             the bell on standard error, when it is a terminal
 //   today            the clock, or LEDGERLY_TODAY=YYYY-MM-DD
+//   home directory   LEDGERLY_HOME, else the current directory
 //
 // Programs are started directly from an argument vector, never by a shell.
 #pragma once
@@ -40,6 +41,7 @@ class LinuxPlatform : public Platform {
   CalendarDate today() override;
   void sleep_ms(int milliseconds) override;
   void run_dialog(DialogModel& dialog) override;
+  std::string home_directory() override;
 
   // Drives the options dialog; the host program installs it.
   std::function<void(DialogModel&)> dialog_driver;

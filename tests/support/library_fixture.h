@@ -15,6 +15,10 @@
 namespace qlrpt::testing {
 
 struct LibraryFixture {
+  // The files named without a directory go to the client directory too, not
+  // to the tests' working directory.
+  LibraryFixture() { platform.home = dir.path(); }
+
   TempDir dir;
   FakePlatform platform;
   Library lib{platform};

@@ -8,6 +8,7 @@
 #include "data/journal_descriptions.h"
 #include "data/period_files.h"
 #include "data/profit_centres.h"
+#include "data/statement_config.h"
 #include "data/statement_layout.h"
 #include "data/ytd_detail.h"
 #include "core/host_text.h"
