@@ -407,6 +407,146 @@ Entries marine_november() {
   return out;
 }
 
+// -- financial statements
+
+using C = StatementCodeSpec;
+
+// One line of the statement layout: its text, its code and the accounts
+// whose balances the host would have summed into its amounts.
+struct DemoStatementLine {
+  const char* text;
+  StatementCodeSpec code;
+  std::vector<std::string> accounts{};
+  bool net_income = false;  // the year's income statement accounts together
+};
+
+// A balance sheet and an income statement as a small business's accountant
+// lays them out: level 1 lines under subtotals of level 2 and 3, totals of
+// level 9 that clear themselves, a cash group, credits printed with their
+// sign reversed, "$" on the first line and the totals of each column.
+std::vector<DemoStatementLine> demo_statement_layout() {
+  return {
+      {"BALANCE SHEET", C{.kind = 'H', .text_column = 'C', .spacing = 'P', .underline = 'S'}},
+      {"ASSETS", C{.kind = 'H', .text_column = '1'}},
+      {"Current assets", C{.kind = 'H', .text_column = '3', .underline = 'S'}},
+      {"Cash", C{.kind = 'A', .text_column = '4', .currency = '$', .level = '1'}},
+      {"Operating account", C{.kind = 'N', .level = '1', .second_kind = 'R'}, {"1010"}},
+      {"Payroll account", C{.kind = 'N', .level = '1', .second_kind = 'R'}, {"1020"}},
+      {"Petty cash and register float", C{.kind = 'N', .level = '1', .second_kind = 'R'}, {"1030", "1040"}},
+      {"Marine till", C{.kind = 'N', .level = '1', .second_kind = 'R'}, {"1050"}},
+      {"End of cash", C{.kind = 'N', .second_kind = 'T'}},
+      {"Accounts receivable", C{.kind = 'R', .text_column = '4', .level = '1'}, {"1100"}},
+      {"Less allowance for doubtful accts", C{.kind = 'R', .text_column = '6', .level = '1'}, {"1150"}},
+      {"Inventory", C{.kind = 'R', .text_column = '4', .level = '1'}, {"1200", "1210", "1220", "1230", "1250"}},
+      {"Prepaid insurance", C{.kind = 'R', .text_column = '4', .level = '1', .zero = 'N'}, {"1300"}},
+      {"Total current assets", C{.kind = 'T', .text_column = '4', .amount_column = '1', .level = '2'}},
+      {".", C{.spacing = '1'}},
+      {"Property and equipment", C{.kind = 'H', .text_column = '3', .underline = 'S'}},
+      {"Store fixtures", C{.kind = 'R', .text_column = '4', .level = '1'}, {"1500"}},
+      {"Delivery vehicle", C{.kind = 'R', .text_column = '4', .level = '1'}, {"1600"}},
+      {"Less accumulated depreciation", C{.kind = 'R', .text_column = '6', .level = '1'}, {"1510", "1610"}},
+      {"Net property and equipment", C{.kind = 'T', .text_column = '4', .amount_column = '1', .level = '1'}},
+      {"Security deposits", C{.kind = 'R', .text_column = '3', .amount_column = '1', .level = '1'}, {"1400"}},
+      {"TOTAL ASSETS", C{.kind = 'T', .text_column = '1', .amount_column = '2', .currency = '$', .underline = 'D', .level = '9'}},
+      {".", C{.spacing = '1'}},
+      {"LIABILITIES AND OWNER'S EQUITY", C{.kind = 'H', .text_column = '1'}},
+      {"Current liabilities", C{.kind = 'H', .text_column = '3', .underline = 'S'}},
+      {"Accounts payable", C{.kind = 'R', .sign = 'C', .text_column = '4', .currency = '$', .level = '1'}, {"2010"}},
+      {"Sales tax payable", C{.kind = 'R', .sign = 'C', .text_column = '4', .level = '1'}, {"2100"}},
+      {"Payroll taxes payable", C{.kind = 'R', .sign = 'C', .text_column = '4', .level = '1'}, {"2200"}},
+      {"Accrued expenses", C{.kind = 'R', .sign = 'C', .text_column = '4', .level = '1'}, {"2300"}},
+      {"Customer deposits", C{.kind = 'R', .sign = 'C', .text_column = '4', .level = '1', .zero = 'N'}, {"2400"}},
+      {"Total current liabilities", C{.kind = 'T', .sign = 'C', .text_column = '4', .amount_column = '1', .level = '2'}},
+      {"Bank loan", C{.kind = 'R', .sign = 'C', .text_column = '3', .amount_column = '1', .level = '1'}, {"2500"}},
+      {"Marine fit-out loan", C{.kind = 'R', .sign = 'C', .text_column = '3', .amount_column = '1', .level = '1'}, {"2600"}},
+      {"Total liabilities", C{.kind = 'T', .sign = 'C', .text_column = '3', .amount_column = '2', .underline = 'S', .level = '3'}},
+      {".", C{.spacing = '1'}},
+      {"Owner's equity", C{.kind = 'H', .text_column = '3', .underline = 'S'}},
+      {"Capital stock", C{.kind = 'R', .sign = 'C', .text_column = '4', .level = '1'}, {"3010"}},
+      {"Retained earnings", C{.kind = 'R', .sign = 'C', .text_column = '4', .level = '1'}, {"3100"}},
+      {"Net income for the year to date", C{.kind = 'R', .sign = 'C', .text_column = '4', .level = '1'}, {}, true},
+      {"Owner's drawings", C{.kind = 'R', .sign = 'C', .text_column = '4', .level = '1'}, {"3200"}},
+      {"Total owner's equity", C{.kind = 'T', .sign = 'C', .text_column = '4', .amount_column = '1', .level = '2'}},
+      {"TOTAL LIABILITIES AND EQUITY", C{.kind = 'T', .sign = 'C', .text_column = '1', .amount_column = '2', .currency = '$', .underline = 'D', .level = '9'}},
+
+      {"STATEMENT OF INCOME", C{.kind = 'H', .text_column = 'C', .spacing = 'P', .underline = 'S'}},
+      {"Sales", C{.kind = 'H', .text_column = '1', .underline = 'S'}},
+      {"Hardware", C{.kind = 'R', .sign = 'C', .text_column = '3', .currency = '$', .level = '1'}, {"4010"}},
+      {"Garden centre", C{.kind = 'R', .sign = 'C', .text_column = '3', .level = '1'}, {"4020"}},
+      {"Paint", C{.kind = 'R', .sign = 'C', .text_column = '3', .level = '1'}, {"4030"}},
+      {"Lumber", C{.kind = 'R', .sign = 'C', .text_column = '3', .level = '1'}, {"4040"}},
+      {"Marine chandlery", C{.kind = 'R', .sign = 'C', .text_column = '3', .level = '1'},
+       {"4110", "4120", "4130", "4140", "4150", "4160", "4170", "4180", "4190", "4200", "4210", "4220", "4230",
+        "4240", "4250", "4260", "4270"}},
+      {"Less returns and allowances", C{.kind = 'R', .sign = 'C', .text_column = '5', .level = '1'}, {"4090"}},
+      {"Net sales", C{.kind = 'T', .sign = 'C', .text_column = '1', .amount_column = '1', .level = '2'}},
+      {"Cost of sales", C{.kind = 'H', .text_column = '1', .spacing = '1', .underline = 'S'}},
+      {"Merchandise", C{.kind = 'R', .text_column = '3', .level = '1'}, {"5010", "5020", "5030", "5040"}},
+      {"Marine merchandise", C{.kind = 'R', .text_column = '3', .level = '1'},
+       {"5110", "5120", "5130", "5140", "5150", "5160", "5170", "5180", "5190", "5200", "5210", "5220", "5230",
+        "5240", "5250", "5260"}},
+      {"Marine service labour", C{.kind = 'R', .text_column = '3', .level = '1'}, {"5205"}},
+      {"Freight in", C{.kind = 'R', .text_column = '3', .level = '1'}, {"5090", "5290"}},
+      {"Total cost of sales", C{.kind = 'T', .text_column = '1', .amount_column = '1', .level = '1'}},
+      {"GROSS PROFIT", C{.kind = 'T', .sign = 'C', .text_column = '0', .amount_column = '2', .underline = 'S', .level = '3'}},
+      {"Operating expenses", C{.kind = 'H', .text_column = '1', .spacing = '1', .underline = 'S'}},
+      {"Wages and payroll taxes", C{.kind = 'R', .text_column = '3', .level = '1'}, {"6010", "6020"}},
+      {"Rent", C{.kind = 'R', .text_column = '3', .level = '1'}, {"6100"}},
+      {"Storage unit rent", C{.kind = 'R', .text_column = '3', .level = '1', .zero = 'N'}, {}},
+      {"Utilities and telephone", C{.kind = 'R', .text_column = '3', .level = '1'}, {"6110", "6120"}},
+      {"Insurance", C{.kind = 'R', .text_column = '3', .level = '1'}, {"6200"}},
+      {"Repairs, maintenance and vehicle", C{.kind = 'R', .text_column = '3', .level = '1'}, {"6300", "6310"}},
+      {"***DELETED***", C{.kind = 'R', .text_column = '3', .level = '1'}, {"6320"}},
+      {"Advertising", C{.kind = 'R', .text_column = '3', .level = '1'}, {"6400"}},
+      {"Office, bank and card charges", C{.kind = 'R', .text_column = '3', .level = '1'}, {"6410", "6500", "6510"}},
+      {"Professional fees", C{.kind = 'R', .text_column = '3', .level = '1'}, {"6600"}},
+      {"Depreciation", C{.kind = 'R', .text_column = '3', .level = '1'}, {"6700"}},
+      {"Bad debts and miscellaneous", C{.kind = 'R', .text_column = '3', .level = '1'}, {"6800", "6900"}},
+      {"Total operating expenses", C{.kind = 'T', .text_column = '1', .amount_column = '1', .level = '1'}},
+      {"OPERATING INCOME", C{.kind = 'T', .sign = 'C', .text_column = '0', .amount_column = '2', .underline = 'S', .level = '4'}},
+      {".", C{.spacing = '1'}},
+      {"Interest income", C{.kind = 'R', .sign = 'C', .text_column = '1', .level = '1'}, {"4500"}},
+      {"Interest expense", C{.kind = 'R', .sign = 'C', .text_column = '1', .level = '1'}, {"7010"}},
+      {"INCOME BEFORE INCOME TAXES", C{.kind = 'T', .sign = 'C', .text_column = '0', .amount_column = '2', .level = '5'}},
+      {"Income taxes", C{.kind = 'R', .sign = 'C', .text_column = '1', .amount_column = '1', .level = '1'}, {"7100"}},
+      {"NET INCOME", C{.kind = 'T', .sign = 'C', .text_column = '0', .amount_column = '2', .currency = '$', .underline = 'D', .level = '9'}},
+  };
+}
+
+// The layout lines with the amounts the host keeps in them: the period's
+// postings (AMT1), the balance brought forward into the period (slot 1) and
+// last year's figure (slot 12).
+void add_statements(ClientBuilder& b, const std::map<std::string, Cents>& november_moved,
+                    const std::map<std::string, Cents>& november_opening) {
+  int key = 0;
+  for (const DemoStatementLine& l : demo_statement_layout()) {
+    Cents moved = 0, opening = 0;
+    const auto add = [&](const std::string& account) {
+      if (auto it = november_moved.find(account); it != november_moved.end()) moved += it->second;
+      if (auto it = november_opening.find(account); it != november_opening.end()) opening += it->second;
+    };
+    for (const std::string& a : l.accounts) add(a);
+    if (l.net_income)
+      for (const DemoAccount& a : kChart)
+        if (std::string(a.number) >= "4000") add(a.number);
+    StatementLineSpec spec{.key = "L" + std::to_string(10000 + 10 * ++key).substr(1), .text = l.text, .code = statement_code(l.code)};
+    spec.amt[0] = money(moved);
+    spec.bal[0] = money(opening);
+    // Last year ran at about nine tenths of this year, line by line.
+    const Cents this_year = moved + opening;
+    spec.bal[11] = money(this_year - this_year / (8 + key % 5));
+    b.statement_line(spec);
+  }
+}
+
+StatementConfigSpec demo_statement_config() {
+  return {.pitch = "10",
+          .currsym = "$",
+          .lines = {"MARSH & TATE, CPAs", "Westport", "", "FINANCIAL STATEMENTS",
+                    "Prepared from the books of the company", "without audit or review by Marsh & Tate.",
+                    "See accountants' compilation report."}};
+}
+
 // Detail in the order the ledger lists it: accounts in index order, each
 // account's transactions by record number; no memo lines.
 Entries ledger_order(const Entries& period) {
@@ -461,7 +601,16 @@ void write_demo_client(const std::string& dir) {
     b.account(spec);
   }
 
-  b.transactions(november()).transactions(marine_november()).post_transactions();
+  const Entries nov = november();
+  const Entries marine = marine_november();
+  std::map<std::string, Cents> november_moved, november_opening;
+  for (const Entries* entries : {&nov, &marine})
+    for (const TransactionSpec& t : *entries)
+      if (t.account != "*") november_moved[t.account] += std::llround(t.amount * 100);
+  for (const auto& [number, bal] : balances) november_opening[number] = bal.back();
+  add_statements(b, november_moved, november_opening);
+
+  b.transactions(nov).transactions(marine).post_transactions();
   b.control({.jrnltotal = 0, .printflags = ""});
   b.closed_period(kClosedMonths, months.back(), {.jrnltotal = 0, .printflags = "   PP  P"});
   for (int m = 1; m <= kClosedMonths; ++m) b.ytd_detail(m, ledger_order(months[static_cast<std::size_t>(m - 1)]));
@@ -508,6 +657,9 @@ void write_demo_client(const std::string& dir) {
   b.profit_centre({.key = "GP900", .description = "OTHER INCOME", .type = "H"});
   centre("GP910", "Interest income", {"4500"}, {});
   b.write();
+  // The configuration is the host's, outside any client directory; the demo
+  // keeps set 1 beside the client (scripts/demo points LEDGERLY_HOME there).
+  ClientBuilder::write_statement_config(dir, 1, demo_statement_config());
 }
 
 }  // namespace qlrpt

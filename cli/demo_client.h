@@ -2,8 +2,9 @@
 // a hundred accounts carrying tax codes, a marine chandlery opened in
 // November, a fiscal year ending December 31 of which ten months are closed,
 // the journal entries of November 2026, year-to-date detail for the closed
-// months and profit centres for the gross profit analysis. The same
-// directory comes out on every run.
+// months, profit centres for the gross profit analysis, and the layout of its
+// balance sheet and income statement with the statement configuration
+// "QLCONFIG.F1" beside it. The same directory comes out on every run.
 #pragma once
 
 #include <string>

@@ -302,6 +302,21 @@ void ClientBuilder::write() const {
   for (const auto& [name, bytes] : files()) write_bytes(dir_ + "/" + name, bytes);
 }
 
+std::string statement_code(const StatementCodeSpec& c) {
+  std::string code(20, ' ');
+  code[0] = c.kind;
+  code[2] = c.sign;
+  code[3] = c.text_column;
+  code[4] = c.amount_column;
+  code[5] = c.currency;
+  code[6] = c.spacing;
+  code[7] = c.underline;
+  code[8] = c.level;
+  code[9] = c.zero;
+  code[11] = c.second_kind;
+  return code;
+}
+
 std::string ClientBuilder::statement_config_bytes(const StatementConfigSpec& c) {
   std::vector<StatementConfigRecord> records(1 + kStatementConfigLines);
   records[0] = blank_record<StatementConfigRecord>();

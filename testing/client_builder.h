@@ -74,6 +74,22 @@ struct ProfitCentreSpec {
   std::vector<std::string> costs{};  // up to 10 account numbers
 };
 
+// A statement line code by its positions (from 1); every other position
+// holds a blank.
+struct StatementCodeSpec {
+  char kind = ' ';           // 1: "R", "N", "H", "T", "A"
+  char sign = ' ';           // 3: "C" reverses the sign
+  char text_column = ' ';    // 4: "0"-"9", "C"
+  char amount_column = ' ';  // 5: "1", "2"
+  char currency = ' ';       // 6: the currency symbol
+  char spacing = ' ';        // 7: "P", "1"-"9"
+  char underline = ' ';      // 8: "S", "D"
+  char level = ' ';          // 9: "0"-"9"
+  char zero = ' ';           // 10: "N" leaves zero lines out
+  char second_kind = ' ';    // 12: "R", "T"
+};
+std::string statement_code(const StatementCodeSpec& c);
+
 struct StatementLineSpec {
   std::string key{};
   std::string text{};  // 35 characters: DESC (30) then DESCX (5)
