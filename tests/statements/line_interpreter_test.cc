@@ -170,7 +170,7 @@ TEST_F(Interpreter, LinesByTheirCodes) {
       {"a member with text writes it after the group text; the closing line's sign applies",
        {line("Cash", {.kind = 'A', .text_column = '0'}), line("a", {.kind = 'R', .text_column = '4', .second_kind = 'R'}, 100, 100),
         line("end", {.kind = 'N', .sign = 'C', .second_kind = 'T'})},
-       {at_columns({{1, "Cash"}, {5, text35("a")}, {48, "      <1.00>       <1.00>"}})}},
+       {at_columns({{1, "Cash"}, {5, text35("a")}, {48, "       <1.00>       <1.00>"}})}},
       {"levels 0 and 1 into a level 2 total, twice; then nothing left below it",
        {line("a", {.kind = 'R', .text_column = '0', .level = '0'}, 100, 100),
         line("b", {.kind = 'R', .level = '1'}, 200, 200), line("T2", {.kind = 'T', .level = '2'}),
