@@ -1,0 +1,154 @@
+// The statement layout record, the configuration reader with its footer
+// wrap, and the last-client file.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/host_text.h"
+#include "data/byte_order.h"
+#include "data/last_client.h"
+#include "data/statement_config.h"
+#include "data/statement_layout.h"
+#include "testing/client_builder.h"
+#include "tests/support/library_fixture.h"
+
+namespace qlrpt {
+namespace {
+
+using testing::read_file;
+using testing::write_file;
+
+TEST(StatementLineRecord, TextCodeAndAmountsAsTheStatementUsesThem) {
+  StatementLineRecord r;
+  r.set_DESC("Cash at bank");
+  std::string bytes = r.bytes();
+  bytes.replace(56, 5, std::string("A\0\t\rB", 5));
+  write_packed(bytes, 61, {-1, 99});   // AMT1 -0.01
+  write_packed(bytes, 66, {2, 50});    // AMT2 2.50
+  write_packed(bytes, 71, {10, 0});    // AMT3 10.00
+  write_packed(bytes, 76, {100, 5});   // slot 1 100.05
+  write_packed(bytes, 76 + 5 * 11, {-13, 66});  // slot 12 -12.34
+  write_packed(bytes, 76 + 5 * 13, {999, 0});   // slot 14, never read
+  const StatementLineRecord line(bytes);
+  EXPECT_EQ(line.line_text(), fixed("Cash at bank", 30) + "A   B");
+  EXPECT_EQ(line.PERIODAMT(), 249);
+  EXPECT_EQ(line.YTDAMT(2), 249 + 1000 + 10005);
+  EXPECT_EQ(line.YTDAMT(1), 249);
+  EXPECT_EQ(line.LASTYEARAMT(), -1234);
+  EXPECT_FALSE(line.is_deleted());
+
+  // A record past the end of the file: NUL text and code, zero amounts.
+  const StatementLineRecord zero;
+  EXPECT_EQ(zero.line_text(), std::string(30, '\0') + "     ");
+  EXPECT_EQ(zero.code(1), '\0');
+  EXPECT_EQ(zero.YTDAMT(5), 0);
+  EXPECT_FALSE(zero.is_deleted());
+
+  StatementLineRecord deleted;
+  deleted.set_DESC("***DELETED***");
+  EXPECT_TRUE(deleted.is_deleted());
+}
+
+class StatementConfigFile : public ::testing::Test, public testing::LibraryFixture {
+ protected:
+  StatementConfig load(std::string_view client_title = "") {
+    return load_statement_config(lib.files(), 4, dir.file("QLCONFIG.F1"), client_title);
+  }
+};
+
+TEST_F(StatementConfigFile, MissingFileIsCreatedAndReadsAsEmpty) {
+  const StatementConfig c = load();
+  EXPECT_TRUE(testing::file_exists(dir.file("QLCONFIG.F1")));
+  EXPECT_EQ(c.scale, 1);
+  EXPECT_FALSE(c.pitch12);
+  EXPECT_EQ(c.CURRSYM, std::string(1, '\0'));
+  EXPECT_EQ(c.STMTTITLE, "");
+  EXPECT_EQ(c.FOOT1, " ");
+  EXPECT_EQ(c.FOOT2, " ");
+  EXPECT_FALSE(lib.files().is_open(4));
+}
+
+TEST_F(StatementConfigFile, PitchSymbolTitleAndFooters) {
+  ClientBuilder::write_statement_config(
+      client(), 1, {.pitch = "12", .currsym = "$", .lines = {"a", "b", "c", "TITLE  ", "Foot one  ", "and two", "Second  "}});
+  StatementConfig c = load();
+  EXPECT_DOUBLE_EQ(c.scale, 1.2);
+  EXPECT_TRUE(c.pitch12);
+  EXPECT_EQ(c.CURRSYM, "$");
+  EXPECT_EQ(c.STMTTITLE, "TITLE");
+  EXPECT_EQ(c.FOOT1, "Foot one and two");
+  EXPECT_EQ(c.FOOT2, " Second");
+
+  // The client's own title wins; blanks are not one.
+  EXPECT_EQ(load("  Own title").STMTTITLE, "  Own title");
+  EXPECT_EQ(load("   ").STMTTITLE, "TITLE");
+
+  ClientBuilder::write_statement_config(client(), 1, {.pitch = " 8"});
+  c = load();
+  EXPECT_DOUBLE_EQ(c.scale, 0.8);
+  EXPECT_FALSE(c.pitch12);
+  ClientBuilder::write_statement_config(client(), 1, {.pitch = "  "});
+  EXPECT_EQ(load().scale, 1);
+}
+
+// Records past the end are empty lines; a record cut off by the end of the
+// file holds what the file has of it.
+TEST_F(StatementConfigFile, ConfigurationOfAnyLength) {
+  const std::string full = ClientBuilder::statement_config_bytes(
+      {.pitch = "10", .currsym = "#", .lines = {"", "", "", "Title line", "Five", "Six", "Seven"}});
+  for (std::size_t length = 0; length <= full.size(); ++length) {
+    write_file(dir.file("QLCONFIG.F1"), full.substr(0, length));
+    const StatementConfig c = load();
+    const auto line = [&](int k) {
+      const std::size_t start = static_cast<std::size_t>(k) * 35;
+      return length > start ? rtrim(full.substr(start, std::min<std::size_t>(35, length - start))) : std::string();
+    };
+    EXPECT_EQ(c.CURRSYM, length > 21 ? "#" : std::string(1, '\0')) << length;
+    EXPECT_EQ(c.STMTTITLE, line(4)) << length;
+    EXPECT_EQ(c.FOOT1, line(5) + " " + line(6)) << length;
+    EXPECT_EQ(c.FOOT2, " " + line(7)) << length;
+  }
+}
+
+TEST(FooterWrap, BreaksAfterTheLastBlankAmongTheFirst55) {
+  struct Case {
+    std::string foot1, foot2, want1, want2;
+  };
+  const std::string a35 = "Prepared without audit or review by";  // 35
+  const std::string b35 = "the accountants named on the report";  // 35
+  const Case cases[] = {
+      // 55 characters: no wrap, FOOT2 keeps its blanks.
+      {std::string(54, 'x') + "y", "  tail ", std::string(54, 'x') + "y", "  tail "},
+      // 71 characters, the two lines joined: the break after "accountants".
+      {a35 + " " + b35, " See report ", a35 + " the accountants ", "named on the report See report"},
+      // Position 56 a blank: the break is still the last blank within 55.
+      {std::string(30, 'a') + " " + std::string(24, 'b') + " cc", " x", std::string(30, 'a') + " ",
+       std::string(24, 'b') + " cc x"},
+      // No blank within 55 (never from a file): 55 characters stay.
+      {std::string(60, 'z'), " x", std::string(55, 'z'), "zzzzz x"},
+  };
+  for (const Case& c : cases) {
+    std::string f1 = c.foot1, f2 = c.foot2;
+    wrap_footers(f1, f2);
+    EXPECT_EQ(f1, c.want1) << c.foot1;
+    EXPECT_EQ(f2, c.want2) << c.foot1;
+    EXPECT_LE(f1.size(), kFooterWidth);
+  }
+}
+
+TEST(LastClientFile, OneLineWhateverWasThere) {
+  testing::LibraryFixture f;
+  const std::string path = f.dir.file("DEFAULT.I1");
+  write_file(path, "\"an older and much longer client directory\"\r\n");
+  write_last_client(f.lib.files(), 5, path, "C:\\CLIENTS\\0417");
+  EXPECT_EQ(read_file(path), "\"C:\\CLIENTS\\0417\"\r\n");
+  EXPECT_FALSE(f.lib.files().is_open(5));
+}
+
+TEST(HomeFilePath, BareNameOrInTheHomeDirectory) {
+  EXPECT_EQ(home_file_path("", "QLCONFIG.F1"), "QLCONFIG.F1");
+  EXPECT_EQ(home_file_path("/srv/ledgerly", "DEFAULT.I2"), "/srv/ledgerly/DEFAULT.I2");
+}
+
+}  // namespace
+}  // namespace qlrpt
