@@ -543,7 +543,7 @@ StatementConfigSpec demo_statement_config() {
   return {.pitch = "10",
           .currsym = "$",
           .lines = {"MARSH & TATE, CPAs", "Westport", "", "FINANCIAL STATEMENTS",
-                    "Prepared from the books of the company", "without audit or review by Marsh & Tate.",
+                    "Prepared from the company's books", "without audit or review by us.",
                     "See accountants' compilation report."}};
 }
 
