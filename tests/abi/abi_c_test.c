@@ -110,6 +110,31 @@ static void test_trialbalance(const char* dir) {
   QLTextFree(mode);
 }
 
+/* PRTCIPX on a client without a layout: the index is created empty and
+ * the run ends with its message, writing no last-client file; an empty
+ * client identifier does nothing at all. Both texts are left as given. */
+static void test_prtcipx(const char* dir) {
+  char client_dir[2048];
+  snprintf(client_dir, sizeof client_dir, "%s/cip", dir);
+  mkdir(client_dir, 0777);
+  write_empty(client_dir, "CLIENT");
+
+  QLTEXT client = text(client_dir);
+  QLTEXT mode = text("PX");
+  PRTCIPX(&client, &mode);
+  CHECK(QLTextLength(mode) == 2 && memcmp(mode, "PX", 2) == 0);
+  CHECK(QLTextLength(client) == (int32_t)strlen(client_dir) && memcmp(client, client_dir, strlen(client_dir)) == 0);
+  CHECK(exists(client_dir, "CIP.NDX") && exists(client_dir, "QLCIP"));
+  CHECK(!exists(client_dir, "QLFS.DSK"));
+  CHECK(!exists(client_dir, "DEFAULT.I1"));
+  QLTextFree(client);
+
+  client = NULL;
+  PRTCIPX(&client, &mode);
+  CHECK(client == NULL && QLTextLength(mode) == 2);
+  QLTextFree(mode);
+}
+
 /* REPORTPROC without a screen: the dialog is confirmed at once. The gross
  * profit analysis of a client without profit centres gets its report file
  * and marks itself printed; a type that is none can only be cancelled. */
@@ -196,6 +221,7 @@ int main(int argc, char** argv) {
   test_filedatetime(dir);
   test_trialbalance(dir);
   test_gpax(dir);
+  test_prtcipx(dir);
   test_reportproc(dir);
   /* Set and empty: the printer choice is "nothing to print", even on a terminal. */
   setenv("LEDGERLY_PRINTER", "", 1);

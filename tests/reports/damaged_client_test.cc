@@ -20,6 +20,7 @@
 #include "reports/transactions/journal.h"
 #include "reports/transactions/ledger.h"
 #include "testing/client_builder.h"
+#include "statements/statement_run.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {
@@ -85,15 +86,45 @@ void write_damaged_client(Damage& d, const std::string& dir) {
   testing::write_file(dir + "/QLGPA.IDX", index);
 }
 
+// The statement layout: random or plausible lines (every line kind, codes
+// of garbage), index entries of 0, negative or past the end of the line
+// file, and a configuration file of any length.
+void write_damaged_statements(Damage& d, const std::string& dir) {
+  static constexpr std::string_view kCodeBytes = "RNHTA C0123456789PSDN$\x01";
+  std::string lines;
+  const int count = d.below(40);
+  for (int k = 0; k < count; ++k) {
+    std::string rec = d.record(146);
+    if (d.below(2) == 0)
+      for (std::size_t p = 36; p < 56; ++p) rec[p] = kCodeBytes[static_cast<std::size_t>(d.below(static_cast<int>(kCodeBytes.size())))];
+    if (d.below(8) == 0) rec.replace(6, 30, std::string(d.below(2) ? "." : "_") + std::string(29, ' '));
+    lines += rec;
+  }
+  testing::write_file(dir + "/QLCIP", d.below(5) == 0 ? std::string() : lines);
+  std::string index;
+  const int entries = d.below(60);
+  for (int k = 0; k < entries; ++k) {
+    std::string e(8, ' ');
+    const int pick = d.below(6);
+    write_le16(e, 6, static_cast<int16_t>(pick == 0 ? 0 : pick == 1 ? -d.below(32768) : pick == 2 ? 32767 : 1 + d.below(count + 3)));
+    index += e;
+  }
+  if (d.below(4) == 0) index.resize(index.size() + static_cast<std::size_t>(d.below(8)), '\x7f');
+  testing::write_file(dir + "/CIP.NDX", index);
+  std::string config = d.file(35, 10);
+  config.resize(static_cast<std::size_t>(d.below(static_cast<int>(config.size()) + 40)), ' ');
+  testing::write_file(dir + "/QLCONFIG.F1", config);
+}
+
 // The control record after a run may differ from the one before only in
-// JRNLTOTAL (bytes 2 to 9) and in the printed positions 2, 4, 5 and 8.
+// JRNLTOTAL (bytes 2 to 9) and in the printed positions 2, 3, 4, 5 and 8.
 void expect_control_kept(const std::string& before, const std::string& after, unsigned seed) {
   std::string want = before.substr(0, 39);
   want.resize(39, '\0');
   std::string got = after.substr(0, 39);
   got.resize(39, '\0');
   for (std::size_t i = 0; i < 39; ++i) {
-    const bool may_change = (i >= 2 && i <= 9) || i == 11 || i == 13 || i == 14 || i == 17;
+    const bool may_change = (i >= 2 && i <= 9) || i == 11 || i == 12 || i == 13 || i == 14 || i == 17;
     if (!may_change) {
       EXPECT_EQ(got[i], want[i]) << "seed " << seed << ", control byte " << i;
     } else if (i > 9 && got[i] != want[i]) {
@@ -122,18 +153,21 @@ TEST(DamagedClient, EveryReportRunsToTheEndAndKeepsTheControlRecord) {
         std::string date = "113026";
         QLTAX1(lib, client, date);
       },
+      PRTCIPX,
   };
   const char* modes[] = {"S", "P", "X", "PX"};
-  for (unsigned seed = 1; seed <= 100; ++seed) {
+  for (unsigned seed = 1; seed <= 120; ++seed) {
     Damage d(seed);
     testing::LibraryFixture f;
     write_damaged_client(d, f.client());
+    write_damaged_statements(d, f.client());
     f.platform.printer_choice = "x*LPT1:*drv*N";
     const std::string control = testing::read_file(f.client() + "/GLTRAN.CTL");
     std::string client = f.client();
     std::string mode = modes[d.below(4)];
     f.lib.state().RPTDATE = d.below(2) ? "113026" : std::string(d.record(8));
     f.lib.state().JRNLSORT = std::string(1, "NJERX"[d.below(5)]);
+    f.lib.state().STMTTYPE = std::string(1, "1234 "[d.below(5)]);
     f.lib.files().open_output(15, client + "\\report.txt");
     reports[seed % std::size(reports)](f.lib, client, mode);
     EXPECT_FALSE(f.lib.files().is_open(15)) << "seed " << seed;
@@ -203,6 +237,7 @@ TEST(DamagedClient, RequestsOfEveryTypeRunToTheEnd) {
     Damage d(seed * 7919);
     testing::LibraryFixture f;
     write_damaged_client(d, f.client());
+    write_damaged_statements(d, f.client());
     std::string client = f.client();
     std::string mode = d.below(2) ? "S" : "lpt1";
     std::string type = types[seed % 9];
