@@ -183,14 +183,20 @@ std::string_view FileTable::record(int number, RecordNumber n) {
     return {};
   }
   const std::size_t len = f->record_length;
-  scratch_.assign(len, '\0');
   const long long start = (n - 1) * static_cast<long long>(len);
-  if (start >= f->size) return scratch_;
+  if (start >= f->size) {
+    scratch_.assign(len, '\0');
+    return scratch_;
+  }
   const std::size_t avail = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(len), f->size - start));
   if (!f->mapped) map(*f);
   if (f->mapped && start + static_cast<long long>(avail) <= static_cast<long long>(f->mapped_size)) {
+    // Only the part past the end of the file needs zeros.
+    scratch_.resize(len);
     std::memcpy(scratch_.data(), f->mapped + start, avail);
+    std::memset(scratch_.data() + avail, 0, len - avail);
   } else {
+    scratch_.assign(len, '\0');
     std::size_t got = 0;
     while (got < avail) {
       const ssize_t r = ::pread(f->fd, scratch_.data() + got, avail - got, static_cast<off_t>(start + static_cast<long long>(got)));

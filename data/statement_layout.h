@@ -53,9 +53,12 @@ class StatementLineRecord : public FixedRecord<kStatementLineRecordLength> {
   // DESC followed by DESCX with every byte below 32 of DESCX as a blank:
   // always 35 characters.
   std::string line_text() const;
+  // The same into t, reusing its room (one line after another).
+  void line_text_into(std::string& t) const;
   // DESC without trailing blanks reads "***DELETED***".
   bool is_deleted() const;
   // Position p (from 1) of LINECODE; NUL outside 1 to 20.
+  std::string_view code_view() const { return std::string_view(bytes_).substr(36, kStatementCodeLength); }
   char code(int p) const { return p >= 1 && p <= 20 ? byte(36 + static_cast<std::size_t>(p - 1)) : '\0'; }
 
   // The amounts as the statement prints them, exact in hundredths.

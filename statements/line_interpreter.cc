@@ -22,6 +22,13 @@ constexpr int64_t kLargestGrouped = 999999999;
 constexpr int kCentringWidth = 79;
 constexpr int kPitch12Shift = 8;
 
+// The text without its trailing blanks, as a view: every line is compared
+// with "." and "_", and the comparisons need no copy.
+std::string_view without_trailing_blanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
 bool is_level_digit(char c) { return c >= '1' && c <= '9'; }
 
 // The level an amount line adds to; -1 for none.
@@ -33,14 +40,22 @@ int amount_level(char c) {
 // The level of a total or a group: any character but "1" to "9" is level 1.
 int total_level(char c) { return is_level_digit(c) ? c - '0' : 1; }
 
-int centred_column(const std::string& text) {
-  return static_cast<int>(round_half_even((kCentringWidth - static_cast<double>(rtrim(text).size())) / 2));
+int centred_column(std::string_view text) {
+  return static_cast<int>(round_half_even((kCentringWidth - static_cast<double>(without_trailing_blanks(text).size())) / 2));
 }
 
 }  // namespace
 
 StatementLine StatementLine::from(const StatementLineRecord& r, int fiscal_period) {
-  return {r.line_text(), r.LINECODE(), {r.PERIODAMT(), r.YTDAMT(fiscal_period), r.LASTYEARAMT()}};
+  StatementLine l;
+  l.read(r, fiscal_period);
+  return l;
+}
+
+void StatementLine::read(const StatementLineRecord& r, int fiscal_period) {
+  r.line_text_into(text);
+  code.assign(r.code_view());
+  amounts = {r.PERIODAMT(), r.YTDAMT(fiscal_period), r.LASTYEARAMT()};
 }
 
 std::string statement_amount_text(int64_t cents, bool with_symbol, const std::string& currsym) {
@@ -50,8 +65,18 @@ std::string statement_amount_text(int64_t cents, bool with_symbol, const std::st
   const AmountMask& mask = size > kLargestGrouped ? kUngrouped : kGrouped;
   std::string t = mask.format_hundredths(size);
   if (cents < 0) {
-    t = "<" + trim(t) + ">";
-    if (t.size() < kAmountWidth) t.insert(0, kAmountWidth - t.size(), ' ');
+    // The digits stand before the mask's trailing blank: "<" takes the
+    // blank before them and ">" the trailing one, which right-aligns the
+    // bracketed text in 13. Digits that fill the mask make it one wider.
+    const std::size_t first = t.find_first_not_of(' ');
+    const std::size_t end = t.find_last_not_of(' ') + 1;
+    if (first != std::string::npos && first >= 1 && end + 1 == t.size()) {
+      t[first - 1] = '<';
+      t[end] = '>';
+    } else {
+      t = "<" + trim(t) + ">";
+      if (t.size() < kAmountWidth) t.insert(0, kAmountWidth - t.size(), ' ');
+    }
   }
   if (with_symbol && !currsym.empty() && t[0] == ' ') t[0] = currsym[0];
   return t;
@@ -62,7 +87,7 @@ void LineInterpreter::interpret(const StatementLine& l) {
   if (l.at(7) == 'P') frame_.new_page();
   rule_above(l);
   spacing_before(l);
-  if (rtrim(l.text) == ".") {
+  if (without_trailing_blanks(l.text) == ".") {
     // A spacing line: only its page break, rule and blank lines.
     amount_code_ = state_.previous_amount_code;
   } else {
@@ -120,7 +145,7 @@ void LineInterpreter::amount_line(const StatementLine& l) {
   if (!in_group) break_past_end();
   if (l.at(10) == 'N' && l.amounts.period == 0 && l.amounts.ytd == 0) return;
   if (l.at(1) != 'N') {
-    if (rtrim(l.text) == "_") {
+    if (without_trailing_blanks(l.text) == "_") {
       amount_code_ = state_.previous_amount_code;
     } else {
       frame_.out().tab(state_.text_column).text(l.text);
@@ -155,13 +180,13 @@ void LineInterpreter::heading_line(const StatementLine& l) {
   // The reverse feeds lay the rule under the heading on paper, so the rule
   // line is not counted; the codes are written on the screen too.
   const std::string& rule = underline == 'S' ? frame_.state().RULE1 : frame_.state().RULE2;
-  w.tab(column).control(codes::reverse_feed(18)).text(repeat(rule, rtrim(l.text).size()));
+  w.tab(column).control(codes::reverse_feed(18)).text(repeat(rule, without_trailing_blanks(l.text).size()));
   w.control(codes::kEmphasisOff).control(codes::reverse_feed(18)).end_line();
   break_past_end();
 }
 
 void LineInterpreter::open_group(const StatementLine& l) {
-  frame_.out().tab(state_.text_column).text(rtrim(l.text));
+  frame_.out().tab(state_.text_column).text(without_trailing_blanks(l.text));
   StatementState::Group& g = state_.group;
   g.amount_code = l.at(5);
   g.level_code = l.at(9);
@@ -207,10 +232,10 @@ void LineInterpreter::write_amounts(const StatementSums& sums, int sign, char am
   ReportWriter& w = frame_.out();
   switch (settings_.type) {
     case StatementType::kCurrentYear:
-      w.tab(amount_column()).text(text(sums.period)).text(text(sums.ytd));
+      w.tab(amount_column()).text(text(sums.period) + text(sums.ytd));
       break;
     case StatementType::kComparative:
-      w.tab(amount_column()).text(text(sums.ytd)).text(text(sums.last_year));
+      w.tab(amount_column()).text(text(sums.ytd) + text(sums.last_year));
       break;
     case StatementType::kThreeColumn:
       w.tab(single_column(amount_code)).text(text(sums.ytd));

@@ -61,6 +61,8 @@ struct StatementLine {
     return p >= 1 && static_cast<std::size_t>(p) <= code.size() ? code[static_cast<std::size_t>(p - 1)] : '\0';
   }
   static StatementLine from(const StatementLineRecord& r, int fiscal_period);
+  // The same into this line, reusing its room.
+  void read(const StatementLineRecord& r, int fiscal_period);
 };
 
 // Everything a statement carries from one line to the next.

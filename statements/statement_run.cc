@@ -225,13 +225,15 @@ void set_up_pages(Run& r) {
 
 void statement_lines(Run& r, long long count) {
   LineInterpreter lines(r.frame, r.settings);
+  StatementLine line;
+  StatementLineRecord rec;
   for (long long n = 1; n <= count; ++n) {
-    const StatementIndexEntry entry(r.files.record(kIndexFile, n));
+    const int16_t record = StatementIndexEntry(r.files.record(kIndexFile, n)).record_number();
     // A record number of 0 or below names no line: it reads as a zero record.
-    const int16_t record = entry.record_number();
-    const StatementLineRecord line = record >= 1 ? StatementLineRecord(r.files.record(kLayoutFile, record)) : StatementLineRecord();
-    if (line.is_deleted()) continue;
-    lines.interpret(StatementLine::from(line, r.st.FISCALPER));
+    rec.assign(record >= 1 ? r.files.record(kLayoutFile, record) : std::string_view());
+    if (rec.is_deleted()) continue;
+    line.read(rec, r.st.FISCALPER);
+    lines.interpret(line);
   }
 }
 
