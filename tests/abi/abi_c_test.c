@@ -89,20 +89,28 @@ static int exists(const char* dir, const char* name) {
   return stat(path, &st) == 0;
 }
 
+/* A client directory dir/name holding an empty client file; its path in out. */
+static void empty_client(const char* dir, const char* name, char* out, size_t size) {
+  snprintf(out, size, "%s/%s", dir, name);
+  mkdir(out, 0777);
+  write_empty(out, "CLIENT");
+}
+
+/* The caller's text still holds s. */
+static int holds(QLTEXT t, const char* s) { return QLTextLength(t) == (int32_t)strlen(s) && memcmp(t, s, strlen(s)) == 0; }
+
 /* A client with an empty client file and no chart: the trial balance creates
  * the chart and its index empty, and in mode "X" delivers nothing and makes
  * no report file. */
 static void test_trialbalance(const char* dir) {
   char client_dir[2048];
-  snprintf(client_dir, sizeof client_dir, "%s/tb", dir);
-  mkdir(client_dir, 0777);
-  write_empty(client_dir, "CLIENT");
+  empty_client(dir, "tb", client_dir, sizeof client_dir);
 
   QLTEXT client = text(client_dir);
   QLTEXT mode = text("X");
   TRIALBALANCE(&client, &mode);
-  CHECK(QLTextLength(mode) == 1 && mode[0] == 'X');
-  CHECK(QLTextLength(client) == (int32_t)strlen(client_dir) && memcmp(client, client_dir, strlen(client_dir)) == 0);
+  CHECK(holds(mode, "X"));
+  CHECK(holds(client, client_dir));
   CHECK(exists(client_dir, "GLCOA") && exists(client_dir, "COA.NDX"));
   CHECK(!exists(client_dir, "report.txt"));
   CHECK(!exists(client_dir, "GLTRAN.CTL"));
@@ -115,15 +123,13 @@ static void test_trialbalance(const char* dir) {
  * client identifier does nothing at all. Both texts are left as given. */
 static void test_prtcipx(const char* dir) {
   char client_dir[2048];
-  snprintf(client_dir, sizeof client_dir, "%s/cip", dir);
-  mkdir(client_dir, 0777);
-  write_empty(client_dir, "CLIENT");
+  empty_client(dir, "cip", client_dir, sizeof client_dir);
 
   QLTEXT client = text(client_dir);
   QLTEXT mode = text("PX");
   PRTCIPX(&client, &mode);
-  CHECK(QLTextLength(mode) == 2 && memcmp(mode, "PX", 2) == 0);
-  CHECK(QLTextLength(client) == (int32_t)strlen(client_dir) && memcmp(client, client_dir, strlen(client_dir)) == 0);
+  CHECK(holds(mode, "PX"));
+  CHECK(holds(client, client_dir));
   CHECK(exists(client_dir, "CIP.NDX") && exists(client_dir, "QLCIP"));
   CHECK(!exists(client_dir, "QLFS.DSK"));
   CHECK(!exists(client_dir, "DEFAULT.I1"));
@@ -131,7 +137,7 @@ static void test_prtcipx(const char* dir) {
 
   client = NULL;
   PRTCIPX(&client, &mode);
-  CHECK(client == NULL && QLTextLength(mode) == 2);
+  CHECK(client == NULL && holds(mode, "PX"));
   QLTextFree(mode);
 }
 
