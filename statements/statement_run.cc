@@ -17,7 +17,7 @@
 #include "data/period_files.h"
 #include "data/statement_config.h"
 #include "data/statement_layout.h"
-#include "output/page.h"
+#include "output/rules.h"
 #include "output/printer_codes.h"
 #include "output/report_file.h"
 #include "output/report_frame.h"

@@ -290,7 +290,6 @@ TEST_F(Statements, StatementTypeAsPrinted) {
 // the statement type typed in the dialog; the ledger option is not used.
 TEST_F(Statements, RequestedThroughReportproc) {
   b.statement_line(text_line("x", {.kind = 'H', .text_column = '0', .spacing = 'P'})).write();
-  platform.dialog_script = [](OptionsDialog&) {};
   std::string id = client(), mode = "S", type = "CIP";
   int16_t option = 7;
   REPORTPROC(lib, id, mode, type, option);
