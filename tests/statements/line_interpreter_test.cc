@@ -44,7 +44,7 @@ class Interpreter : public ::testing::Test, public testing::LibraryFixture {
     std::string mode = "S";
     ReportFrame frame(lib, id, mode);
     frame.set_pages(kStatementPageLength, [&frame] { frame.out().text("HEADING").end_line(); });
-    frame.set_form_feeds(false);
+    frame.set_page_start(PageStart::kNothing);
     lib.state().RULE1 = "-";
     lib.state().RULE2 = "=";
     LineInterpreter interpreter(frame, {.type = s.type, .pitch12 = s.pitch12, .currsym = "$"});
