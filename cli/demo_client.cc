@@ -168,7 +168,8 @@ Entries month_activity(int m) {
   const int f = 100 + ((m * 37) % 11 - 5) * 2;  // 90 to 110 percent
   static constexpr int kGardenSeason[12] = {40, 50, 90, 140, 170, 160, 130, 110, 90, 70, 50, 40};
   int n = 0;
-  auto ref = [&] { return two_digits(m) + "-" + two_digits(++n); };
+  // Entry numbers JE021, JE022, ... rise through the year, twenty a month.
+  auto ref = [&] { return "JE" + std::to_string(1000 + m * 20 + ++n).substr(1); };
 
   const Cents hw = percent(3800000, f), garden = percent(percent(1600000, kGardenSeason[m - 1]), f);
   const Cents paint = percent(900000, f), lumber = percent(2100000, f);

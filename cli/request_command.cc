@@ -15,6 +15,10 @@ namespace qlrpt {
 
 namespace {
 
+// The first edit box of every dialog: the report date, or the account
+// number of the "DET" request.
+constexpr int kAccountBox = 101;
+
 // "ID=TEXT": an edit box id and the text typed into it (which may be empty
 // or hold further "=").
 DialogAction typing(const std::string& arg) {
@@ -54,26 +58,34 @@ RequestCommand::RequestCommand(CLI::App& app) {
                ->type_name("ID")
                ->check(CLI::IsMember({"124", "125", "103", "113"}))
                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  account_ = command_->add_option("--account", "Type account A into the account box (101) and press OK")
+                 ->type_name("A")
+                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   ok_ = command_->add_flag("--ok")->description("Press OK");
   enter_ = command_->add_flag("--enter")->description("Press Enter");
   cancel_ = command_->add_flag("--cancel")->description("Press Cancel");
   command_->add_flag("--show-state", show_state_, "Print every run state field afterwards");
   command_->footer(
-      "The actions go to the dialogs in order (the DET request shows one dialog per account). A dialog still\n"
-      "open when they run out is confirmed with OK, and cancelled when OK is refused. Exit status 1 when the\n"
-      "request was cancelled. Given no actions at a terminal, the dialog is shown on the screen.");
+      "The actions go to the dialogs in order: the DET request shows one dialog per account, and --account A\n"
+      "stands for --type 101=A --ok. A dialog still open when the actions run out is confirmed with OK, and\n"
+      "cancelled when OK is refused. Exit status 1 when the request was cancelled. Given no actions at a\n"
+      "terminal, the dialog is shown on the screen.");
 }
 
 bool RequestCommand::chosen() const { return command_->parsed(); }
 
 std::vector<DialogAction> RequestCommand::actions() const {
   std::vector<DialogAction> actions;
-  std::size_t typed = 0, clicked = 0;
+  std::size_t typed = 0, clicked = 0, accounts = 0;
   for (const CLI::Option* opt : command_->parse_order()) {
     if (opt == type_) {
       actions.push_back(typing(type_->results().at(typed++)));
     } else if (opt == click_) {
       actions.push_back({DialogAction::Kind::kClick, std::stoi(click_->results().at(clicked++)), {}});
+    } else if (opt == account_) {
+      // One dialog of the "DET" chain: the account typed, then OK.
+      actions.push_back({DialogAction::Kind::kType, kAccountBox, account_->results().at(accounts++)});
+      actions.push_back({DialogAction::Kind::kOk, 0, {}});
     } else if (opt == ok_) {
       actions.push_back({DialogAction::Kind::kOk, 0, {}});
     } else if (opt == enter_) {

@@ -39,6 +39,7 @@ class RequestCommand {
   CLI::Option* ok_ = nullptr;
   CLI::Option* enter_ = nullptr;
   CLI::Option* cancel_ = nullptr;
+  CLI::Option* account_ = nullptr;
   std::string client_, report_type_, mode_ = "S";
   int16_t ledger_option_ = 0;
   bool show_state_ = false;

@@ -1,5 +1,6 @@
 #include "core/host_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -44,8 +45,17 @@ std::string number_text(long long n) {
 }
 
 std::string number_right(long long n, std::size_t width) {
-  const std::string t = std::string(width, ' ') + number_text(n);
-  return t.substr(t.size() - width);
+  // Record numbers of every transaction line come through here: one buffer,
+  // no intermediate strings.
+  char buf[24];
+  buf[0] = ' ';
+  const char* end = std::to_chars(buf + 1, buf + sizeof buf, n).ptr;
+  const char* start = n < 0 ? buf + 1 : buf;
+  const std::size_t len = static_cast<std::size_t>(end - start);
+  if (len >= width) return std::string(end - width, width);
+  std::string out(width - len, ' ');
+  out.append(start, len);
+  return out;
 }
 
 std::string rtrim(std::string_view s) {

@@ -86,6 +86,28 @@ void LOADCLIENT(Library& lib, std::string_view clientId) {
   }
 }
 
+ClientFields read_client_fields(Library& lib, std::string_view clientId) {
+  RunState& st = lib.state();
+  FileTable& files = lib.files();
+  constexpr int n = kClientFileNumber;
+  ClientFields out;
+  files.open_records(n, client_path(clientId, kClientFileName), kClientRecordLength);
+  if (files.length(n) >= static_cast<long long>(kClientRecordLength)) {
+    const ClientRecord1 r1(files.record(n, 1));
+    st.CLIENTNAME = r1.CLIENTNAME();
+    st.CLIENTLINE3 = r1.CLIENTLINE3();
+    st.CURDATE = r1.CURDATE();
+    st.FYEND = fyend_text(r1.FYEND());
+    st.FIRSTINC = r1.FIRSTINC();
+    st.STMTTYPE = r1.STMTTYPE();
+    out.record1 = true;
+  }
+  const int code = ClientRecord2(files.record(n, 2)).PERIODSCODE();
+  out.periods_per_year = static_cast<int16_t>(code == 13 ? 13 : 12);
+  files.close(n);
+  return out;
+}
+
 int16_t PERIOD13(Library& lib, std::string_view date) {
   RunState& st = lib.state();
   std::string year_end = st.FYEND;

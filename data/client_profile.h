@@ -19,6 +19,18 @@ class Library;
 // opened reads as an empty one.
 void LOADCLIENT(Library& lib, std::string_view clientId);
 
+// The client file as the reports with a reader of their own take it:
+// CLIENTNAME, CLIENTLINE3, CURDATE, FYEND (MMDD text, a "0" put in front of
+// fewer than four digits), FIRSTINC and STMTTYPE from record 1 when the file
+// holds a whole one, else left as they were; each report then fills its own
+// defaults and works out its own fiscal period. Failures reach whatever
+// handler the caller armed.
+struct ClientFields {
+  bool record1 = false;  // record 1 was read
+  int16_t periods_per_year = 12;  // record 2's code when 12 or 13, else 12
+};
+ClientFields read_client_fields(Library& lib, std::string_view clientId);
+
 // The fiscal period of date (MMDDYY) counted back from FYEND in blocks of 28
 // days; also stored in FISCALPER.
 int16_t PERIOD13(Library& lib, std::string_view date);

@@ -10,8 +10,10 @@
 #include "reports/balances/gross_profit.h"
 #include "reports/balances/tax_summary.h"
 #include "reports/balances/trial_balance.h"
+#include "reports/transactions/account_detail.h"
 #include "reports/transactions/journal.h"
 #include "reports/transactions/ledger.h"
+#include "reports/transactions/ytd_report.h"
 #include "output/rules.h"
 #include "output/report_file.h"
 #include "statements/statement_run.h"
@@ -28,7 +30,9 @@ constexpr ReportEntries kLibraryEntries{
     .PRINTLEDGER = PRINTLEDGER,
     .TRIALBALANCE = TRIALBALANCE,
     .PRTCIPX = PRTCIPX,
+    .LEDYD = LEDYD,
     .GPAX = GPAX,
+    .QLDET = QLDET,
     .QLTAX1 = QLTAX1,
 };
 

@@ -134,6 +134,37 @@ QLRPT1_API void QLTAX1(QLTEXT* clientId, QLTEXT* reportDate);
  * nothing delivered. */
 QLRPT1_API void PRTCIPX(QLTEXT* clientId, QLTEXT* outMode);
 
+/* QLDET: the detail of one account of the client directory *clientId: every
+ * transaction of the current period posted to it, between its beginning and
+ * ending balance, written to a new report.txt there (a report file the
+ * caller opened is closed first) and handed to the printer. *account is the
+ * account number as typed; it is upper-cased, cut to six characters and
+ * blank-padded for the look-up, and is replaced by the empty text when the
+ * run ends, so that the next dialog of REPORTPROC's "DET" chain starts blank
+ * (an empty *clientId ends the call at once and changes nothing). An account
+ * missing from the chart index shows "Invalid Account" and writes no
+ * report; one without transactions in the period shows "NO TRANSACTIONS
+ * FOUND FOR " and the account and prints nothing (report.txt keeps its
+ * first page heading). *clientId is not changed. */
+QLRPT1_API void QLDET(QLTEXT* clientId, QLTEXT* account);
+
+/* LEDYD: the year-to-date detail of the client directory *clientId: account
+ * by account, every transaction of the year-to-date detail files YTD01.fil
+ * to the current fiscal period's, with the balance brought forward, the
+ * total and the ending balance. YTDSCOPE "1" with YTDACCT in the run state
+ * (REPORTPROC's "YTD" dialog sets them) lists one account. *outMode: "P"
+ * (also the empty text, which is replaced by "P") writes report.txt with
+ * printer codes and prints it; "S" or "C" writes report.txt in screen form,
+ * delivers nothing and replaces *outMode by "C" for the caller to show the
+ * file; "D" writes QLYTD.DSK and delivers nothing; any other mode writes no
+ * file. A report file the caller opened is closed first. An empty *clientId
+ * shows "Invalid Client ID "; a client file that cannot be read shows
+ * "Error " with the error number and " encountered."; without any period
+ * file the run shows "No YTD Detail Files Found", waits 200 ms and writes
+ * nothing. Period files are only read, never created. *clientId is not
+ * changed. */
+QLRPT1_API void LEDYD(QLTEXT* clientId, QLTEXT* outMode);
+
 /* REPORTPROC: the general entry. For the client directory *clientId and the
  * report type *reportType ("JRNL", "LEDG", "TB", "CIP", "YTD", "GPA", "DET",
  * "TAXSUM", letter case as given) it loads the client, runs the options

@@ -62,6 +62,8 @@ LargeClient build(int accounts, int transactions, ClientExtras extras) {
   std::string name = "ledgerly-bench-" + std::to_string(accounts) + "-" + std::to_string(transactions);
   if (extras.profit_centres > 0) name += "-gpa" + std::to_string(extras.profit_centres);
   if (extras.tax_codes) name += "-tax";
+  if (extras.one_account) name += "-one";
+  if (extras.ytd_records > 0) name += "-ytd" + std::to_string(extras.ytd_records);
   c.dir = (std::filesystem::temp_directory_path() / name).string();
   ClientBuilder b(c.dir);
   ClientProfileSpec p;
@@ -69,8 +71,9 @@ LargeClient build(int accounts, int transactions, ClientExtras extras) {
   p.name2 = "Northern Division";
   p.line3 = "1200 Industrial Parkway";
   p.line4 = "Springfield";
-  p.curdate = "113026";
+  p.curdate = extras.ytd_records > 0 ? "123126" : "113026";
   p.fyend = 1231;
+  if (extras.ytd_records > 0) p.periods_code = 13;
   p.firstinc = account_number(accounts * 6 / 10);
   p.ytdopt = "A";
   b.profile(p);
@@ -91,7 +94,8 @@ LargeClient build(int accounts, int transactions, ClientExtras extras) {
     a.ytd_flag = i % 3 == 0 ? "Y" : "";
     if (i % 10 != 3) {
       const double base = static_cast<double>((static_cast<long long>(i) * 7919) % 100000) / 100.0 + 10;
-      a.balfwd[0] = (i % 2 == 0) ? base : -base;
+      // The same balance brought forward into every period of the year.
+      a.balfwd.fill((i % 2 == 0) ? base : -base);
       a.curpost = {base / 10, 0, 0};
     }
     if (a.description != "***DELETED***") posting.push_back(number);
@@ -99,21 +103,36 @@ LargeClient build(int accounts, int transactions, ClientExtras extras) {
     b.account(a);
   }
 
-  std::vector<TransactionSpec> ts;
-  static const char* kJournals[] = {"CD", "CR", "GJ", "SJ", "PJ"};
-  for (int t = 0; t < transactions; ++t) {
+  // Record t of a period: entries of three lines across several journals.
+  const auto transaction = [](int t, const std::string& account, const std::string& month) {
+    static const char* kJournals[] = {"CD", "CR", "GJ", "SJ", "PJ"};
     const int entry = t / 3;
     TransactionSpec s;
     s.jcode = kJournals[entry % 5];
-    s.date = "11" + two_digits(1 + entry % 28) + "26";
+    s.date = month + two_digits(1 + entry % 28) + "26";
     s.ref = std::to_string(10000 + entry % 90000).substr(0, 5);
     s.expl = "Entry " + std::to_string(entry) + " line " + std::to_string(t % 3);
-    s.account = posting.empty() ? "*" : posting[(static_cast<std::size_t>(t) * 104729u) % posting.size()];
+    s.account = account;
     const double amount = static_cast<double>((static_cast<long long>(entry) * 31) % 50000) / 100.0 + 1;
     s.amount = t % 3 == 2 ? -2 * amount : amount;
-    ts.push_back(s);
+    return s;
+  };
+  std::vector<TransactionSpec> ts;
+  for (int t = 0; t < transactions; ++t) {
+    const std::string account = posting.empty()       ? "*"
+                                : extras.one_account ? posting.front()
+                                                      : posting[(static_cast<std::size_t>(t) * 104729u) % posting.size()];
+    ts.push_back(transaction(t, account, "11"));
   }
   b.transactions(std::move(ts));
+  for (int period = 1; period <= 13 && extras.ytd_records > 0 && !posting.empty(); ++period) {
+    std::vector<TransactionSpec> detail;
+    for (int t = 0; t < extras.ytd_records; ++t) {
+      const auto k = static_cast<std::size_t>(static_cast<long long>(t) * static_cast<long long>(posting.size()) / extras.ytd_records);
+      detail.push_back(transaction(t, posting[k], two_digits(1 + (period - 1) * 12 / 13)));
+    }
+    b.ytd_detail(period, std::move(detail));
+  }
   b.journal_description("CD", "Cash Disbursements");
   b.journal_description("CR", "Cash Receipts");
   b.journal_description("GJ", "General Journal");
@@ -125,6 +144,8 @@ LargeClient build(int accounts, int transactions, ClientExtras extras) {
     c.input_files.push_back(c.dir + "/" + file);
   if (extras.profit_centres > 0)
     for (const char* file : {"QLGPA.IDX", "QLGPA.FIL"}) c.input_files.push_back(c.dir + "/" + file);
+  if (extras.ytd_records > 0)
+    for (int period = 1; period <= 13; ++period) c.input_files.push_back(c.dir + "/YTD" + two_digits(period) + ".fil");
   return c;
 }
 

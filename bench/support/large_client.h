@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qlrpt::bench {
@@ -16,8 +17,14 @@ inline constexpr int kMaxRecords = 32767;
 struct ClientExtras {
   int profit_centres = 0;  // centres of ten sales and ten cost accounts each
   bool tax_codes = false;  // every chart record carries a tax code
+  bool one_account = false;  // every transaction posted to the first posting account
+  // A client of thirteen periods in its last one, with this many records in
+  // each of YTD01.fil to YTD13.fil, spread over the posting accounts in
+  // index order as the ledger writes them.
+  int ytd_records = 0;
   bool operator<(const ClientExtras& o) const {
-    return profit_centres != o.profit_centres ? profit_centres < o.profit_centres : tax_codes < o.tax_codes;
+    return std::tie(profit_centres, tax_codes, one_account, ytd_records) <
+           std::tie(o.profit_centres, o.tax_codes, o.one_account, o.ytd_records);
   }
 };
 

@@ -141,6 +141,45 @@ static void test_prtcipx(const char* dir) {
   QLTextFree(mode);
 }
 
+/* QLDET on a client without a chart: "Invalid Account", no report, and the
+ * account comes back empty. */
+static void test_qldet(const char* dir) {
+  char client_dir[2048];
+  snprintf(client_dir, sizeof client_dir, "%s/det", dir);
+  mkdir(client_dir, 0777);
+  write_empty(client_dir, "CLIENT");
+
+  QLTEXT client = text(client_dir);
+  QLTEXT account = text("1010");
+  QLDET(&client, &account);
+  CHECK(QLTextLength(account) == 0);
+  CHECK(!exists(client_dir, "report.txt"));
+  QLTextFree(client);
+  QLTextFree(account);
+}
+
+/* LEDYD with one period file: mode "S" writes report.txt and comes back as
+ * "C"; the periods without a file are not created. */
+static void test_ledyd(const char* dir) {
+  char client_dir[2048], record[54];
+  snprintf(client_dir, sizeof client_dir, "%s/ytd", dir);
+  mkdir(client_dir, 0777);
+  write_empty(client_dir, "CLIENT");
+  memset(record, ' ', sizeof record);
+  memcpy(record + 40, "1010  ", 6);
+  memset(record + 46, 0, 8);
+  write_bytes(client_dir, "YTD01.fil", record, sizeof record);
+
+  QLTEXT client = text(client_dir);
+  QLTEXT mode = text("S");
+  LEDYD(&client, &mode);
+  CHECK(QLTextLength(mode) == 1 && mode[0] == 'C');
+  CHECK(exists(client_dir, "report.txt"));
+  CHECK(!exists(client_dir, "YTD02.fil"));
+  QLTextFree(client);
+  QLTextFree(mode);
+}
+
 /* REPORTPROC without a screen: the dialog is confirmed at once. The gross
  * profit analysis of a client without profit centres gets its report file
  * and marks itself printed; a type that is none can only be cancelled. */
@@ -228,6 +267,8 @@ int main(int argc, char** argv) {
   test_trialbalance(dir);
   test_gpax(dir);
   test_prtcipx(dir);
+  test_qldet(dir);
+  test_ledyd(dir);
   test_reportproc(dir);
   /* Set and empty: the printer choice is "nothing to print", even on a terminal. */
   setenv("LEDGERLY_PRINTER", "", 1);

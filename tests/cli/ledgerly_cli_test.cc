@@ -64,6 +64,14 @@ TEST(LedgerlyCli, CallSetsStateFirstAndShowsItAfterwards) {
   EXPECT_TRUE(testing::file_exists(client + "/report.txt"));
   EXPECT_NE(testing::read_file(client + "/report.txt").find("T R I A L   B A L A N C E"), std::string::npos);
 
+  // The account detail and the year-to-date detail are entries of their own.
+  const auto detail = run_program({"ledgerly", "call", "QLDET", client, "9999", "--show-state"});
+  EXPECT_EQ(detail.status, 0) << detail.err;
+  EXPECT_EQ(detail.err, "[Ledgerly] Invalid Account\n");
+  const auto ytd = run_program({"ledgerly", "call", "LEDYD", client, "S", "--show-state"});
+  EXPECT_EQ(ytd.status, 0) << ytd.err;
+  EXPECT_NE(testing::read_file(client + "/report.txt").find("Y e a r - T o - D a t e"), std::string::npos);
+
   const auto bad = run_program({"ledgerly", "call", "TRIALBALANCE", client, "X", "--state", "NOSUCH=1"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("NOSUCH=1"), std::string::npos);

@@ -15,6 +15,8 @@ struct RequestCli : ::testing::Test {
   RequestCli() {
     ClientBuilder b(dir.path());
     b.profile().curdate = "113026";
+    b.account({.number = "1000", .description = "Cash"});
+    b.ytd_detail(1, {{.jcode = "CR", .date = "013126", .ref = "R1", .expl = "Receipts", .account = "1000", .amount = 5}});
     b.write();
   }
 
@@ -40,7 +42,7 @@ TEST_F(RequestCli, ActionsApplyInCommandLineOrder) {
   EXPECT_EQ(typed_late.err, kInvalid);
   EXPECT_EQ(field(typed_late, "YTDSCOPE"), "1");
   EXPECT_EQ(field(typed_late, "YTDACCT"), "1000");
-  EXPECT_EQ(field(typed_late, "OUTMODE"), "S");
+  EXPECT_EQ(field(typed_late, "OUTMODE"), "C") << "the report hands the screen mode back as C";
 
   // OK first: all accounts, and the later actions find no dialog.
   const auto ok_first = request({"YTD", "--ok", "--click", "125", "--show-state"});
@@ -70,6 +72,26 @@ TEST_F(RequestCli, ModeOptionAndCancel) {
   EXPECT_EQ(account_detail.status, 0) << account_detail.err;
   EXPECT_EQ(field(account_detail, "RPTDATE"), "");
   EXPECT_TRUE(testing::file_exists(dir.file("report.txt")));
+}
+
+// --account types each account into its own dialog of the "DET" chain and
+// confirms it; the dialog after the last is confirmed empty, ending the chain.
+TEST_F(RequestCli, AccountShorthandForTheDetailChain) {
+  ClientBuilder b(dir.path());
+  b.profile().curdate = "113026";
+  b.account({.number = "1000", .description = "Cash"}).account({.number = "2000", .description = "Bank"});
+  b.transaction({.jcode = "CR", .date = "110226", .ref = "R1", .expl = "Receipt", .account = "1000", .amount = 5});
+  b.transaction({.jcode = "CR", .date = "110226", .ref = "R1", .expl = "Receipt", .account = "2000", .amount = -5});
+  b.write();
+  const std::string log = dir.file("print.log");
+  const auto r = run_program({"ledgerly", "request", dir.path(), "DET", "--account", "1000", "--account", "9999",
+                              "--account", "2000", "--show-state"},
+                             {"LEDGERLY_PRINTER=x*LPT1:*drv*N", "LEDGERLY_PRINT_LOG=" + log});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "[Ledgerly] Invalid Account\n");
+  const std::string print = dir.path() + "\\report.txt,LPT1,drv,/NP\n";
+  EXPECT_EQ(testing::read_file(log), print + print);
+  EXPECT_EQ(field(r, "RPTDATE"), "");
 }
 
 TEST_F(RequestCli, RefusesMalformedActions) {

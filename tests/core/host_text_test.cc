@@ -17,6 +17,10 @@ TEST(HostText, LeadingNumberAndWholeNumberForms) {
   EXPECT_EQ(number_text(-5), "-5");
   EXPECT_EQ(number_right(12345, 4), "2345");
   EXPECT_EQ(number_right(7, 4), "   7");
+  EXPECT_EQ(number_right(0, 4), "   0");
+  EXPECT_EQ(number_right(-7, 4), "  -7");
+  EXPECT_EQ(number_right(-12345, 4), "2345");
+  EXPECT_EQ(number_right(123, 4), " 123");
 }
 
 }  // namespace

@@ -184,10 +184,12 @@ TEST_F(TerminalDialog, TypedDateProposesThePriorPeriodsRange) {
 }
 
 TEST_F(TerminalDialog, AccountDetailChainShowsOneDialogPerAccount) {
-  TerminalSession t(request("DET"), env());
+  // Two accounts with transactions, each detail printed on the printer the
+  // environment names.
+  TerminalSession t(request("DET"), env({"LEDGERLY_PRINTER=x*LPT1:*drv*N"}));
   // The 52 x 11 box from line 6: the account box on line 8.
   const ScreenPosition box_start{8, column_of(140)};
-  for (std::string_view account : {"1000", "2000"}) {
+  for (std::string_view account : {"1010", "1100"}) {
     // A fresh dialog each time: the box empty, the cursor at its start.
     ASSERT_TRUE(t.wait_for("Print Transaction Detail")) << t.screen();
     ASSERT_TRUE(t.wait_cursor(box_start)) << t.screen();
@@ -201,6 +203,8 @@ TEST_F(TerminalDialog, AccountDetailChainShowsOneDialogPerAccount) {
   ASSERT_TRUE(t.wait_for("Enter Account Number")) << t.screen();
   t.send(keys::kEscape);
   EXPECT_EQ(t.wait_exit(), 1);
+  const std::string print = client + "\\report.txt,LPT1,drv,/NP\n";
+  EXPECT_EQ(testing::read_file(print_log), print + print);
 }
 
 TEST_F(TerminalDialog, PrinterListAnswersWithTheChosenDestinationsChoice) {

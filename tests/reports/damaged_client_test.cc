@@ -17,10 +17,12 @@
 #include "reports/balances/gross_profit.h"
 #include "reports/balances/tax_summary.h"
 #include "reports/balances/trial_balance.h"
+#include "reports/transactions/account_detail.h"
 #include "reports/transactions/journal.h"
 #include "reports/transactions/ledger.h"
 #include "testing/client_builder.h"
 #include "statements/statement_run.h"
+#include "reports/transactions/ytd_report.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {
@@ -63,9 +65,29 @@ class Damage {
 };
 
 void write_damaged_client(Damage& d, const std::string& dir) {
-  testing::write_file(dir + "/CLIENT", d.file(151, 3));
-  testing::write_file(dir + "/GLCOA", d.file(213, 40));
-  testing::write_file(dir + "/COA.NDX", d.file(8, 40));
+  // Half the clients keep a sound current date and year end, so that the
+  // paths that hang on the fiscal period (the year-to-date files) run too.
+  std::string client = d.file(151, 3);
+  if (client.size() >= 151 && d.below(2) == 0) {
+    write_text(client, 120, 6, "113026");
+    write_le16(client, 126, 1231);
+  }
+  testing::write_file(dir + "/CLIENT", client);
+  // Half the charts have an index that finds their records, half of them
+  // posting accounts, so that accounts are listed with damaged amounts.
+  std::string chart = d.file(213, 40);
+  std::string index = d.file(8, 40);
+  if (d.below(2) == 0) {
+    index.clear();
+    for (std::size_t k = 0; (k + 1) * 213 <= chart.size(); ++k) {
+      if (d.below(2) == 0) chart[k * 213 + 36] = 'R';
+      std::string entry = chart.substr(k * 213, 6);
+      write_le16(entry, 6, static_cast<int16_t>(k + 1));
+      index += entry;
+    }
+  }
+  testing::write_file(dir + "/GLCOA", chart);
+  testing::write_file(dir + "/COA.NDX", index);
   testing::write_file(dir + "/GLTRAN", d.file(54, 60));
   testing::write_file(dir + "/QLJDESC", d.file(24, 20));
   // The control count decides how far the reports read: sometimes the most
@@ -78,12 +100,22 @@ void write_damaged_client(Damage& d, const std::string& dir) {
   // Profit centres: garbage, or entries whose records lie past the end of a
   // short file (they read as NULs: a centre with every slot empty).
   const std::string centres = d.file(157, 12);
-  std::string index = d.file(8, 30);
+  std::string centre_index = d.file(8, 30);
   if (d.below(2) == 0)
-    for (std::size_t off = 0; off + 8 <= index.size(); off += 8)
-      write_le16(index, off + 6, static_cast<int16_t>(1 + d.below(static_cast<int>(centres.size() / 157) * 2 + 2)));
+    for (std::size_t off = 0; off + 8 <= centre_index.size(); off += 8)
+      write_le16(centre_index, off + 6, static_cast<int16_t>(1 + d.below(static_cast<int>(centres.size() / 157) * 2 + 2)));
   testing::write_file(dir + "/QLGPA.FIL", centres);
-  testing::write_file(dir + "/QLGPA.IDX", index);
+  testing::write_file(dir + "/QLGPA.IDX", centre_index);
+  // Year-to-date detail: garbage, with half the records on accounts of the
+  // damaged chart, so that some of them are listed.
+  const int chart_records = static_cast<int>(chart.size() / 213);
+  for (int p = 1; p <= 13; ++p) {
+    if (d.below(3) != 0) continue;
+    std::string bytes = d.file(54, 30);
+    for (std::size_t off = 40; off + 6 <= bytes.size() && chart_records > 0; off += 54)
+      if (d.below(2) == 0) bytes.replace(off, 6, chart.substr(213 * static_cast<std::size_t>(d.below(chart_records)), 6));
+    testing::write_file(dir + "/YTD" + two_digits(p) + ".fil", bytes);
+  }
 }
 
 // The statement layout: random or plausible lines (every line kind, codes
@@ -154,9 +186,20 @@ TEST(DamagedClient, EveryReportRunsToTheEndAndKeepsTheControlRecord) {
         QLTAX1(lib, client, date);
       },
       PRTCIPX,
+      // The account detail of an account of the damaged index, or of none.
+      [](Library& lib, std::string& client, std::string& mode) {
+        const std::string index = testing::read_file(client + "/COA.NDX");
+        std::string account = index.size() >= 8 && mode != "X" ? index.substr(0, 6) : mode;
+        QLDET(lib, client, account);
+      },
+      [](Library& lib, std::string& client, std::string& mode) {
+        lib.state().YTDSCOPE = mode == "X" ? "1" : "A";
+        lib.state().YTDACCT = "1000";
+        LEDYD(lib, client, mode);
+      },
   };
-  const char* modes[] = {"S", "P", "X", "PX"};
-  for (unsigned seed = 1; seed <= 120; ++seed) {
+  const char* modes[] = {"S", "P", "X", "PX", "D"};
+  for (unsigned seed = 1; seed <= 140; ++seed) {
     Damage d(seed);
     testing::LibraryFixture f;
     write_damaged_client(d, f.client());
@@ -164,13 +207,13 @@ TEST(DamagedClient, EveryReportRunsToTheEndAndKeepsTheControlRecord) {
     f.platform.printer_choice = "x*LPT1:*drv*N";
     const std::string control = testing::read_file(f.client() + "/GLTRAN.CTL");
     std::string client = f.client();
-    std::string mode = modes[d.below(4)];
+    std::string mode = modes[d.below(5)];
     f.lib.state().RPTDATE = d.below(2) ? "113026" : std::string(d.record(8));
     f.lib.state().JRNLSORT = std::string(1, "NJERX"[d.below(5)]);
     f.lib.state().STMTTYPE = std::string(1, "1234 "[d.below(5)]);
     f.lib.files().open_output(15, client + "\\report.txt");
     reports[seed % std::size(reports)](f.lib, client, mode);
-    EXPECT_FALSE(f.lib.files().is_open(15)) << "seed " << seed;
+    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(f.lib.files().is_open(n)) << "seed " << seed;
     expect_control_kept(control, testing::read_file(f.client() + "/GLTRAN.CTL"), seed);
   }
 }

@@ -1,0 +1,258 @@
+// The account detail in its stages: the client file and fiscal period, the
+// data files and the account's index entry, the page heading, the selected
+// transactions, the account block with its beginning balance, one line per
+// transaction, the ending block and the delivery to the printer.
+#include "reports/transactions/account_detail.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/account_number.h"
+#include "core/host_text.h"
+#include "core/library.h"
+#include "core/rounding.h"
+#include "data/chart_file.h"
+#include "data/client_profile.h"
+#include "data/period_files.h"
+#include "output/amount_mask.h"
+#include "output/dates.h"
+#include "output/exact_total.h"
+#include "output/printer_codes.h"
+#include "output/report_frame.h"
+#include "output/report_writer.h"
+
+namespace qlrpt {
+
+namespace {
+
+constexpr int kTransactionFile = 2;
+constexpr int kChartFile = 3;
+constexpr int kIndexFile = 4;
+constexpr int kControlFile = 5;
+
+constexpr int kPageLength = 55;
+constexpr int kPageWidth = 80;
+constexpr std::size_t kAccountWidth = 6;
+
+constexpr std::string_view kHeading1 = " Rec. --Date--  Ref.  Explanation               Journal  --Debit--- --Credit--";
+constexpr std::string_view kHeading2 = " No.            No.                              Code    ------ Amounts ------";
+
+constexpr int kDateColumn = 7;
+constexpr int kRefColumn = 17;
+constexpr int kExplColumn = 23;
+constexpr int kJcodeColumn = 50;
+constexpr int kDebitColumn = 57;
+constexpr int kCreditColumn = 69;
+
+// Always the printer, so the frame delivers to it alone.
+constexpr DeliveryRow kDelivery[] = {{OutputKind::kPrinter, Delivery::kPrinter}};
+
+struct Run {
+  std::string mode = "P";
+  ReportFrame frame;
+  Library& lib;
+  RunState& st;
+  ReportWriter& w;
+  std::string& account;
+  AmountMask mask = AmountMask::parse("####,###.##");
+  long long transactions = 0;  // TRANCOUNT
+  long long entries = 0;       // index entries
+  ChartIndexEntry entry{};     // the account's
+  std::vector<long long> selected{};
+  TransactionRecord transaction{};  // the line's record, read in place
+  // The beginning balance and every listed amount, exactly: an ending
+  // balance of zero is then exactly zero and stands in the debit column.
+  ExactTotal ending{};
+
+  Run(Library& l, const std::string& c, std::string& a)
+      : frame(l, c, mode), lib(l), st(l.state()), w(frame.out()), account(a) {}
+};
+
+// ---------------------------------------------------------------- set-up
+
+int two_digit_part(std::string_view text, std::size_t pos) { return text_value16(mid(text, pos, 2)); }
+
+// The client file's fields, this report's defaults for those still empty,
+// and its own fiscal period.
+void read_client(Run& r) {
+  RunState& st = r.st;
+  const ClientFields client = read_client_fields(r.lib, r.frame.client());
+  if (st.CURDATE.empty()) st.CURDATE = "013199";
+  if (st.FIRSTINC.empty()) st.FIRSTINC = fixed("400", kAccountWidth);
+  if (st.FYEND.empty()) st.FYEND = "1231" + std::string(mid(st.CURDATE, st.CURDATE.size() >= 2 ? st.CURDATE.size() - 2 : 0));
+
+  int year_end_month = two_digit_part(st.FYEND, 0);
+  if (year_end_month <= 0) year_end_month = 12;
+  int month = two_digit_part(st.CURDATE, 0);
+  if (month <= 0) month = 1;
+  int period = month - year_end_month;
+  // A 13-period year's last month holds periods 12 and 13: the last 20 days
+  // before the year end are period 13.
+  if (client.periods_per_year == 13 && month == year_end_month)
+    period = two_digit_part(st.FYEND, 2) - two_digit_part(st.CURDATE, 2) < 20 ? 13 : 12;
+  if (period < 1) period += 12;
+  st.FISCALPER = static_cast<int16_t>(period);
+}
+
+void open_data_files(Run& r) {
+  FileTable& files = r.lib.files();
+  files.close_all();
+  files.open_records(kTransactionFile, r.frame.path(kTransactionFileName), kTransactionRecordLength);
+  const ControlRecord control = read_control(r.lib, kControlFile, r.frame.path(kControlFileName));
+  r.transactions = std::max<long long>(control.TRANCOUNT(), 0);
+  files.open_records(kChartFile, r.frame.path(kChartFileName), kChartRecordLength);
+  files.open_records(kIndexFile, r.frame.path(kChartIndexFileName), kChartIndexRecordLength);
+  r.entries = files.record_count(kIndexFile);
+}
+
+// The first index entry of the account; an entry without a chart record
+// (COAREC zero or negative) names no account.
+bool find_account(Run& r) {
+  const long long entries = std::min(r.entries, kMaxChartIndexEntries);
+  for (long long n = 1; n <= entries; ++n) {
+    const ChartIndexEntry e(r.lib.files().record(kIndexFile, n));
+    if (e.ACCTNO() == r.account && e.COAREC() > 0) {
+      r.entry = e;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- pages
+
+void page_heading(Run& r) {
+  ReportWriter& w = r.w;
+  // Pitch and margin open line 1 of every page; their five bytes count
+  // toward its TABs like any text.
+  w.control(codes::kTenPitch).control(codes::left_margin(1));
+  const std::string number = number_text(r.frame.page());
+  w.text(" ").text(system_date_text(r.lib.platform().today()));
+  w.centred(rtrim(r.st.CLIENTNAME), kPageWidth);
+  w.tab(75 - static_cast<int>(number.size())).text("Page ").text(number).end_line();
+  w.centred("Detail of Account: " + rtrim(r.account), kPageWidth).end_line();
+  const std::string rule(kPageWidth, '=');
+  w.text(rule).end_line();
+  w.text(kHeading1).end_line();
+  w.text(kHeading2).end_line();
+  w.text(rule).end_line();
+}
+
+// A line counted, then a new page when the count has passed the length.
+void count_line(Run& r) {
+  r.frame.count();
+  r.frame.need(0);
+}
+
+void amount_by_side(Run& r, double amount) {
+  r.w.tab(amount >= 0 ? kDebitColumn : kCreditColumn).amount(r.mask, std::fabs(amount));
+}
+
+// ---------------------------------------------------------------- lines
+
+void select_transactions(Run& r) {
+  FileTable& files = r.lib.files();
+  for (long long n = 1; n <= r.transactions; ++n)
+    if (files.record(kTransactionFile, n).substr(40, kAccountWidth) == r.account) r.selected.push_back(n);
+}
+
+void account_block(Run& r) {
+  const ChartRecord chart(r.lib.files().record(kChartFile, r.entry.COAREC()));
+  const std::string description = chart.ACCTDESC();
+  // In the first fiscal period an income statement account still carries
+  // last year's balance forward.
+  const bool income = AccountNumber(r.account) >= AccountNumber(r.st.FIRSTINC);
+  const double beginning = r.st.FISCALPER == 1 && income ? 0.0 : chart.BALFWD1();
+  r.ending.add(beginning);
+
+  ReportWriter& w = r.w;
+  r.frame.need(3);
+  const std::string number = rtrim(r.account);
+  w.text(" ").text(number).text(" - ").text(description).end_line();
+  count_line(r);
+  // The reverse feeds lay the dashes under the account line on paper.
+  const std::string dashes(3 + number.size() + rtrim(description).size(), '-');
+  w.text(" ").control(codes::reverse_feed(18)).text(dashes).control(codes::reverse_feed(18)).end_line();
+  w.text(" Beginning Balance:");
+  amount_by_side(r, beginning);
+  w.end_line();
+  count_line(r);
+  if (r.entry.COAREC() > r.entries) r.lib.message("error");
+}
+
+// The explanation up to its last carriage return or line feed.
+std::string explanation(const TransactionRecord& t) {
+  std::string expl = t.EXPL();
+  std::size_t end = expl.size();
+  while (end > 0 && expl[end - 1] != '\r' && expl[end - 1] != '\n') --end;
+  if (end > 0) expl.resize(end - 1);
+  return expl;
+}
+
+void transaction_line(Run& r, long long n) {
+  r.transaction.assign(r.lib.files().record(kTransactionFile, n));
+  const TransactionRecord& t = r.transaction;
+  const double amount = sound_amount(t.AMOUNT());
+  ReportWriter& w = r.w;
+  w.text(number_right(n, 4)).tab(kDateColumn).text(slashed_date(t.TDATE()));
+  w.tab(kRefColumn).text(t.REF()).tab(kExplColumn).text(explanation(t)).tab(kJcodeColumn).text(t.JCODE());
+  amount_by_side(r, amount);
+  w.end_line();
+  count_line(r);
+  r.ending.add(amount);
+}
+
+void ending_block(Run& r) {
+  ReportWriter& w = r.w;
+  const double ending = r.ending.value();
+  w.tab(kDebitColumn).control(codes::reverse_feed(18)).text(std::string(23, '-')).control(codes::reverse_feed(18)).end_line();
+  w.text("Ending Balance: ");
+  amount_by_side(r, ending);
+  w.end_line();
+  count_line(r);
+  w.text(" ").end_line();
+  count_line(r);
+  w.text(std::string(79, '-')).end_line();
+  w.control(codes::kFormFeed).end_line();
+}
+
+// The run ends with every file closed and the account box emptied for the
+// next dialog of the chain.
+void end_run(Run& r) {
+  r.lib.files().close_all();
+  r.account.clear();
+}
+
+}  // namespace
+
+void QLDET(Library& lib, std::string& clientId, std::string& account) {
+  if (clientId.empty()) return lib.files().close_all();
+  Run r(lib, clientId, account);
+  read_client(r);
+  open_data_files(r);
+  if (account.empty()) return end_run(r);
+  account = fixed(upper(mid(account, 0, kAccountWidth)), kAccountWidth);
+  if (!find_account(r)) {
+    lib.message("Invalid Account");
+    return end_run(r);
+  }
+  r.st.PRTDEST = "P";
+  r.frame.create_file(kReportFileName);
+
+  r.frame.set_pages(kPageLength, [&r] { page_heading(r); });
+  r.frame.new_page();
+  select_transactions(r);
+  if (r.selected.empty()) {
+    // A page holding only its heading is not worth paper.
+    lib.message("NO TRANSACTIONS FOUND FOR " + account);
+    return end_run(r);
+  }
+  account_block(r);
+  for (long long n : r.selected) transaction_line(r, n);
+  ending_block(r);
+  r.frame.deliver({.rows = kDelivery});
+  end_run(r);
+}
+
+}  // namespace qlrpt

@@ -1,0 +1,393 @@
+// The year-to-date detail report in its stages: the client file and fiscal
+// period, the period files, the chart and the accounts to visit, the page
+// heading, one block per account (beginning balance, the transactions of
+// each period file in turn, the total and the ending balance), the closing
+// note and the delivery.
+#include "reports/transactions/ytd_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/account_number.h"
+#include "core/host_text.h"
+#include "core/library.h"
+#include "core/rounding.h"
+#include "data/chart_file.h"
+#include "data/client_profile.h"
+#include "data/ytd_detail.h"
+#include "output/amount_mask.h"
+#include "output/dates.h"
+#include "output/exact_total.h"
+#include "output/printer_codes.h"
+#include "output/report_frame.h"
+#include "output/report_writer.h"
+#include "output/rules.h"
+
+namespace qlrpt {
+
+namespace {
+
+constexpr int kChartFile = 2;
+constexpr int kIndexFile = 3;
+// The year-to-date detail writes under its own number, not 15.
+constexpr int kYtdReportFileNumber = 16;
+constexpr std::string_view kDiskFileName = "QLYTD.DSK";
+constexpr int kMaxPeriods = 13;
+
+constexpr int kPrintedPageLength = 54;
+constexpr int kScreenPageLength = 16;
+constexpr int kPageWidth = 80;
+constexpr std::size_t kAccountWidth = 6;
+
+constexpr std::string_view kTitle = "Y e a r - T o - D a t e    D e t a i l";
+constexpr std::string_view kHeading1 = "--Date-- Refer.   Jrnl  Explanation                     ---Debit---  --Credit--";
+constexpr std::string_view kHeading2 = "         Number                                         ------- Amounts -------";
+constexpr std::string_view kClosing1 = " This Report contains YTD Detail Transactions based on the Options for saving";
+constexpr std::string_view kClosing2 = " YTD Data you have set up in the Client File and Chart of Accounts File. ";
+
+constexpr int kRefColumn = 10;
+constexpr int kJcodeColumn = 19;
+constexpr int kExplColumn = 25;
+constexpr int kDebitColumn = 56;
+constexpr int kCreditColumn = 68;
+
+constexpr DeliveryRow kDelivery[] = {{OutputKind::kPrinter, Delivery::kPrinter}};
+
+// A 6-byte account number as one integer, for the visit table.
+uint64_t account_key(std::string_view number) {
+  uint64_t k = 0;
+  for (std::size_t b = 0; b < kAccountWidth; ++b) k = (k << 8) | static_cast<unsigned char>(b < number.size() ? number[b] : 0);
+  return k;
+}
+
+struct PeriodFile {
+  YtdDetailFile file;
+  std::string pp;      // the period as two digits
+  long long next = 1;  // the cursor: next record number to read
+};
+
+// The account being listed and its running figures.
+struct Account {
+  long long entry = 0;  // index entry number: its visit
+  ChartRecord chart{};
+  std::string number{};  // ACCTNO of the chart record itself
+  double beginning = 0;
+  ExactTotal balance{};  // the beginning balance and every listed amount
+  ExactTotal listed{};   // the listed amounts alone
+  bool started = false;
+};
+
+struct Run {
+  ReportFrame frame;
+  Library& lib;
+  RunState& st;
+  ReportWriter& w;
+  AmountMask mask = AmountMask::parse("#,###,###.##");
+  bool printer = false;
+  std::vector<PeriodFile> periods{};
+  std::vector<int16_t> coarec{};  // COAREC of each index entry, 0 when not visited
+  // Account number -> the index entry that lists it (its first visit). A
+  // record of an account with no visit to come, or whose visit is past, is
+  // left out alone instead of holding up the rest of its file.
+  std::unordered_map<uint64_t, long long> visit{};
+  TransactionRecord record{};  // the period file's record at a cursor, read in place
+
+  Run(Library& l, const std::string& c, std::string& m)
+      : frame(l, c, m, kYtdReportFileNumber), lib(l), st(l.state()), w(frame.out()) {}
+
+  bool one_account() const { return st.YTDSCOPE == "1"; }
+};
+
+// ---------------------------------------------------------------- set-up
+
+int two_digit_part(std::string_view text, std::size_t pos) { return text_value16(mid(text, pos, 2)); }
+
+// Days of the months before month m (1 to 12), February always 28.
+int days_before(int month) {
+  static constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int days = 0;
+  for (int i = 1; i < month && i <= 12; ++i) days += kMonthLength[i - 1];
+  return days;
+}
+
+// FISCALPER from CURDATE and the year end. fm is 0 when no client record
+// was read, whatever FYEND holds.
+int16_t fiscal_period(const RunState& st, const ClientFields& client) {
+  const int cm = two_digit_part(st.CURDATE, 0), cd = two_digit_part(st.CURDATE, 2);
+  const int fm = client.record1 ? two_digit_part(st.FYEND, 0) : 0, fd = two_digit_part(st.FYEND, 2);
+  if (client.periods_per_year != 13) {
+    if (fm == 12) return static_cast<int16_t>(cm);
+    const int p = cm - fm;
+    return static_cast<int16_t>(p < 1 ? p + 12 : p);
+  }
+  // Four-week periods counted back from the year end.
+  const int y = cm > fm ? 1 : 0;
+  const int k = y == 0 ? 2 : 1;
+  const int days = 365 * y + (fd - k) - days_before(cm) + days_before(fm) - cd;
+  return static_cast<int16_t>(13 - round_half_even(days / 28.0));
+}
+
+// False (after the message) when the client file could not be read.
+bool read_client(Run& r) {
+  RunState& st = r.st;
+  std::optional<ClientFields> client;
+  try {
+    Failures::Armed handler(r.lib.failures());
+    client = read_client_fields(r.lib, r.frame.client());
+  } catch (const HostError& e) {
+    r.lib.files().close_all();
+    r.lib.message("Error " + number_text(e.number()) + " encountered.");
+    return false;
+  }
+  if (st.FYEND.empty()) st.FYEND = "1231";
+  if (st.CURDATE.empty()) st.CURDATE = "013195";
+  if (st.FIRSTINC.empty()) st.FIRSTINC = fixed("400", kAccountWidth);
+  st.FISCALPER = fiscal_period(st, *client);
+  return true;
+}
+
+// The files of periods 1 to FISCALPER that exist with something in them.
+bool open_period_files(Run& r) {
+  const int last = std::min<int>(r.st.FISCALPER, kMaxPeriods);
+  for (int p = 1; p <= last; ++p)
+    if (std::optional<YtdDetailFile> f = YtdDetailFile::open(r.frame.client(), p))
+      r.periods.push_back({std::move(*f), two_digits(p)});
+  if (!r.periods.empty()) return true;
+  r.lib.files().close_all();
+  r.lib.message("No YTD Detail Files Found");
+  r.lib.platform().sleep_ms(200);
+  return false;
+}
+
+// The index entries whose accounts the report lists: posting accounts with
+// a chart record, not deleted, and the one account of scope "1".
+void find_visits(Run& r) {
+  FileTable& files = r.lib.files();
+  files.open_records(kChartFile, r.frame.path(kChartFileName), kChartRecordLength);
+  files.open_records(kIndexFile, r.frame.path(kChartIndexFileName), kChartIndexRecordLength);
+  const long long entries = std::min(files.record_count(kIndexFile), kMaxChartIndexEntries);
+  r.coarec.assign(static_cast<std::size_t>(entries), 0);
+  const std::string wanted = rtrim(r.st.YTDACCT);
+  for (long long j = 1; j <= entries; ++j) {
+    const ChartIndexEntry e(files.record(kIndexFile, j));
+    if (e.COAREC() <= 0) continue;
+    const ChartRecord chart(files.record(kChartFile, e.COAREC()));
+    if (!chart.is_posting_account() || chart.is_deleted()) continue;
+    if (r.one_account() && rtrim(chart.ACCTNO()) != wanted) continue;
+    r.coarec[static_cast<std::size_t>(j - 1)] = e.COAREC();
+    r.visit.try_emplace(account_key(chart.ACCTNO()), j);
+  }
+}
+
+void page_heading(Run& r);
+
+// "S" comes back as "C"; "P" and "D" end with a form feed and have printed
+// pages of 54 lines, "C" screen pages of 16.
+void open_report_file(Run& r) {
+  if (r.frame.mode().is(OutputKind::kScreen)) r.frame.set_mode("C");
+  const OutputMode& mode = r.frame.mode();
+  r.printer = mode.is(OutputKind::kPrinter);
+  if (mode.is(OutputKind::kPrinter) || mode.is(OutputKind::kCopy)) {
+    r.frame.create_file(kReportFileName);
+  } else if (mode.is(OutputKind::kDisk)) {
+    r.frame.create_file(kDiskFileName);
+  }
+  r.frame.set_page_start(r.printer ? PageStart::kFormFeed : PageStart::kNothing);
+  r.frame.set_pages(mode.is(OutputKind::kCopy) ? kScreenPageLength : kPrintedPageLength, [&r] { page_heading(r); });
+}
+
+// ---------------------------------------------------------------- pages
+
+// RPTDATE as MM/DD/YYYY-style pieces unless it holds its own separators;
+// an empty one gives way to CURDATE.
+std::string heading_date(const RunState& st) {
+  const std::string& d = st.RPTDATE.empty() ? st.CURDATE : st.RPTDATE;
+  if (d.size() >= 3 && (d[2] == '/' || d[2] == '-')) return d;
+  return std::string(mid(d, 0, 2)) + "/" + std::string(mid(d, 2, 2)) + "/" + fixed(mid(d, 4, 4), 4);
+}
+
+void double_rule(Run& r) { r.w.text(repeat(r.st.RULE2, 79)).control(codes::kEmphasisOff).end_line(); }
+
+void page_heading(Run& r) {
+  RunState& st = r.st;
+  ReportWriter& w = r.w;
+  use_printer_rules(st);
+  if (r.printer) {
+    w.control(codes::kPageSetupK).control(codes::kPageSetupY).end_line();
+    w.control(codes::kTenPitch).control(codes::left_margin(2));
+  }
+  w.end_line();
+  const std::string number = number_text(r.frame.page());
+  w.text(heading_date(st)).centred(rtrim(st.CLIENTNAME), kPageWidth);
+  w.tab(75 - static_cast<int>(number.size())).text("Page ").text(number).end_line();
+  if (!st.CLIENTNAME2.empty()) w.centred(rtrim(st.CLIENTNAME2), kPageWidth).end_line();
+  w.centred(kTitle, kPageWidth).end_line();
+  if (r.one_account() && !trim(st.YTDACCT).empty()) w.centred("Account: " + rtrim(st.YTDACCT), kPageWidth).end_line();
+  double_rule(r);
+  w.text(kHeading1).end_line();
+  w.text(kHeading2).end_line();
+  double_rule(r);
+  r.frame.lines() = st.CLIENTNAME2.empty() ? 6 : 7;
+}
+
+void continuation_line(Run& r, const Account& a) {
+  r.w.text(rtrim(a.number)).text(" ").control(codes::kUnderlineOn).text("continued").control(codes::kUnderlineOff).end_line();
+  r.frame.count();
+}
+
+// A line counted; past the page's end a new page, which goes on with the
+// account's continuation line.
+void count_and_continue(Run& r, const Account& a) {
+  r.frame.count();
+  if (r.frame.need(0)) continuation_line(r, a);
+}
+
+void amount_by_side(Run& r, int column, double amount) { r.w.tab(column).amount(r.mask, std::fabs(amount)); }
+
+// ---------------------------------------------------------------- accounts
+
+// The balance brought forward into the period pp: the first file's
+// beginning counts for balance sheet accounts and the first income
+// account; a later file's only for balance sheet accounts below FIRSTINC.
+double beginning_balance(const Run& r, const Account& a, std::size_t file) {
+  const int pp = static_cast<int>(text_value(r.periods[file].pp));
+  const double brought = a.chart.BALFWD(r.st.FISCALPER - pp + 1);
+  const AccountNumber number(a.number), first_income(r.st.FIRSTINC);
+  if (file == 0) return number > first_income ? 0.0 : brought;
+  return number < first_income ? brought : 0.0;
+}
+
+void account_block(Run& r, Account& a, std::size_t file) {
+  ReportWriter& w = r.w;
+  const std::string description = a.chart.ACCTDESC();
+  a.beginning = beginning_balance(r, a, file);
+  a.balance.add(a.beginning);
+  a.started = true;
+
+  w.text(fixed(a.number, kAccountWidth)).text(" ").text(description).end_line();
+  // On paper the rule falls under the account line; it is not counted.
+  const std::string rule = repeat(r.st.RULE1, 7 + rtrim(description).size());
+  w.control(codes::reverse_feed(18)).text(rule).control(codes::reverse_feed(18)).end_line();
+  r.frame.count();
+  r.frame.need(0);
+  w.text("   Beginning Balance Period ").text(r.periods[file].pp);
+  amount_by_side(r, a.beginning >= 0 ? kDebitColumn : kCreditColumn, a.beginning);
+  w.end_line();
+  count_and_continue(r, a);
+}
+
+void transaction_line(Run& r, Account& a, const TransactionRecord& t, const std::string& pp) {
+  const double amount = sound_amount(t.AMOUNT());
+  const ExactTotal::Parts parts = ExactTotal::split(amount);
+  const double figure = static_cast<double>(parts.whole) + static_cast<double>(parts.hundredths) / 100.0;
+  std::string expl = t.EXPL();
+  for (char& c : expl)
+    if (static_cast<unsigned char>(c) < 28) c = ' ';
+
+  ReportWriter& w = r.w;
+  w.text(slashed_date(t.TDATE())).tab(kRefColumn).text(pp).text("-").text(t.REF());
+  w.tab(kJcodeColumn).text(t.JCODE()).tab(kExplColumn).text(expl);
+  amount_by_side(r, amount > 0 ? kDebitColumn : kCreditColumn, figure);
+  w.end_line();
+  a.balance.add(amount);
+  a.listed.add(amount);
+  count_and_continue(r, a);
+}
+
+// The account's records of every period file from its cursor on, until a
+// record of an account still to come.
+void list_transactions(Run& r, Account& a) {
+  for (std::size_t f = 0; f < r.periods.size(); ++f) {
+    PeriodFile& period = r.periods[f];
+    for (; period.next <= period.file.records(); ++period.next) {
+      r.record.assign(period.file.record(period.next));
+      const TransactionRecord& t = r.record;
+      const auto owner = r.visit.find(account_key(t.ACCTNO()));
+      if (owner == r.visit.end() || owner->second < a.entry) continue;
+      if (owner->second > a.entry) break;
+      if (!a.started) account_block(r, a, f);
+      transaction_line(r, a, t, period.pp);
+    }
+  }
+}
+
+// An account whose balances, postings and listed amounts are all zero has
+// nothing to close.
+bool all_zero(const Run& r, const Account& a) {
+  for (int k = 1; k <= 3; ++k)
+    if (a.chart.CURPOST(k) != 0) return false;
+  for (int k = 1; k <= std::min<int>(r.st.FISCALPER, 12); ++k)
+    if (a.chart.BALFWD(k) != 0) return false;
+  return a.beginning == 0 && a.balance.value() == 0;
+}
+
+void ending_block(Run& r, const Account& a) {
+  if (all_zero(r, a)) return;
+  ReportWriter& w = r.w;
+  const double ending = a.balance.value();
+  const double total = a.listed.value();
+  const int column = ending >= 0 ? kDebitColumn : kCreditColumn;
+  const std::string rule = repeat(r.st.RULE1, 25);
+  w.tab(kDebitColumn).text(rule).end_line();
+  w.text("  YTD Detail Transaction Total ");
+  amount_by_side(r, total >= 0 ? kDebitColumn : kCreditColumn, total);
+  w.end_line();
+  w.tab(kDebitColumn).text(rule).end_line();
+  w.text("    Ending balance: ");
+  amount_by_side(r, column, ending);
+  w.end_line();
+  w.tab(column).text(repeat(r.st.RULE2, 12)).control(codes::kEmphasisOff).end_line();
+  w.end_line();
+  r.frame.count(6);
+  r.frame.need(0);
+}
+
+void list_accounts(Run& r) {
+  FileTable& files = r.lib.files();
+  for (std::size_t j = 1; j <= r.coarec.size(); ++j) {
+    if (j == 1) {
+      r.frame.new_page();
+    } else {
+      r.frame.need(0);
+    }
+    const int16_t coarec = r.coarec[j - 1];
+    if (coarec <= 0) continue;
+    Account a{.entry = static_cast<long long>(j), .chart = ChartRecord(files.record(kChartFile, coarec))};
+    a.number = a.chart.ACCTNO();
+    list_transactions(r, a);
+    if (a.started) ending_block(r, a);
+  }
+}
+
+// ---------------------------------------------------------------- closing
+
+void closing(Run& r) {
+  r.w.text(kClosing1).end_line();
+  r.w.text(kClosing2).end_line();
+  if (!r.frame.mode().is(OutputKind::kCopy)) r.w.control(codes::kFormFeed).end_line();
+  r.frame.deliver({.rows = kDelivery});
+}
+
+}  // namespace
+
+void LEDYD(Library& lib, std::string& clientId, std::string& outMode) {
+  lib.files().close_all();
+  if (clientId.empty()) {
+    lib.message("Invalid Client ID ");
+    return lib.files().close_all();
+  }
+  if (outMode.empty()) outMode = "P";
+  Run r(lib, clientId, outMode);
+  if (!read_client(r)) return;
+  if (!open_period_files(r)) return;
+  find_visits(r);
+  open_report_file(r);
+  list_accounts(r);
+  closing(r);
+}
+
+}  // namespace qlrpt
