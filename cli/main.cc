@@ -11,6 +11,7 @@
 #include "cli/entries.h"
 #include "cli/escapes.h"
 #include "cli/open_command.h"
+#include "cli/render_command.h"
 #include "cli/request_command.h"
 #include "cli/state_listing.h"
 #include "entry/file_date.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
 
   // open
   qlrpt::OpenCommand open(app);
+  // render
+  qlrpt::RenderCommand render(app);
 
   try {
     app.parse(argc, argv);
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
   }
   if (request.chosen()) return request.run(lib, platform);
   if (open.chosen()) return open.run(lib, platform);
+  if (render.chosen()) return render.run();
   if (*filedate) {
     if (auto d = qlrpt::FILEDATETIME(pattern)) std::cout << *d << '\n';
     return 0;

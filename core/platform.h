@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qlrpt {
 
@@ -15,6 +16,17 @@ struct CalendarDate {
   int year = 0;   // four digits
   int month = 0;  // 1..12
   int day = 0;    // 1..31
+};
+
+// A print job as PRINTFILE hands it to DLLPrint: the parts of the printer
+// choice kept apart, so that a comma in a client's path splits nothing.
+struct PrintJob {
+  std::string path;                  // the report file, in the host's form
+  std::string printer;               // field 2 of the choice, one trailing ":" removed
+  std::string field3;                // field 3, unchanged
+  std::vector<std::string> options;  // the option words in order: "/NP", "/80", "/ZM"
+  std::string command;               // the one-line command: path,printer,field3,options
+  std::string title;                 // the report's title and client, for the print job
 };
 
 class Platform {
@@ -32,8 +44,9 @@ class Platform {
   // empty when nothing is to be printed.
   virtual std::string get_the_printer(std::string_view path) = 0;
 
-  // DLLPrint: prints according to a one-line command.
-  virtual void dll_print(std::string_view command) = 0;
+  // DLLPrint: prints the job's file. Whatever goes wrong is told to the
+  // user here; nothing comes back.
+  virtual void dll_print(const PrintJob& job) = 0;
 
   // The system beep that goes with some messages.
   virtual void beep() {}

@@ -28,22 +28,45 @@ std::string field(std::string_view choice, std::size_t n) {
 
 }  // namespace
 
-std::string print_command(std::string_view path, std::string_view choice, std::string_view report_type) {
-  if (choice.empty()) return {};
-  std::string printer = field(choice, 2);
-  if (!printer.empty() && printer.back() == ':') printer.pop_back();
+std::optional<PrintJob> print_job(std::string_view path, std::string_view choice, std::string_view report_type) {
+  if (choice.empty()) return std::nullopt;
+  PrintJob job;
+  job.path = path;
+  job.printer = field(choice, 2);
+  if (!job.printer.empty() && job.printer.back() == ':') job.printer.pop_back();
+  job.field3 = field(choice, 3);
   std::string options = field(choice, 4) == "N" ? "/NP" : "";
   if (find_report_type(report_type).prints_80_columns) options += " /80";
   if (options.find("/NP") == std::string::npos) options += " /ZM";
-  return std::string(path) + "," + printer + "," + field(choice, 3) + "," + options;
+  for (std::string_view word : {"/NP", "/80", "/ZM"})
+    if (options.find(word) != std::string::npos) job.options.emplace_back(word);
+  job.command = job.path + "," + job.printer + "," + job.field3 + "," + options;
+  return job;
+}
+
+std::string print_command(std::string_view path, std::string_view choice, std::string_view report_type) {
+  const std::optional<PrintJob> job = print_job(path, choice, report_type);
+  return job ? job->command : std::string();
+}
+
+std::string print_job_title(std::string_view report_type, std::string_view client_name) {
+  std::string_view title = find_report_type(report_type).title;
+  if (title.starts_with("Print ")) title.remove_prefix(6);
+  std::string_view client = client_name;
+  while (!client.empty() && client.back() == ' ') client.remove_suffix(1);
+  if (title.empty()) title = "Report";
+  std::string text(title);
+  if (!client.empty()) text += " - " + std::string(client);
+  return text;
 }
 
 void PRINTFILE(Library& lib, std::string_view path) {
   const std::string choice = lib.platform().get_the_printer(path);
   lib.files().close_all();
-  const std::string command = print_command(path, choice, lib.state().RPTTYPE);
-  if (command.empty()) return;
-  lib.platform().dll_print(command);
+  std::optional<PrintJob> job = print_job(path, choice, lib.state().RPTTYPE);
+  if (!job) return;
+  job->title = print_job_title(lib.state().RPTTYPE, lib.state().CLIENTNAME);
+  lib.platform().dll_print(*job);
 }
 
 }  // namespace qlrpt

@@ -4,8 +4,11 @@
 // DLLPrint. Paths are in the host's form (clientId + "\report.txt").
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/platform.h"
 
 namespace qlrpt {
 
@@ -16,11 +19,18 @@ void show_in_viewer(Library& lib, std::string_view path);
 // Starts "vga " + path and waits until it ends.
 void run_vga(Library& lib, std::string_view path);
 
-// The DLLPrint command for a printer choice, or empty when the choice is
-// empty (nothing to print): path, field 2 without one trailing ":", field 3,
-// and the option text "/NP", " /80", " /ZM" as the choice and the report type
-// ask.
+// The DLLPrint job for a printer choice, or none when the choice is empty
+// (nothing to print): path, field 2 without one trailing ":", field 3, and
+// the option words "/NP", "/80", "/ZM" as the choice and the report type ask;
+// its command is those joined by commas, the option text "/NP", " /80",
+// " /ZM" written as one. The title is left to the caller.
+std::optional<PrintJob> print_job(std::string_view path, std::string_view choice, std::string_view report_type);
+// The job's command, or empty when there is no job.
 std::string print_command(std::string_view path, std::string_view choice, std::string_view report_type);
+// The print job's title: the report type's title without a leading
+// "Print ", a dash and the client's name, e.g. "Trial Balance - HARBOUR
+// HARDWARE SUPPLY CO.".
+std::string print_job_title(std::string_view report_type, std::string_view client_name);
 
 // Hands the file to the printer libraries. Every file of the library is
 // closed whether or not anything is printed.

@@ -16,7 +16,10 @@ std::string FakePlatform::get_the_printer(std::string_view path) {
   return printer_choice;
 }
 
-void FakePlatform::dll_print(std::string_view command) { events.push_back("print " + std::string(command)); }
+void FakePlatform::dll_print(const PrintJob& job) {
+  events.push_back("print " + job.command);
+  print_jobs.push_back(job);
+}
 
 void FakePlatform::beep() { events.push_back("beep"); }
 

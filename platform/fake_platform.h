@@ -16,7 +16,7 @@ class FakePlatform : public Platform {
   void message_box(std::string_view text, std::string_view title) override;
   void run_and_wait(std::string_view command_line) override;
   std::string get_the_printer(std::string_view path) override;
-  void dll_print(std::string_view command) override;
+  void dll_print(const PrintJob& job) override;
   void beep() override;
   CalendarDate today() override { return today_date; }
   void sleep_ms(int milliseconds) override;
@@ -26,6 +26,8 @@ class FakePlatform : public Platform {
   // "message [TITLE] TEXT", "run COMMAND", "printer PATH", "print COMMAND",
   // "beep", "sleep MS", "dialog", in call order.
   std::vector<std::string> events;
+  // Every print job, whole.
+  std::vector<PrintJob> print_jobs;
   std::string printer_choice;
   CalendarDate today_date{2026, 12, 21};
   // The directory of the statement configuration and last-client files.

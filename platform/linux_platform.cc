@@ -9,13 +9,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <thread>
 
 #include "core/file_table.h"
 #include "platform/terminal_dialog.h"
 #include "platform/terminal_message_box.h"
+#include "platform/cups_printing.h"
+#include "platform/print/page_model.h"
+#include "platform/print/pdf_render.h"
+#include "platform/print/printer_list.h"
+#include "platform/print/printer_map.h"
+#include "platform/print/text_render.h"
 
 extern char** environ;
 
@@ -43,7 +52,73 @@ std::vector<std::string> split_blanks(std::string_view s) {
   return words;
 }
 
+const char* viewer_variable(std::string_view command_line) {
+  return command_line.substr(0, command_line.find(' ')) == "vga" ? "LEDGERLY_VGA" : "LEDGERLY_VIEWER";
+}
+
+std::optional<std::string> read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool write_whole(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// The report in terminal text in a file of its own, for the pager; empty
+// when it cannot be written.
+std::string ansi_copy(const std::string& report) {
+  const std::optional<std::string> bytes = read_whole(report);
+  if (!bytes) return {};
+  std::string dir = env("TMPDIR");
+  if (dir.empty()) dir = "/tmp";
+  std::string name = dir + "/ledgerly-view-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  const print::AnsiOptions options{print::terminal_takes_colour(std::getenv("NO_COLOR"), std::getenv("TERM"))};
+  if (!write_whole(name, print::render_ansi(print::read_pages(*bytes), options))) {
+    ::unlink(name.c_str());
+    return {};
+  }
+  return name;
+}
+
+bool has_word(const std::vector<std::string>& words, std::string_view word) {
+  for (const std::string& w : words)
+    if (w == word) return true;
+  return false;
+}
+
+print::PdfOptions pdf_options_for(const PrintJob& job) {
+  print::PdfOptions o;
+  o.paper = print::paper_named(env("LEDGERLY_PAPER")).value_or(print::Paper::kLetter);
+  // "/80": laid out for an 8-inch line: always portrait. "/ZM": zoom a page
+  // wider than the paper down to fit; without it ("/NP") the pitches stay.
+  o.orientation = has_word(job.options, "/80") ? print::Orientation::kPortrait : print::Orientation::kFollowContent;
+  o.fit_width = has_word(job.options, "/ZM");
+  o.title = job.title;
+  return o;
+}
+
 }  // namespace
+
+std::string printer_map_text() {
+  if (const char* v = std::getenv("LEDGERLY_PRINTERS")) return v;
+  std::string config = env("XDG_CONFIG_HOME");
+  if (config.empty()) {
+    const std::string home = env("HOME");
+    if (home.empty()) return {};
+    config = home + "/.config";
+  }
+  return read_whole(config + "/ledgerly/printers").value_or(std::string());
+}
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
@@ -58,7 +133,8 @@ std::vector<std::string> viewer_argv(std::string_view command_line, bool termina
   if (program.empty()) {
     if (!terminal) return {};
     program = env("PAGER");
-    if (program.empty()) program = "less";
+    // less shows the terminal attributes of the rendering only with -R.
+    if (program.empty()) program = "less -R";
   }
   std::vector<std::string> argv = split_blanks(program);
   if (argv.empty()) return {};
@@ -90,11 +166,19 @@ void LinuxPlatform::message_box(std::string_view text, std::string_view title) {
 }
 
 void LinuxPlatform::run_and_wait(std::string_view command_line) {
-  const std::vector<std::string> argv = viewer_argv(command_line, stdout_is_terminal());
+  std::vector<std::string> argv = viewer_argv(command_line, stdout_is_terminal());
   if (argv.empty()) return;
+  // The default pager shows the report as the printer prints it rather
+  // than its printer bytes.
+  std::string rendered;
+  if (env(viewer_variable(command_line)).empty()) {
+    rendered = ansi_copy(argv.back());
+    if (!rendered.empty()) argv.back() = rendered;
+  }
   int status = 0;
   terminal_.outside([&] { status = spawn_and_wait(argv); });
   if (status < 0) std::cerr << "ledgerly: could not start " << argv[0] << std::endl;
+  if (!rendered.empty()) ::unlink(rendered.c_str());
 }
 
 std::string LinuxPlatform::get_the_printer(std::string_view path) {
@@ -104,18 +188,53 @@ std::string LinuxPlatform::get_the_printer(std::string_view path) {
     Terminal::Session screen(terminal_);
     if (screen.ok()) return choose_printer(terminal_, path, printer_destinations());
   }
-  if (!stdin_is_terminal()) return {};
-  std::cerr << "Printer for " << path << " (choice text such as x*LPT1:*drv*N, empty to skip): " << std::flush;
-  std::string line;
-  std::getline(std::cin, line);
-  return line;
+  if (!stdin_is_terminal()) {
+    std::cerr << "ledgerly: nothing printed: no printer was chosen (LEDGERLY_PRINTER is not set and there is no "
+                 "terminal to ask on)"
+              << std::endl;
+    return {};
+  }
+  const CupsDestinations destinations = cups_destinations();
+  return print::ask_printer(std::cin, std::cerr, path, print::printer_list(destinations.list), destinations.error);
 }
 
-void LinuxPlatform::dll_print(std::string_view command) {
-  const std::string log = env("LEDGERLY_PRINT_LOG");
-  if (log.empty()) return;
-  std::ofstream out(log, std::ios::app | std::ios::binary);
-  out << command << '\n';
+void LinuxPlatform::dll_print(const PrintJob& job) {
+  if (const std::string log = env("LEDGERLY_PRINT_LOG"); !log.empty()) {
+    std::ofstream out(log, std::ios::app | std::ios::binary);
+    out << job.command << '\n';
+  }
+  const std::string report = resolve_host_path(job.path);
+  const std::string field3 = job.field3.empty() ? std::string() : resolve_host_path(job.field3);
+  const print::PrintTarget target =
+      print::resolve_print_target(job.printer, field3, report, print::parse_printer_map(printer_map_text()));
+  const auto fail = [&](const std::string& reason) { message_box("Nothing was printed: " + reason, "Ledgerly"); };
+
+  const std::optional<std::string> bytes = read_whole(report);
+  if (!bytes) return fail("cannot read " + report + ": " + std::strerror(errno));
+
+  std::string destination;
+  if (target.kind != print::PrintTarget::Kind::kPdfFile) {
+    const CupsLookup found = find_cups_destination(target.destination);
+    if (!found.error.empty()) return fail(found.error);
+    destination = found.name;
+  }
+  std::string data;
+  if (target.raw) {
+    data = *bytes;
+  } else {
+    print::PdfResult pdf = print::render_pdf(print::read_pages(*bytes), pdf_options_for(job));
+    if (!pdf.error.empty()) return fail("no PDF could be made: " + pdf.error);
+    if (pdf.cut)
+      message_box("Lines wider than the paper were cut at its margin: the choice asked for exact pitches (/NP).", "Ledgerly");
+    data = std::move(pdf.bytes);
+  }
+  if (target.kind == print::PrintTarget::Kind::kPdfFile) {
+    if (!write_whole(target.pdf_path, data)) return fail("cannot write " + target.pdf_path + ": " + std::strerror(errno));
+    message_box("The report was saved as " + target.pdf_path, "Ledgerly");
+    return;
+  }
+  if (const std::string refused = submit_cups_job(destination, job.title, target.raw, data); !refused.empty())
+    fail(refused);
 }
 
 void LinuxPlatform::beep() {

@@ -5,14 +5,21 @@
 //   message boxes    for a person at the terminal, a box on the screen; else
 //                    one line on standard error: [TITLE] TEXT
 //   "notepad " path  LEDGERLY_VIEWER (a program and its arguments, split at
-//                    blanks; the path is appended), else $PAGER or less when
-//                    standard output is a terminal, else nothing
+//                    blanks; the path is appended), else, when standard
+//                    output is a terminal, the report as the printer prints
+//                    it, in terminal text, through $PAGER or less -R; else
+//                    nothing
 //   "vga " path      LEDGERLY_VGA, defaulting like the viewer
 //   GETTHEPRINTER    the host program's own choice (the report menu's PDF);
-//                    else LEDGERLY_PRINTER; unset, a person at the terminal
-//                    picks from the printer list, the user is asked on a
-//                    terminal otherwise, and without one the choice is empty
-//   DLLPrint         each command is appended as a line to LEDGERLY_PRINT_LOG
+//                    else LEDGERLY_PRINTER (set but empty: do not print);
+//                    unset, a person at the terminal picks from the printer
+//                    list (the CUPS destinations, "PDF file", "do not
+//                    print"), a numbered list of the same is offered on a
+//                    terminal otherwise, and without one nothing is printed
+//                    and standard error says so
+//   DLLPrint         the job through CUPS or into a PDF file (print/printer_map.h
+//                    says where it goes); each command is also appended as a
+//                    line to LEDGERLY_PRINT_LOG; a failure is a message box
 //   beep             the bell on standard error, when it is a terminal
 //   today            the clock, or LEDGERLY_TODAY=YYYY-MM-DD
 //   home directory   LEDGERLY_HOME, else the current directory
@@ -26,6 +33,7 @@
 #include <vector>
 
 #include "core/platform.h"
+#include "platform/cups_printing.h"
 #include "platform/printer_choice.h"
 #include "platform/terminal.h"
 
@@ -36,7 +44,7 @@ class LinuxPlatform : public Platform {
   void message_box(std::string_view text, std::string_view title) override;
   void run_and_wait(std::string_view command_line) override;
   std::string get_the_printer(std::string_view path) override;
-  void dll_print(std::string_view command) override;
+  void dll_print(const PrintJob& job) override;
   void beep() override;
   CalendarDate today() override;
   void sleep_ms(int milliseconds) override;
@@ -49,8 +57,9 @@ class LinuxPlatform : public Platform {
   // choice are drawn on the screen. The host program sets it when standard
   // input and output are terminals and no driver answers the dialog.
   bool interactive = false;
-  // The list a person picks a printer from.
-  std::function<std::vector<PrinterDestination>()> printer_destinations = standard_printer_destinations;
+  // The list a person picks a printer from: the CUPS destinations, "PDF
+  // file" and "do not print".
+  std::function<std::vector<PrinterDestination>()> printer_destinations = cups_printer_destinations;
   // The host program's own printer choice for the next requests, ahead of
   // every other.
   std::optional<std::string> printer_choice;
@@ -68,6 +77,11 @@ std::vector<std::string> viewer_argv(std::string_view command_line, bool stdout_
 // Starts argv[0] with argv (searched on PATH) and waits for it; the exit
 // status, or -1 when it could not be started.
 int spawn_and_wait(const std::vector<std::string>& argv);
+
+// The printers' mapping: LEDGERLY_PRINTERS when set, else the file
+// $XDG_CONFIG_HOME/ledgerly/printers (~/.config when unset); empty without
+// either.
+std::string printer_map_text();
 
 bool stdout_is_terminal();
 bool stdin_is_terminal();

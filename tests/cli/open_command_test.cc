@@ -84,11 +84,14 @@ TEST_F(OpenMenu, PdfOutputAsksNoPrinter) {
   ASSERT_TRUE(t.wait_for("Output:  [screen]")) << t.screen();
   t.send(keys::kLeft);
   ASSERT_TRUE(t.wait_for("[PDF]")) << t.screen();
-  answer_trial_balance(t, keys::kEnter, "Trial Balance: done");
+  answer_trial_balance(t, keys::kEnter, "The report was saved as");
+  t.send(keys::kEnter);
+  ASSERT_TRUE(t.wait_for("Trial Balance: done")) << t.screen();
   t.send(keys::kEscape);
   EXPECT_EQ(t.wait_exit(), 0);
   const std::string printed = testing::read_file(log);
   EXPECT_TRUE(printed.ends_with("report.txt,PDF,, /80 /ZM\n")) << printed;
+  EXPECT_TRUE(testing::file_exists(dir.file("DEMO/report.pdf")));
 }
 
 TEST_F(OpenMenu, WithoutAClientListsTheClientDirectoriesHere) {

@@ -26,6 +26,24 @@ TEST(PrintCommand, JoinsPathFieldsAndOptionWords) {
   for (const Case& c : cases) EXPECT_EQ(print_command("C\\report.txt", c.choice, c.type), c.want) << c.choice;
 }
 
+TEST(PrintJob, KeepsTheFieldsApartFromTheCommand) {
+  const std::optional<PrintJob> job = print_job("C:\\A, B\\report.txt", "x*LPT1:*d,rv*N", "JRNL");
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->path, "C:\\A, B\\report.txt");  // a comma in the path splits nothing
+  EXPECT_EQ(job->printer, "LPT1");
+  EXPECT_EQ(job->field3, "d,rv");
+  EXPECT_EQ(job->options, (std::vector<std::string>{"/NP", "/80"}));
+  EXPECT_EQ(job->command, "C:\\A, B\\report.txt,LPT1,d,rv,/NP /80");
+  EXPECT_EQ(print_job("p", "x*LPT2", "GPA")->options, std::vector<std::string>{"/ZM"});
+  EXPECT_FALSE(print_job("p", "", "TB"));
+}
+
+TEST(PrintJob, TitledWithTheReportAndTheClient) {
+  EXPECT_EQ(print_job_title("TB", "HARBOUR HARDWARE SUPPLY CO.        "), "Trial Balance - HARBOUR HARDWARE SUPPLY CO.");
+  EXPECT_EQ(print_job_title("JRNL", "ACME"), "Journal - ACME");
+  EXPECT_EQ(print_job_title("", ""), "Report");
+}
+
 TEST(Printfile, ClosesEveryFileAndPrintsTheCommand) {
   testing::TempDir dir;
   FakePlatform platform;
@@ -38,6 +56,8 @@ TEST(Printfile, ClosesEveryFileAndPrintsTheCommand) {
   ASSERT_EQ(platform.events.size(), 2u);
   EXPECT_EQ(platform.events[0], "printer " + dir.path() + "\\report.txt");
   EXPECT_EQ(platform.events[1], "print " + dir.path() + "\\report.txt,LPT1,drv,/NP /80");
+  ASSERT_EQ(platform.print_jobs.size(), 1u);
+  EXPECT_EQ(platform.print_jobs[0].title, "Trial Balance");  // no client loaded
 }
 
 TEST(Printfile, AnEmptyChoicePrintsNothingButStillClosesFiles) {

@@ -1,11 +1,14 @@
 #include "platform/linux_platform.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "cli/escapes.h"
 #include "core/run_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace qlrpt {
 namespace {
@@ -30,6 +33,20 @@ TEST(ViewerArgv, APathWithShellCharactersIsOneArgument) {
   EXPECT_EQ(viewer_argv("notepad /tmp/a b;rm -rf x\\report.txt", false),
             (std::vector<std::string>{"cat", "/tmp/a b;rm -rf x/report.txt"}));
   ::unsetenv("LEDGERLY_VIEWER");
+}
+
+TEST(PrinterMapText, TheSettingElseTheConfigurationFile) {
+  testing::TempDir config;
+  ::mkdir(config.file("ledgerly").c_str(), 0755);
+  testing::write_file(config.file("ledgerly/printers"), "LPT1=officejet\n");
+  ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  ::setenv("LEDGERLY_PRINTERS", "LPT2=epson:raw", 1);
+  EXPECT_EQ(printer_map_text(), "LPT2=epson:raw");
+  ::setenv("LEDGERLY_PRINTERS", "", 1);  // set but empty: no mapping, whatever the file says
+  EXPECT_EQ(printer_map_text(), "");
+  ::unsetenv("LEDGERLY_PRINTERS");
+  EXPECT_EQ(printer_map_text(), "LPT1=officejet\n");
+  ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(SpawnAndWait, GivesTheExitStatus) {

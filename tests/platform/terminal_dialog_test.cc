@@ -22,7 +22,9 @@ struct TerminalDialog : ::testing::Test {
   TerminalDialog() { EXPECT_EQ(testing::run_program({"ledgerly", "demo", client}).status, 0); }
 
   std::vector<std::string> env(std::vector<std::string> more = {}) const {
-    more.insert(more.end(), {"LEDGERLY_TODAY=2026-12-21", "LEDGERLY_VIEWER=true", "LEDGERLY_PRINT_LOG=" + print_log});
+    // No print server: the printer list holds "PDF file" and "do not print".
+    more.insert(more.end(), {"LEDGERLY_TODAY=2026-12-21", "LEDGERLY_VIEWER=true", "LEDGERLY_PRINT_LOG=" + print_log,
+                             "CUPS_SERVER=" + dir.file("no-cups.sock")});
     return more;
   }
   std::vector<std::string> request(const std::string& type, std::vector<std::string> more = {}) const {
@@ -213,9 +215,8 @@ TEST_F(TerminalDialog, PrinterListAnswersWithTheChosenDestinationsChoice) {
     std::string printed;  // the end of the print command; empty: nothing printed
   };
   const Case cases[] = {
-      {"1", ",LPT1,, /80 /ZM"},
-      {"\x1bOB\r", ",PDF,, /80 /ZM"},
-      {"\x1bOB\x1bOB\r", ""},
+      {"1", ",PDF,, /80 /ZM"},
+      {"\x1bOB\r", ""},
       {keys::kEscape, ""},
   };
   for (const Case& c : cases) {
@@ -226,12 +227,19 @@ TEST_F(TerminalDialog, PrinterListAnswersWithTheChosenDestinationsChoice) {
     ASSERT_TRUE(t.wait_for("do not print")) << t.screen();
     EXPECT_GE(t.find("PDF file").row, 0);
     t.send(c.keys);
+    if (!c.printed.empty()) {
+      // The PDF's place is told in a message box.
+      ASSERT_TRUE(t.wait_for("The report was saved as")) << t.screen();
+      t.send(keys::kEnter);
+    }
     EXPECT_EQ(t.wait_exit(), 0) << t.screen();
     const std::string log = testing::file_exists(print_log) ? testing::read_file(print_log) : "";
     if (c.printed.empty())
       EXPECT_EQ(log, "") << c.keys;
     else
       EXPECT_TRUE(log.ends_with("report.txt" + c.printed + "\n")) << log;
+    EXPECT_EQ(testing::file_exists(client + "/report.pdf"), !c.printed.empty()) << c.keys;
+    std::remove((client + "/report.pdf").c_str());
   }
 }
 

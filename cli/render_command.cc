@@ -1,0 +1,69 @@
+#include "cli/render_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "platform/print/page_model.h"
+#include "platform/print/pdf_render.h"
+#include "platform/print/text_render.h"
+
+namespace qlrpt {
+
+RenderCommand::RenderCommand(CLI::App& app) {
+  command_ = app.add_subcommand("render", "Render a report file as the printer prints it: a PDF or text");
+  command_->add_option("FILE", file_, "Report file (e.g. CLIENT/report.txt)")->required();
+  CLI::Option* pdf = command_->add_option("--pdf", pdf_, "Write a PDF to OUT")->type_name("OUT");
+  CLI::Option* text = command_->add_flag("--text", text_, "UTF-8 text on standard output");
+  CLI::Option* ansi = command_->add_flag("--ansi", ansi_, "Terminal text with underline and emphasis on standard output");
+  pdf->excludes(text)->excludes(ansi);
+  text->excludes(ansi);
+  command_->add_option("--paper", paper_, "Paper of the PDF (default letter)")
+      ->check(CLI::IsMember({"letter", "a4"}, CLI::ignore_case));
+  command_->callback([pdf, text, ansi] {
+    if (pdf->count() + text->count() + ansi->count() == 0) throw CLI::RequiredError("one of --pdf, --text, --ansi");
+  });
+}
+
+bool RenderCommand::chosen() const { return command_->parsed(); }
+
+int RenderCommand::run() const {
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) {
+    std::cerr << "ledgerly: cannot read " << file_ << "\n";
+    return 1;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<print::Page> pages = print::read_pages(bytes);
+  if (text_) {
+    std::cout << print::render_text(pages) << std::flush;
+    return 0;
+  }
+  if (ansi_) {
+    const print::AnsiOptions options{print::terminal_takes_colour(std::getenv("NO_COLOR"), std::getenv("TERM"))};
+    std::cout << print::render_ansi(pages, options) << std::flush;
+    return 0;
+  }
+  print::PdfOptions options;
+  options.paper = print::paper_named(paper_).value_or(print::Paper::kLetter);
+  const std::size_t slash = file_.find_last_of('/');
+  options.title = slash == std::string::npos ? file_ : file_.substr(slash + 1);
+  const print::PdfResult pdf = print::render_pdf(pages, options);
+  if (!pdf.error.empty()) {
+    std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
+    return 1;
+  }
+  std::ofstream out(pdf_, std::ios::binary | std::ios::trunc);
+  out << pdf.bytes;
+  out.close();
+  if (!out) {
+    std::cerr << "ledgerly: cannot write " << pdf_ << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace qlrpt
