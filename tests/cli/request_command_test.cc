@@ -86,9 +86,12 @@ TEST_F(RequestCli, AccountShorthandForTheDetailChain) {
   const std::string log = dir.file("print.log");
   const auto r = run_program({"ledgerly", "request", dir.path(), "DET", "--account", "1000", "--account", "9999",
                               "--account", "2000", "--show-state"},
-                             {"LEDGERLY_PRINTER=x*LPT1:*drv*N", "LEDGERLY_PRINT_LOG=" + log});
+                             {"LEDGERLY_PRINTER=x*LPT1:*drv*N", "LEDGERLY_PRINT_LOG=" + log,
+                              "CUPS_SERVER=" + dir.file("no-cups.sock")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "[Ledgerly] Invalid Account\n");
+  const std::string no_server =
+      "[Ledgerly] Nothing was printed: the print service (CUPS) at " + dir.file("no-cups.sock") + " cannot be reached\n";
+  EXPECT_EQ(r.err, no_server + "[Ledgerly] Invalid Account\n" + no_server);
   const std::string print = dir.path() + "\\report.txt,LPT1,drv,/NP\n";
   EXPECT_EQ(testing::read_file(log), print + print);
   EXPECT_EQ(field(r, "RPTDATE"), "");

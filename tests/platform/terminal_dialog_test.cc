@@ -186,8 +186,8 @@ TEST_F(TerminalDialog, TypedDateProposesThePriorPeriodsRange) {
 }
 
 TEST_F(TerminalDialog, AccountDetailChainShowsOneDialogPerAccount) {
-  // Two accounts with transactions, each detail printed on the printer the
-  // environment names.
+  // Two accounts with transactions, each detail handed to the printer the
+  // environment names (and logged; no print server answers here).
   TerminalSession t(request("DET"), env({"LEDGERLY_PRINTER=x*LPT1:*drv*N"}));
   // The 52 x 11 box from line 6: the account box on line 8.
   const ScreenPosition box_start{8, column_of(140)};
@@ -199,6 +199,9 @@ TEST_F(TerminalDialog, AccountDetailChainShowsOneDialogPerAccount) {
     t.send(account);
     ASSERT_TRUE(t.wait_cursor({box_start.row, box_start.col + 4})) << t.screen();
     EXPECT_EQ(t.text_after("Enter Account Number"), account);
+    t.send(keys::kEnter);
+    // No print server here: the hand-off says so, and the chain goes on.
+    ASSERT_TRUE(t.wait_for("Nothing was printed")) << t.screen();
     t.send(keys::kEnter);
     ASSERT_TRUE(t.wait_gone(account)) << t.screen();
   }
