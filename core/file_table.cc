@@ -3,34 +3,37 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qlrpt {
 
 namespace {
 
-// Record files are mapped into memory at open, so that a record read is a
-// copy from the page cache; a file that cannot be mapped is read record by
-// record.
-
 bool exists(const std::string& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0;
 }
 
+// Writes every byte; false with errno set when the system refuses or stops
+// short (a write that makes no progress counts as a full device).
 bool write_all(int fd, const char* p, std::size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) {
+      errno = ENOSPC;
       return false;
     }
     p += w;
@@ -39,7 +42,18 @@ bool write_all(int fd, const char* p, std::size_t n) {
   return true;
 }
 
+constexpr std::string_view kNotRegular = "not a regular file";
+
 }  // namespace
+
+bool names_a_file(std::string_view host_path) {
+  return !host_path.empty() && host_path.find('\0') == std::string_view::npos && host_path.front() != '\\';
+}
+
+std::string error_reason(int error_number) {
+  const char* d = ::strerrordesc_np(error_number);
+  return d ? std::string(d) : "error " + std::to_string(error_number);
+}
 
 HostPathParts split_host_path(std::string_view host_path) {
   std::string p(host_path);
@@ -51,7 +65,8 @@ HostPathParts split_host_path(std::string_view host_path) {
 }
 
 std::string resolve_host_path(std::string_view host_path, std::string_view start) {
-  if (!start.empty() && !host_path.empty() && host_path[0] != '/' && host_path[0] != '\\') {
+  if (!names_a_file(host_path)) return {};
+  if (!start.empty() && host_path[0] != '/') {
     std::string rooted(start);
     rooted += '/';
     rooted += host_path;
@@ -82,22 +97,27 @@ std::string resolve_host_path(std::string_view host_path, std::string_view start
 
 std::optional<std::uint64_t> host_file_size(std::string_view host_path, std::string_view start) {
   struct stat st;
-  if (::stat(resolve_host_path(host_path, start).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const std::string p = resolve_host_path(host_path, start);
+  if (p.empty() || ::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 struct FileTable::OpenFile {
   int fd = -1;
+  int number = 0;
   std::string path;
   bool text = false;
   bool writable = false;
   std::size_t record_length = 0;
-  // Record files: the mapping of the file's first mapped_size bytes.
-  const char* mapped = nullptr;
-  std::size_t mapped_size = 0;
-  long long size = 0;
-  // Text files: bytes not yet written.
+  long long size = 0;  // record files: the length at open, grown by our writes
+  // Record files: blocks of kBlockSize bytes as read with pread, filled at
+  // their first record read; zeros past the end.
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::size_t cached_bytes = 0;
+  // Text files: bytes not yet written; after the first failure nothing more
+  // is written.
   TextBuffer pending;
+  bool failed = false;
 };
 
 FileTable::FileTable(Failures& failures) : failures_(failures) {}
@@ -106,8 +126,7 @@ FileTable::~FileTable() {
   // Destruction never throws: whatever is pending is written as far as it goes.
   for (auto& f : files_)
     if (f) {
-      if (f->text && f->pending.size > 0) write_all(f->fd, f->pending.bytes.get(), f->pending.size);
-      unmap(*f);
+      if (f->text && !f->failed && f->pending.size > 0) write_all(f->fd, f->pending.bytes.get(), f->pending.size);
       ::close(f->fd);
       f.reset();
     }
@@ -132,10 +151,13 @@ void FileTable::open_records(int number, std::string_view host_path, std::size_t
   if (files_[number]) return failures_.raise(ErrorNumber::kFileAlreadyOpen, std::string(host_path));
   const std::string p = resolve(host_path);
   bool writable = true;
-  int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Non-blocking, so that a FIFO in a data file's place is refused below
+  // instead of holding the run until a writer comes.
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = ::open(p.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     writable = false;
-    fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(p.c_str(), O_RDONLY | kFlags);
   }
   if (fd < 0) return failures_.raise(ErrorNumber::kFileNotFound, p);
   struct stat st;
@@ -147,9 +169,9 @@ void FileTable::open_records(int number, std::string_view host_path, std::size_t
   f->fd = fd;
   f->path = p;
   f->writable = writable;
+  f->number = number;
   f->record_length = record_length;
   f->size = st.st_size;
-  map(*f);
   files_[number] = std::move(f);
 }
 
@@ -157,12 +179,30 @@ void FileTable::open_text(int number, std::string_view host_path, bool append) {
   if (number < 1 || number > kMaxFileNumber)
     return failures_.raise(ErrorNumber::kIllegalFunctionCall, std::string(host_path));
   if (files_[number]) return failures_.raise(ErrorNumber::kFileAlreadyOpen, std::string(host_path));
+  output_failures_[number].reset();
   const std::string p = resolve(host_path);
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  const int fd = ::open(p.c_str(), flags, 0666);
-  if (fd < 0) return failures_.raise(errno == ENOENT ? ErrorNumber::kFileNotFound : ErrorNumber::kPathFileAccess, p);
+  const std::string shown = p.empty() ? std::string(host_path) : p;
+  // Opened without emptying and without blocking: a FIFO or a device in the
+  // report's place is refused before a byte is written or anyone waits on it.
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : 0), 0666);
+  if (fd < 0) {
+    const int e = errno;
+    fail_output(number, shown, error_reason(e));
+    return failures_.raise(e == ENOENT ? ErrorNumber::kFileNotFound : ErrorNumber::kPathFileAccess, shown);
+  }
+  struct stat st;
+  std::string refused;
+  if (::fstat(fd, &st) != 0) refused = error_reason(errno);
+  else if (!S_ISREG(st.st_mode)) refused = kNotRegular;
+  else if (!append && ::ftruncate(fd, 0) != 0) refused = error_reason(errno);
+  if (!refused.empty()) {
+    ::close(fd);
+    fail_output(number, p, std::move(refused));
+    return failures_.raise(ErrorNumber::kPathFileAccess, p);
+  }
   auto f = std::make_unique<OpenFile>();
   f->fd = fd;
+  f->number = number;
   f->path = p;
   f->text = true;
   f->writable = true;
@@ -183,31 +223,61 @@ std::string_view FileTable::record(int number, RecordNumber n) {
     return {};
   }
   const std::size_t len = f->record_length;
+  scratch_.assign(len, '\0');
   const long long start = (n - 1) * static_cast<long long>(len);
-  if (start >= f->size) {
-    scratch_.assign(len, '\0');
-    return scratch_;
-  }
-  const std::size_t avail = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(len), f->size - start));
-  if (!f->mapped) map(*f);
-  if (f->mapped && start + static_cast<long long>(avail) <= static_cast<long long>(f->mapped_size)) {
-    // Only the part past the end of the file needs zeros.
-    scratch_.resize(len);
-    std::memcpy(scratch_.data(), f->mapped + start, avail);
-    std::memset(scratch_.data() + avail, 0, len - avail);
-  } else {
-    scratch_.assign(len, '\0');
-    std::size_t got = 0;
-    while (got < avail) {
-      const ssize_t r = ::pread(f->fd, scratch_.data() + got, avail - got, static_cast<off_t>(start + static_cast<long long>(got)));
-      if (r <= 0) {
-        if (r < 0 && errno == EINTR) continue;
-        break;
-      }
-      got += static_cast<std::size_t>(r);
-    }
+  if (start >= f->size) return scratch_;
+  const long long end = start + static_cast<long long>(len);
+  // f->size may shrink inside the loop (a truncated file found out): what
+  // lies past it stays zero.
+  for (long long at = start; at < std::min(end, f->size);) {
+    const long long b = at / kBlockSize;
+    const long long piece_end = std::min({(b + 1) * kBlockSize, end, f->size});
+    char* into = scratch_.data() + (at - start);
+    const std::size_t n = static_cast<std::size_t>(piece_end - at);
+    if (const char* block = cached_block(*f, b)) std::memcpy(into, block + (at - b * kBlockSize), n);
+    else read_at(f->fd, into, n, at);
+    at = piece_end;
   }
   return scratch_;
+}
+
+const char* FileTable::cached_block(OpenFile& f, long long b) {
+  const std::size_t i = static_cast<std::size_t>(b);
+  if (i < f.blocks.size() && f.blocks[i]) return f.blocks[i].get();
+  if (f.cached_bytes + kBlockSize > kMaxCachedBytes) return nullptr;
+  if (i >= f.blocks.size()) f.blocks.resize(i + 1);
+  std::unique_ptr<char[]> block(new char[kBlockSize]);
+  const long long offset = b * kBlockSize;
+  const std::size_t want = static_cast<std::size_t>(std::min<long long>(kBlockSize, f.size - offset));
+  const std::size_t got = read_at(f.fd, block.get(), want, offset);
+  std::memset(block.get() + got, 0, static_cast<std::size_t>(kBlockSize) - got);
+  f.cached_bytes += kBlockSize;
+  f.blocks[i] = std::move(block);
+  if (got < want) {
+    // Shortened since it was opened (another program truncated it): from
+    // here on the file ends where the read ended, and blocks read earlier
+    // past that end are forgotten.
+    f.size = offset + static_cast<long long>(got);
+    for (std::size_t k = i + 1; k < f.blocks.size(); ++k)
+      if (f.blocks[k]) {
+        f.blocks[k].reset();
+        f.cached_bytes -= kBlockSize;
+      }
+  }
+  return f.blocks[i].get();
+}
+
+std::size_t FileTable::read_at(int fd, char* into, std::size_t n, long long offset) {
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, into + got, n - got, static_cast<off_t>(offset + static_cast<long long>(got)));
+    if (r <= 0) {
+      if (r < 0 && errno == EINTR) continue;
+      break;
+    }
+    got += static_cast<std::size_t>(r);
+  }
+  return got;
 }
 
 void FileTable::write_record(int number, RecordNumber n, std::string_view bytes) {
@@ -227,13 +297,23 @@ void FileTable::write_record(int number, RecordNumber n, std::string_view bytes)
     }
     done += static_cast<std::size_t>(w);
   }
-  // The shared mapping sees the written bytes; a file that grew is mapped
-  // anew at the next read.
   const long long end = start + static_cast<long long>(rec.size());
-  if (end > f->size) {
-    f->size = end;
-    unmap(*f);
+  if (end > f->size) f->size = end;
+  // Cached blocks see the record as written.
+  for (long long at = start; at < end;) {
+    const long long b = at / kBlockSize;
+    const long long block_end = std::min((b + 1) * kBlockSize, end);
+    const std::size_t i = static_cast<std::size_t>(b);
+    if (i < f->blocks.size() && f->blocks[i])
+      std::memcpy(f->blocks[i].get() + (at - b * kBlockSize), rec.data() + (at - start), static_cast<std::size_t>(block_end - at));
+    at = block_end;
   }
+}
+
+void FileTable::sync(int number) {
+  OpenFile* f = find(number);
+  if (!f || f->text) return failures_.raise(ErrorNumber::kBadFileNumber);
+  if (f->writable && ::fdatasync(f->fd) != 0) failures_.raise(ErrorNumber::kPathFileAccess, f->path);
 }
 
 long long FileTable::length(int number) {
@@ -256,12 +336,12 @@ RecordNumber FileTable::record_count(int number) {
 void FileTable::write_through_table(int number, std::string_view bytes) {
   OpenFile* f = find(number);
   if (!f || !f->text) return failures_.raise(ErrorNumber::kBadFileNumber);
-  if (bytes.empty()) return;
+  if (bytes.empty() || f->failed) return;
   if (!f->pending.bytes) f->pending.bytes.reset(new char[kTextBufferSize]);  // no need to zero it
-  if (f->pending.size + bytes.size() > kTextBufferSize) flush(*f);
+  if (f->pending.size + bytes.size() > kTextBufferSize && !flush(*f)) return;
   if (bytes.size() > kTextBufferSize) {
     // A piece larger than the whole buffer goes straight to the file.
-    if (!write_all(f->fd, bytes.data(), bytes.size())) failures_.raise(ErrorNumber::kPathFileAccess, f->path);
+    if (!write_all(f->fd, bytes.data(), bytes.size())) fail_written(*f, errno);
     return;
   }
   std::memcpy(f->pending.bytes.get() + f->pending.size, bytes.data(), bytes.size());
@@ -270,35 +350,59 @@ void FileTable::write_through_table(int number, std::string_view bytes) {
   hot_ = &f->pending;
 }
 
-void FileTable::flush(OpenFile& f) {
-  if (f.pending.size == 0) return;
+bool FileTable::flush(OpenFile& f) {
+  if (f.pending.size == 0) return true;
   const bool ok = write_all(f.fd, f.pending.bytes.get(), f.pending.size);
   f.pending.size = 0;
-  if (!ok) failures_.raise(ErrorNumber::kPathFileAccess, f.path);
+  if (!ok) fail_written(f, errno);
+  return ok;
 }
 
-void FileTable::map(OpenFile& f) {
-  if (f.mapped || f.size <= 0 || f.text) return;
-  void* p = ::mmap(nullptr, static_cast<std::size_t>(f.size), PROT_READ, MAP_SHARED, f.fd, 0);
-  if (p == MAP_FAILED) return;
-  f.mapped = static_cast<const char*>(p);
-  f.mapped_size = static_cast<std::size_t>(f.size);
+void FileTable::fail_output(int number, std::string path, std::string reason) {
+  if (!output_failures_[number]) output_failures_[number] = OutputFailure{std::move(path), std::move(reason)};
 }
 
-void FileTable::unmap(OpenFile& f) {
-  if (f.mapped) ::munmap(const_cast<char*>(f.mapped), f.mapped_size);
-  f.mapped = nullptr;
-  f.mapped_size = 0;
+void FileTable::fail_written(OpenFile& f, int error_number) {
+  f.failed = true;
+  f.pending.size = 0;
+  if (hot_ == &f.pending) {
+    hot_ = nullptr;
+    hot_number_ = 0;
+  }
+  fail_output(f.number, f.path, error_reason(error_number));
+  failures_.raise(ErrorNumber::kPathFileAccess, f.path);
+}
+
+const OutputFailure* FileTable::output_failure(int number) const {
+  if (number < 1 || number > kMaxFileNumber || !output_failures_[number]) return nullptr;
+  return &*output_failures_[number];
+}
+
+std::optional<OutputFailure> FileTable::take_output_failure(int number) {
+  if (number < 1 || number > kMaxFileNumber) return std::nullopt;
+  return std::exchange(output_failures_[number], std::nullopt);
 }
 
 bool FileTable::release(int number) {
   hot_ = nullptr;
   hot_number_ = 0;
   std::unique_ptr<OpenFile> f = std::move(files_[number]);
-  unmap(*f);
-  const bool ok = f->pending.size == 0 || write_all(f->fd, f->pending.bytes.get(), f->pending.size);
-  ::close(f->fd);
-  if (!ok) last_failed_path_ = f->path;
+  bool ok = true;
+  int error_number = 0;
+  if (f->text && !f->failed && f->pending.size > 0 && !write_all(f->fd, f->pending.bytes.get(), f->pending.size)) {
+    ok = false;
+    error_number = errno;
+  }
+  // A text output's bytes may first fail to reach the file at close (a full
+  // quota, a network file system).
+  if (::close(f->fd) != 0 && f->text && ok && !f->failed && errno != EINTR) {
+    ok = false;
+    error_number = errno;
+  }
+  if (!ok) {
+    fail_output(number, f->path, error_reason(error_number));
+    last_failed_path_ = f->path;
+  }
   return ok;
 }
 

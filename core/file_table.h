@@ -3,16 +3,26 @@
 // Record files are read and written by record number, record n at byte
 // (n - 1) x length. A record that lies wholly or partly past the end of the
 // file reads as zero bytes for the missing part, so a missing or short file
-// is ordinary input: it behaves as an empty one. Text files are written
-// line by line and only ever written.
+// is ordinary input: it behaves as an empty one. That holds for a file
+// another program shortens while we read it, too: records are read with
+// pread in blocks, never through a mapping that would fault past the new
+// end; a block read after the file was shortened reads zeros past it. Text
+// files are written line by line and only ever written; they are opened only
+// when they are regular files (or new), never blocking on a FIFO or device.
 //
 // Paths arrive in the host's form, clientId + "\" + name. The name is matched
 // without regard to letter case and a trailing dot is optional ("\GLCOA" and
 // "\GLCOA." open one file); a file created new takes the name as written,
 // without a trailing dot.
 //
+// A host path holding a NUL byte, or starting with the separator (an empty
+// client identifier, which would name the root directory), names no file:
+// every open of it fails as for a missing directory, and nothing is created.
+//
 // Every failure goes through Failures: with a handler armed the caller gets a
-// HostError, otherwise the operation has no effect.
+// HostError, otherwise the operation has no effect. A text output also keeps
+// its first failure (not created, a short write, a failed flush or close) for
+// the report that wrote it, after it is closed.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +50,10 @@ HostPathParts split_host_path(std::string_view host_path);
 // The host path in this machine's form, with the name matched to an existing
 // file when there is one, else the name a new file takes. A relative path
 // starts from start when one is given, else from the current directory.
+// Empty for a path that names no file (a NUL byte, an empty client
+// identifier): opening "" fails, so nothing is ever opened or created there.
 std::string resolve_host_path(std::string_view host_path, std::string_view start = {});
+bool names_a_file(std::string_view host_path);
 
 // The size of a regular file outside the table, by host path; none when it
 // does not exist (nothing is created) or is not a regular file.
@@ -50,6 +63,16 @@ std::optional<std::uint64_t> host_file_size(std::string_view host_path, std::str
 // 32,767 records of the host's own counters, but a damaged count or index
 // can name any number, so the type is wide and every reader checks it.
 using RecordNumber = long long;
+
+// The system's words for an errno value, in no locale ("No space left on
+// device").
+std::string error_reason(int error_number);
+
+// Why a text output did not reach its file whole.
+struct OutputFailure {
+  std::string path;    // this machine's path, or the host path when it named no file
+  std::string reason;  // "No space left on device", "not a regular file"
+};
 
 class FileTable {
  public:
@@ -92,6 +115,8 @@ class FileTable {
   // Records in the file: its length / record length, rounded to the nearest
   // whole number (halves to even).
   RecordNumber record_count(int number);
+  // Forces a record file's written records to disk (error 75 when it fails).
+  void sync(int number);
 
   // Appends bytes to a text file. Reports write many short pieces, so the
   // common case (the text file written last, with room in its buffer) is
@@ -109,6 +134,11 @@ class FileTable {
   void close(int number);
   void close_all();
 
+  // The first failure of the text output last opened under number, kept
+  // after it is closed until the next open under that number or until taken.
+  const OutputFailure* output_failure(int number) const;
+  std::optional<OutputFailure> take_output_failure(int number);
+
  private:
   // Bytes of a text file not yet written; allocated at the first write.
   static constexpr std::size_t kTextBufferSize = 1 << 20;
@@ -118,18 +148,27 @@ class FileTable {
     std::string_view view() const { return {bytes.get(), size}; }
   };
 
+  // Record files are read a block at a time, so that a report's many small
+  // records cost one system call per block; the blocks of one file are kept
+  // up to a bound, past which records are read one by one.
+  static constexpr long long kBlockSize = 64 * 1024;
+  static constexpr std::size_t kMaxCachedBytes = std::size_t{64} << 20;
+
   struct OpenFile;
   OpenFile* find(int number);
-  void flush(OpenFile& f);
+  static const char* cached_block(OpenFile& f, long long block);
+  static std::size_t read_at(int fd, char* into, std::size_t n, long long offset);
+  bool flush(OpenFile& f);  // false after a failure, which is kept
+  void fail_written(OpenFile& f, int error_number);
   void open_text(int number, std::string_view host_path, bool append);
   bool release(int number);  // closes without raising; false when pending bytes were lost
   void write_through_table(int number, std::string_view bytes);
-  static void map(OpenFile& f);
-  static void unmap(OpenFile& f);
+  void fail_output(int number, std::string path, std::string reason);
 
   Failures& failures_;
   std::string directory_;  // empty: the current directory
   std::unique_ptr<OpenFile> files_[kMaxFileNumber + 1];
+  std::optional<OutputFailure> output_failures_[kMaxFileNumber + 1];
   std::string scratch_;
   std::string last_failed_path_;
   // The buffer of the text file written last; cleared whenever a file closes.

@@ -13,6 +13,7 @@
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"
 #include "reports/transactions/ledger.h"
+#include "tests/support/faults.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {
@@ -269,7 +270,7 @@ TEST(ReportRequest, ErrorAfterTheDialogShowsItsNumber) {
   // The report leaves a line pending in a report file that cannot take it;
   // closing every file at the end is the entry's own step and fails there.
   RequestFixture f;
-  ASSERT_EQ(::symlink("/dev/full", f.report_file().c_str()), 0);
+  testing::FileSizeLimit no_room(0);
   ReportEntries entries{};
   entries.TRIALBALANCE = report_leaving_its_file_open;
   EXPECT_EQ(f.run("TB", "S", 0, entries), "S");
