@@ -1,5 +1,6 @@
 #include "output/delivery.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/library.h"
@@ -65,6 +66,10 @@ void PRINTFILE(Library& lib, std::string_view path) {
   lib.files().close_all();
   std::optional<PrintJob> job = print_job(path, choice, lib.state().RPTTYPE);
   if (!job) return;
+  // A line end or other control byte in the path or the choice would make
+  // the one-line command say more than one thing to the printing library.
+  if (std::any_of(job->command.begin(), job->command.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+    return lib.message(kControlCharacterRefusal);
   job->title = print_job_title(lib.state().RPTTYPE, lib.state().CLIENTNAME);
   lib.platform().dll_print(*job);
 }

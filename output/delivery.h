@@ -32,8 +32,12 @@ std::string print_command(std::string_view path, std::string_view choice, std::s
 // HARDWARE SUPPLY CO.".
 std::string print_job_title(std::string_view report_type, std::string_view client_name);
 
+inline constexpr std::string_view kControlCharacterRefusal =
+    "Nothing was printed: the printer choice or the report path holds a control character.";
+
 // Hands the file to the printer libraries. Every file of the library is
-// closed whether or not anything is printed.
+// closed whether or not anything is printed. A command that would hold a
+// control character is refused with a message instead.
 void PRINTFILE(Library& lib, std::string_view path);
 
 }  // namespace qlrpt

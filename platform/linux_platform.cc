@@ -137,8 +137,11 @@ std::vector<std::string> viewer_argv(std::string_view command_line, bool termina
     if (program.empty()) program = "less -R";
   }
   std::vector<std::string> argv = split_blanks(program);
-  if (argv.empty()) return {};
-  argv.push_back(resolve_host_path(path));
+  std::string file = resolve_host_path(path);
+  if (argv.empty() || file.empty()) return {};
+  // A relative path starting with "-" would reach the program as an option.
+  if (file.front() != '/' && !file.starts_with("./")) file.insert(0, "./");
+  argv.push_back(std::move(file));
   return argv;
 }
 

@@ -71,7 +71,8 @@ class LinuxPlatform : public Platform {
 };
 
 // The argument vector for a "notepad "/"vga " command line, or empty when no
-// program is to be started. Exposed for tests.
+// program is to be started. The path comes last, absolute or "./"-prefixed,
+// so that it is never taken for an option. Exposed for tests.
 std::vector<std::string> viewer_argv(std::string_view command_line, bool stdout_is_terminal);
 
 // Starts argv[0] with argv (searched on PATH) and waits for it; the exit

@@ -70,5 +70,23 @@ TEST(Printfile, AnEmptyChoicePrintsNothingButStillClosesFiles) {
   EXPECT_EQ(platform.events.size(), 1u);
 }
 
+TEST(Printfile, AControlCharacterInTheChoiceOrPathRefusesTheJob) {
+  struct Case { std::string choice; std::string path; };
+  const Case cases[] = {
+      {"x*LPT1\n/tmp/evil*drv*N", "C\\report.txt"},  // a second command line
+      {"x*LPT1*d\rrv", "C\\report.txt"},
+      {"x*LPT1*drv", "C\nD\\report.txt"},
+      {"x*LPT1*drv", std::string("C\0x\\report.txt", 14)},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    Library lib(platform);
+    platform.printer_choice = c.choice;
+    PRINTFILE(lib, c.path);
+    ASSERT_EQ(platform.events.size(), 2u) << c.choice;
+    EXPECT_EQ(platform.events[1], "message [Ledgerly] " + std::string(kControlCharacterRefusal)) << c.choice;
+  }
+}
+
 }  // namespace
 }  // namespace qlrpt

@@ -49,6 +49,23 @@ TEST(PrinterMapText, TheSettingElseTheConfigurationFile) {
   ::unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST(ViewerArgv, ThePathIsNeverAnOption) {
+  ::setenv("LEDGERLY_VIEWER", "cat", 1);
+  struct Case { std::string_view command; std::string_view want; };
+  const Case cases[] = {
+      {"notepad -n\\report.txt", "./-n/report.txt"},
+      {"notepad --help", "./--help"},
+      {"notepad client\\report.txt", "./client/report.txt"},
+      {"notepad ./c\\report.txt", "./c/report.txt"},
+      {"notepad /abs\\report.txt", "/abs/report.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(viewer_argv(c.command, false).back(), c.want) << c.command;
+  // An empty client or a NUL byte names no file: nothing is started.
+  EXPECT_TRUE(viewer_argv("notepad \\report.txt", false).empty());
+  EXPECT_TRUE(viewer_argv(std::string("notepad C\0x\\report.txt", 22), false).empty());
+  ::unsetenv("LEDGERLY_VIEWER");
+}
+
 TEST(SpawnAndWait, GivesTheExitStatus) {
   EXPECT_EQ(spawn_and_wait({"true"}), 0);
   EXPECT_EQ(spawn_and_wait({"false"}), 1);
