@@ -50,6 +50,9 @@ ControlRecord rewrite_control(Library& lib, std::string_view client_id,
   load_control_values(lib, r);
   edit(r);
   files.write_record(n, 1, r.bytes());
+  // The printed mark and the journal total are the host's to rely on after
+  // a power cut, like the year-to-date file they go with.
+  files.sync(n);
   files.close(n);
   return r;
 }

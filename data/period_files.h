@@ -108,9 +108,9 @@ ControlRecord read_control(Library& lib, int file_number, std::string_view host_
 
 // Rewrites record 1 of the current period's control file: reads it (loading
 // CTLAMT and CTLVAL4 as read), lets edit change the record and writes all 39
-// bytes back, every byte that edit left alone exactly as read. A missing
-// file is created and gets the zero record as edited. Returns the record as
-// written.
+// bytes back, every byte that edit left alone exactly as read, and forces it
+// to disk. A missing file is created and gets the zero record as edited.
+// Returns the record as written.
 ControlRecord rewrite_control(Library& lib, std::string_view client_id,
                               const std::function<void(ControlRecord&)>& edit);
 

@@ -1,16 +1,73 @@
 #include "reports/transactions/ytd_writer.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "core/file_table.h"
-#include "data/period_files.h"
-#include "data/ytd_detail.h"
 #include "core/host_text.h"
 #include "core/library.h"
+#include "data/period_files.h"
+#include "data/ytd_detail.h"
 
 namespace qlrpt {
+
+namespace {
+
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kRandomLength = 6;
+
+std::string random_text() {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[kRandomLength] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // No entropy yet (early boot): the clock and the process still make the
+    // name unlikely, and O_EXCL makes a clash a retry, never a shared file.
+    auto v = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+             (static_cast<unsigned long long>(::getpid()) << 32);
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(v);
+      v = v * 6364136223846793005ULL + 1442695040888963407ULL;
+    }
+  }
+  std::string s;
+  for (unsigned char b : bytes) s += kAlphabet[b % (sizeof kAlphabet - 1)];
+  return s;
+}
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A temporary file of this writer's family: the old fixed name + ".tmp", or
+// name + "." + six characters + ".tmp".
+bool is_leftover(std::string_view entry, std::string_view name) {
+  if (!entry.starts_with(name) || !entry.ends_with(kTempSuffix)) return false;
+  const std::size_t middle = entry.size() - name.size() - kTempSuffix.size();
+  return middle == 0 || (middle == kRandomLength + 1 && entry[name.size()] == '.');
+}
+
+bool sync_directory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
 
 YtdDetailWriter::Option YtdDetailWriter::option_of(std::string_view ytdopt) {
   const std::string o = upper(trim(ytdopt));
@@ -25,12 +82,42 @@ YtdDetailWriter::YtdDetailWriter(Library& lib, std::string_view client_id, std::
   if (!is_fiscal_period(period)) option_ = Option::kOff;
   if (!active()) return;
   path_ = lib.files().resolve(client_path(client_id, ytd_detail_file_name(period)));
-  temp_path_ = path_ + ".tmp";
-  file_ = std::fopen(temp_path_.c_str(), "wbe");
-  if (!file_) fail();
+  if (path_.empty()) {
+    fail(ENOENT);
+    return;
+  }
+  remove_leftovers();
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp_path_ = path_ + "." + random_text() + std::string(kTempSuffix);
+    fd = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int e = errno;
+    temp_path_.clear();  // not ours: never removed
+    fail(e);
+    return;
+  }
+  file_ = ::fdopen(fd, "wb");
+  if (!file_) {
+    const int e = errno;
+    ::close(fd);
+    fail(e);
+  }
 }
 
 YtdDetailWriter::~YtdDetailWriter() { discard(); }
+
+void YtdDetailWriter::remove_leftovers() const {
+  const std::string dir = directory_of(path_);
+  const std::string name = name_of(path_);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d))
+    if (is_leftover(e->d_name, name)) ::unlinkat(::dirfd(d), e->d_name, 0);  // a link itself, never its target
+  ::closedir(d);
+}
 
 bool YtdDetailWriter::saves(std::string_view ytdflag) const {
   switch (option_) {
@@ -50,36 +137,40 @@ void YtdDetailWriter::append(std::string_view record) {
   const std::string_view head = record.substr(0, kYtdDetailRecordLength);
   const std::size_t pad = kYtdDetailRecordLength - head.size();
   if (std::fwrite(head.data(), 1, head.size(), file_) != head.size() || std::fwrite(kZeros, 1, pad, file_) != pad)
-    return fail();
+    return fail(errno);
   ++records_;
 }
 
 void YtdDetailWriter::commit() {
   if (!file_) return;
-  // The rename keeps the previous file whole against a run that dies before
-  // it. It is not synced to disk: like every other file the host and the
-  // reports write, the detail file is left to the system's own write-back,
-  // and a ledger printed again rebuilds it.
-  const bool written = std::fflush(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
+  // Forced to disk before the rename, so that a power cut after it finds
+  // the new records, not an empty file under the old name; the directory is
+  // synced so that the rename itself lasts.
+  if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) return fail(errno);
+  const int closed = std::fclose(file_);
   file_ = nullptr;
-  if (!written || !closed || std::rename(temp_path_.c_str(), path_.c_str()) != 0) return fail();
+  if (closed != 0 || std::rename(temp_path_.c_str(), path_.c_str()) != 0) return fail(errno);
+  temp_path_.clear();
+  if (!sync_directory(directory_of(path_))) return fail(errno);
 }
 
 void YtdDetailWriter::discard() {
-  if (!file_) return;
-  std::fclose(file_);
-  file_ = nullptr;
-  ::unlink(temp_path_.c_str());
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+  temp_path_.clear();
 }
 
-void YtdDetailWriter::fail() {
+void YtdDetailWriter::fail(int error_number) {
   discard();
-  ::unlink(temp_path_.c_str());
   if (failed_) return;
   failed_ = true;
+  const std::string shown = path_.empty() ? std::string("YTD file") : path_;
+  lib_.message(std::string(kFailureMessage) + shown + ": " + error_reason(error_number));
   // Raised last: with a handler armed it throws, and nothing is left open.
-  lib_.failures().raise(ErrorNumber::kPathFileAccess, path_);
+  lib_.failures().raise(ErrorNumber::kPathFileAccess, shown);
 }
 
 }  // namespace qlrpt

@@ -2,11 +2,13 @@
 // fiscal period (data/ytd_detail.h): which listed transactions are saved, by
 // the client's YTDOPT and the account's YTDFLAG, and the rebuild of the file.
 //
-// The new file is written beside the old one, as its name + ".tmp", through
-// this writer's own buffered stream rather than the numbered file table, and
-// replaces the old file with one rename when the run ends. A run that stops
-// half-way (a crash, a failed write) leaves the previous file whole; a
-// leftover ".tmp" is emptied by the next run.
+// The new file is written beside the old one under a name of its own
+// ("YTD11.fil." + six random characters + ".tmp", created exclusively and
+// never through a symbolic link), forced to disk, and renamed over the old
+// file when the run ends; the directory is synced after the rename. A run
+// that stops half-way (a crash, a failed write) leaves the previous file
+// whole. Leftovers of killed runs are removed by the next run, which holds
+// the client's lock and so is the only one writing here.
 #pragma once
 
 #include <cstdio>
@@ -44,19 +46,26 @@ class YtdDetailWriter {
   // Records appended so far: the last record number written.
   long long records() const { return records_; }
 
-  // Writes what is pending and renames the new file over the old one (not
-  // synced to disk). A failure anywhere (raised through the library's
-  // Failures as error 75) leaves the old file as it was.
+  // Writes what is pending, forces it to disk and renames the new file over
+  // the old one. A failure anywhere leaves the old file as it was: the
+  // writer shows its message (kFailureMessage + path + ": " + reason) and
+  // raises error 75 through the library's Failures.
   void commit();
+  // Drops what was saved: the old file stays (a run whose report failed).
+  void abandon() { discard(); }
+  bool failed() const { return failed_; }
+
+  static constexpr std::string_view kFailureMessage = "The year-to-date detail file could not be saved: ";
 
  private:
-  void fail();
+  void fail(int error_number);
   void discard();
+  void remove_leftovers() const;
 
   Library& lib_;
   Option option_;
   std::string path_;       // this machine's path of the period's file
-  std::string temp_path_;  // path_ + ".tmp"
+  std::string temp_path_;  // path_ + "." + six random characters + ".tmp"
   std::FILE* file_ = nullptr;  // buffered; open while the run saves
   bool failed_ = false;
   long long records_ = 0;

@@ -1,5 +1,7 @@
 #include "reports/transactions/ytd_writer.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "testing/client_builder.h"
 #include "core/host_error.h"
 #include "reports/transactions/ledger.h"
+#include "tests/support/faults.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {
@@ -55,6 +58,16 @@ class YtdDetail : public ::testing::Test, public testing::LibraryFixture {
 
   std::string record(int n) const { return read_file(dir.file("GLTRAN")).substr(static_cast<std::size_t>(n - 1) * 54, 54); }
   std::string detail() const { return read_file(dir.file("YTD11.fil")); }
+  // Every name in the client directory but the detail file's own that
+  // begins with it: temporary files.
+  std::vector<std::string> temp_files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      const std::string n = e.path().filename().string();
+      if (n.starts_with("YTD11.fil") && n != "YTD11.fil") names.push_back(n);
+    }
+    return names;
+  }
 };
 
 TEST_F(YtdDetail, TheOptionChoosesWhatIsSaved) {
@@ -75,7 +88,7 @@ TEST_F(YtdDetail, TheOptionChoosesWhatIsSaved) {
     for (int n : c.records) want += record(n);
     EXPECT_EQ(detail(), want) << '"' << c.ytdopt << '"';
     EXPECT_EQ(read_file(dir.file("YTD10.fil")), "period ten") << '"' << c.ytdopt << '"';
-    EXPECT_FALSE(file_exists(dir.file("YTD11.fil.tmp"))) << '"' << c.ytdopt << '"';
+    EXPECT_EQ(temp_files(), std::vector<std::string>{}) << '"' << c.ytdopt << '"';
   }
 }
 
@@ -117,30 +130,59 @@ TEST_F(YtdDetail, AnUnfinishedRunKeepsThePreviousFile) {
     ASSERT_TRUE(w.active());
     for (int k = 0; k < 3000; ++k) w.append(record(1));
     EXPECT_EQ(w.records(), 3000);
-    EXPECT_TRUE(file_exists(dir.file("YTD11.fil.tmp")));
+    ASSERT_EQ(temp_files().size(), 1u);
+    EXPECT_TRUE(temp_files()[0].starts_with("YTD11.fil.") && temp_files()[0].ends_with(".tmp")) << temp_files()[0];
   }
   EXPECT_EQ(detail(), kOldDetail);
-  EXPECT_FALSE(file_exists(dir.file("YTD11.fil.tmp")));
+  EXPECT_EQ(temp_files(), std::vector<std::string>{});
 }
 
-// When the new file cannot be written the old one stays, the failure is
-// error 75, and the ledger still finishes its run.
-TEST_F(YtdDetail, AFailedWriteKeepsThePreviousFile) {
+// Leftovers of killed runs go, symbolic links among them, without their
+// targets being touched; other files that merely look alike stay.
+TEST_F(YtdDetail, LeftoversOfKilledRunsAreRemovedNotFollowed) {
   write_client("A");
-  std::filesystem::create_directory(dir.file("YTD11.fil.tmp"));
-  {
-    Failures::Armed handler(lib.failures());
-    try {
-      YtdDetailWriter w(lib, client(), "A", 11);
-      FAIL() << "no failure raised";
-    } catch (const HostError& e) {
-      EXPECT_EQ(e.number(), 75);
-    }
-  }
+  testing::TempDir outside;
+  write_file(outside.file("victim"), "not yours");
+  for (const char* name : {"YTD11.fil.tmp", "YTD11.fil.aB3xYz.tmp"})
+    ASSERT_EQ(::symlink(outside.file("victim").c_str(), dir.file(name).c_str()), 0);
+  write_file(dir.file("YTD11.fil.keep"), "k");
   run_ledger();
+  EXPECT_EQ(read_file(outside.file("victim")), "not yours");
+  EXPECT_EQ(temp_files(), std::vector<std::string>{"YTD11.fil.keep"});
+  EXPECT_EQ(detail().size(), 4u * 54);
+}
+
+// When the new file cannot be written the old one stays, the writer says so
+// with the reason, the failure is error 75, and no temporary file is left.
+TEST_F(YtdDetail, AFailedWriteKeepsThePreviousFileAndSaysWhy) {
+  write_client("A");
+  {
+    YtdDetailWriter w(lib, client(), "A", 11);
+    testing::FileSizeLimit no_room(1000);
+    for (int k = 0; k < 3000; ++k) w.append(record(1));
+    w.commit();
+    EXPECT_TRUE(w.failed());
+  }
   EXPECT_EQ(detail(), kOldDetail);
   EXPECT_EQ(lib.failures().last(), 75);
-  EXPECT_EQ(read_file(dir.file("GLTRAN.CTL"))[13], 'P');
+  EXPECT_EQ(temp_files(), std::vector<std::string>{});
+  EXPECT_EQ(platform.events, std::vector<std::string>{"message [Ledgerly] " + std::string(YtdDetailWriter::kFailureMessage) +
+                                                      dir.file("YTD11.fil") + ": File too large"});
+}
+
+TEST_F(YtdDetail, AnArmedHandlerGetsError75) {
+  write_client("A");
+  testing::FileSizeLimit no_room(0);
+  Failures::Armed handler(lib.failures());
+  try {
+    YtdDetailWriter w(lib, client(), "A", 11);
+    w.append(record(1));
+    w.commit();
+    FAIL() << "no failure raised";
+  } catch (const HostError& e) {
+    EXPECT_EQ(e.number(), 75);
+  }
+  EXPECT_EQ(detail(), kOldDetail);
 }
 
 TEST(YtdDetailWriter, RecordsAreCutOrPaddedTo54Bytes) {
