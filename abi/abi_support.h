@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/client_lock.h"
 #include "core/library.h"
 #include "qlrpt1.h"
 
@@ -44,11 +45,23 @@ void guarded(F&& body) noexcept {
   }
 }
 
+// Runs the body of an entry that works on the client *clientId under the
+// client's lock (core/client_lock.h), held until the body has returned; a
+// run refused the lock runs nothing. Every entry with a client comes through
+// here, so a run is locked once however many reports it calls inside.
+template <class F>
+void guarded_client_run(QLTEXT* clientId, F&& body) noexcept {
+  guarded([&] {
+    const ClientLock lock(instance(), to_string(clientId ? *clientId : nullptr));
+    if (!lock.refused()) body();
+  });
+}
+
 // A report entry (clientId, text) as the report-type table shapes it: the
 // caller's texts in, the entry on the process's instance, what it changed
 // written back; nothing thrown leaves.
 inline void report_entry(void (*entry)(Library&, std::string&, std::string&), QLTEXT* clientId, QLTEXT* text) noexcept {
-  guarded([&] {
+  guarded_client_run(clientId, [&] {
     TextRef client(clientId);
     TextRef value(text);
     entry(instance(), client.value, value.value);
@@ -60,7 +73,7 @@ inline void report_entry(void (*entry)(Library&, std::string&, std::string&), QL
 // The same with the ledger's 16-bit option.
 inline void report_entry(void (*entry)(Library&, std::string&, std::string&, int16_t&), QLTEXT* clientId,
                          QLTEXT* text, int16_t* option) noexcept {
-  guarded([&] {
+  guarded_client_run(clientId, [&] {
     TextRef client(clientId);
     TextRef value(text);
     int16_t number = option ? *option : 0;

@@ -5,7 +5,7 @@
 // options dialog with its defaults, as a user pressing OK at once would, and
 // cancels it when they are refused.
 extern "C" void REPORTPROC(QLTEXT* clientId, QLTEXT* outMode, QLTEXT* reportType, int16_t* ledgerOption) {
-  qlrpt::abi::guarded([&] {
+  qlrpt::abi::guarded_client_run(clientId, [&] {
     qlrpt::abi::TextRef client(clientId);
     qlrpt::abi::TextRef mode(outMode);
     qlrpt::abi::TextRef type(reportType);

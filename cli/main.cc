@@ -15,6 +15,7 @@
 #include "cli/request_command.h"
 #include "cli/state_listing.h"
 #include "entry/file_date.h"
+#include "core/client_lock.h"
 #include "core/library.h"
 #include "core/run_state.h"
 #include "platform/linux_platform.h"
@@ -108,6 +109,9 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (!apply_state(lib, settings)) return 2;
+    // The run holds the client's lock from its first open file to its end.
+    const qlrpt::ClientLock lock(lib, client);
+    if (lock.refused()) return 1;
     if (open_report) lib.files().open_output(qlrpt::kReportFileNumber, qlrpt::report_path(client));
     entry->call(lib, client, call_args);
     lib.files().close_all();

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/state_listing.h"
+#include "core/client_lock.h"
 #include "core/host_text.h"
 #include "core/library.h"
 #include "core/report_type.h"
@@ -107,6 +108,8 @@ int RequestCommand::run(Library& lib, LinuxPlatform& platform) const {
     platform.dialog_driver = scripted_dialog(std::move(script));
   std::string client = client_, mode = mode_, type = report_type_;
   int16_t option = ledger_option_;
+  const ClientLock lock(lib, client);
+  if (lock.refused()) return 1;
   REPORTPROC(lib, client, mode, type, option);
   if (show_state_) show_state(lib, std::cout);
   return mode == "X" ? 1 : 0;

@@ -255,11 +255,13 @@ const char* FileTable::cached_block(OpenFile& f, long long b) {
   f.blocks[i] = std::move(block);
   if (got < want) {
     // Shortened since it was opened (another program truncated it): from
-    // here on the file ends where the read ended, and blocks read earlier
+    // here on the file ends where it ends now, and blocks read earlier
     // past that end are forgotten.
-    f.size = offset + static_cast<long long>(got);
-    for (std::size_t k = i + 1; k < f.blocks.size(); ++k)
-      if (f.blocks[k]) {
+    struct stat st;
+    const long long now = ::fstat(f.fd, &st) == 0 ? static_cast<long long>(st.st_size) : offset + static_cast<long long>(got);
+    f.size = std::min(f.size, now);
+    for (std::size_t k = static_cast<std::size_t>(f.size / kBlockSize) + 1; k < f.blocks.size(); ++k)
+      if (f.blocks[k] && k != i) {
         f.blocks[k].reset();
         f.cached_bytes -= kBlockSize;
       }
