@@ -30,7 +30,7 @@ bool try_lock(int fd) {
 }  // namespace
 
 ClientLock::ClientLock(Library& lib, std::string_view client_id) {
-  const std::string path = resolve_host_path(client_path(client_id, kLockedFileName));
+  const std::string path = lib.files().resolve(client_path(client_id, kLockedFileName));
   if (path.empty()) return;
   // Never created here: a report that does not write the control file must
   // not leave one behind.
