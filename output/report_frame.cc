@@ -55,8 +55,17 @@ bool ReportFrame::need(int n) {
   return true;
 }
 
-void ReportFrame::deliver(const DeliveryPlan& plan) {
+bool ReportFrame::close_files() {
   files().close_all();
+  if (const std::optional<OutputFailure> f = files().take_output_failure(out_.file_number())) {
+    failed_ = true;
+    lib_.message(std::string(kReportFailureMessage) + f->path + ": " + f->reason);
+  }
+  return !failed_;
+}
+
+bool ReportFrame::deliver(const DeliveryPlan& plan) {
+  if (!close_files()) return false;
   if (plan.mark == PrintedMark::kAlways) mark_printed(lib_, client_, plan.printed_position);
   if (plan.pause_ms > 0) lib_.platform().sleep_ms(plan.pause_ms);
   Delivery delivery = Delivery::kNone;
@@ -77,6 +86,7 @@ void ReportFrame::deliver(const DeliveryPlan& plan) {
     case Delivery::kNone:
       break;
   }
+  return true;
 }
 
 }  // namespace qlrpt

@@ -44,6 +44,9 @@ enum class PageStart { kFormFeed, kFormFeedLine, kNothing };
 // was handed to the printer.
 enum class PrintedMark { kNever, kAlways, kWhenPrinted };
 
+// Followed by the file's path, ": " and the reason.
+inline constexpr std::string_view kReportFailureMessage = "The report could not be written, nothing was delivered: ";
+
 struct DeliveryPlan {
   std::span<const DeliveryRow> rows = kViewerOrPrinter;
   std::string_view file = kReportFileName;  // the file shown or printed
@@ -100,7 +103,17 @@ class ReportFrame {
 
   // -- delivery: every file closed, the printed mark as the plan says, then
   // the row of the plan's table for the output mode.
-  void deliver(const DeliveryPlan& plan);
+  //
+  // A report file that was not written whole (not created, a short write,
+  // a failed flush or close) is never delivered as if it were: the run shows
+  // one message naming the file and the reason, and nothing is shown,
+  // printed or marked. deliver() is then false, and the report makes none
+  // of its own write-backs either.
+  bool deliver(const DeliveryPlan& plan);
+  // Closes every file; false (after the message) when the report file was
+  // not written whole. A report with write-backs before its delivery asks
+  // here first.
+  bool close_files();
 
  private:
   Library& lib_;
@@ -114,6 +127,7 @@ class ReportFrame {
   int length_ = 0;
   int page_ = 0;  // 0 before the first page
   int lines_ = 0;
+  bool failed_ = false;  // the report file's failure was shown
 };
 
 }  // namespace qlrpt

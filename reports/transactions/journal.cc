@@ -140,7 +140,7 @@ class JournalListing {
   void close_journal(JournalPages& pages);
   void write_title(JournalPages& pages, std::string_view jcode);
   void end_listing(JournalPages& pages);
-  void finish(bool warning);
+  [[nodiscard]] bool finish(bool warning);
   void write_back();
   bool sort_is(std::string_view code) const { return st_.JRNLSORT == code; }
 
@@ -177,8 +177,7 @@ void JournalListing::run() {
   pages.start_page();
   for (int i = 0; i < order.size(); ++i) list_record(pages, i, order.record(i));
   end_listing(pages);
-  finish(write_posting_summary(pages, masks_, totals_, *buckets_));
-  write_back();
+  if (finish(write_posting_summary(pages, masks_, totals_, *buckets_))) write_back();
 }
 
 void JournalListing::set_up() {
@@ -321,12 +320,14 @@ void JournalListing::end_listing(JournalPages& pages) {
   if (pages.lines() + 5 > JournalPages::kPageLength) pages.start_page();
 }
 
-void JournalListing::finish(bool warning) {
+// False when the report file was not written whole: nothing was delivered,
+// and the listing stores no total.
+bool JournalListing::finish(bool warning) {
   FileTable& files = lib_.files();
   if (st_.PRTDEST != "S") files.write(kReportFileNumber, codes::kFormFeed);
-  files.close_all();
+  if (!frame_.close_files()) return false;
   if (warning) show_prior_period_warning(lib_);
-  frame_.deliver({.pause_ms = kDeliveryPauseMs});
+  return frame_.deliver({.pause_ms = kDeliveryPauseMs});
 }
 
 // The current period's control record is read again and written back; a

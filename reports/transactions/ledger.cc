@@ -426,11 +426,11 @@ void totals(Run& r) {
 
 // ---------------------------------------------------------------- control record, delivery
 
-// The year-to-date detail file is committed once the report file is closed;
-// the ledger is marked printed whatever the mode.
+// The year-to-date detail file is committed once the report file is closed
+// whole (a report that failed keeps the previous file); the ledger is marked
+// printed whatever the mode.
 void finish(Run& r) {
-  r.lib.files().close_all();
-  r.ytd->commit();
+  if (r.frame.close_files()) r.ytd->commit();
   r.frame.deliver({.mark = PrintedMark::kAlways, .printed_position = kPrintedLedger});
 }
 
