@@ -233,9 +233,9 @@ std::string_view FileTable::record(int number, RecordNumber n) {
     const long long b = at / kBlockSize;
     const long long piece_end = std::min({(b + 1) * kBlockSize, end, f->size});
     char* into = scratch_.data() + (at - start);
-    const std::size_t n = static_cast<std::size_t>(piece_end - at);
-    if (const char* block = cached_block(*f, b)) std::memcpy(into, block + (at - b * kBlockSize), n);
-    else read_at(f->fd, into, n, at);
+    const std::size_t piece = static_cast<std::size_t>(piece_end - at);
+    if (const char* block = cached_block(*f, b)) std::memcpy(into, block + (at - b * kBlockSize), piece);
+    else read_at(f->fd, into, piece, at);
     at = piece_end;
   }
   return scratch_;

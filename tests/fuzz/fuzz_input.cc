@@ -1,0 +1,147 @@
+#include "tests/fuzz/fuzz_input.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/library.h"
+#include "core/run_state.h"
+
+namespace qlrpt::fuzz {
+
+namespace {
+
+class Reader {
+ public:
+  Reader(const uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
+  bool done() const { return p_ >= end_; }
+  unsigned byte() { return done() ? 0 : *p_++; }
+  unsigned u16() { return byte() | (byte() << 8); }
+  std::string bytes(std::size_t n) {
+    const std::size_t k = std::min<std::size_t>(n, static_cast<std::size_t>(end_ - p_));
+    std::string s(reinterpret_cast<const char*>(p_), k);
+    p_ += k;
+    return s;
+  }
+
+ private:
+  const uint8_t* p_;
+  const uint8_t* end_;
+};
+
+std::string safe_name(std::string name, std::size_t index) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return "file" + std::to_string(index);
+  return name;
+}
+
+void put_u16(std::string& s, std::size_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void put_text(std::string& s, const std::string& t) {
+  s += static_cast<char>(std::min<std::size_t>(t.size(), 255));
+  s += t.substr(0, 255);
+}
+
+}  // namespace
+
+EntryCall decode(const uint8_t* data, std::size_t size) {
+  EntryCall call;
+  Reader r(data, size);
+  while (!r.done()) {
+    switch (r.byte()) {
+      case 'F': {
+        std::string name = r.bytes(r.byte());
+        std::string bytes = r.bytes(r.u16());
+        call.files.emplace_back(safe_name(std::move(name), call.files.size()), std::move(bytes));
+        break;
+      }
+      case 'S': {
+        const std::size_t field = r.byte();
+        call.fields.emplace_back(field, r.bytes(r.byte()));
+        break;
+      }
+      case 'M':
+        call.mode = r.bytes(r.byte());
+        break;
+      case 'T':
+        call.report_type = r.bytes(r.byte());
+        break;
+      case 'O':
+        call.option = static_cast<int16_t>(r.u16());
+        break;
+      default:
+        break;
+    }
+  }
+  return call;
+}
+
+std::string encode(const EntryCall& call) {
+  std::string s;
+  s += 'M';
+  put_text(s, call.mode);
+  s += 'T';
+  put_text(s, call.report_type);
+  s += 'O';
+  put_u16(s, static_cast<uint16_t>(call.option));
+  for (const auto& [field, text] : call.fields) {
+    s += 'S';
+    s += static_cast<char>(field);
+    put_text(s, text);
+  }
+  for (const auto& [name, bytes] : call.files) {
+    s += 'F';
+    put_text(s, name);
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 0xFFFF);
+    put_u16(s, n);
+    s += bytes.substr(0, n);
+  }
+  return s;
+}
+
+ClientRun::ClientRun() {
+  // In memory where the machine has it: a run writes several files.
+  const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string tmpl = std::string(base) + "/ledgerly-fuzz-XXXXXX";
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  dir_ = tmpl;
+}
+
+ClientRun::~ClientRun() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+const std::string& ClientRun::prepare(const EntryCall& call) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) std::filesystem::remove_all(e.path(), ec);
+  for (const auto& [name, bytes] : call.files) {
+    const std::string path = dir_ + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) continue;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (w <= 0) break;
+      done += static_cast<std::size_t>(w);
+    }
+    ::close(fd);
+  }
+  return dir_;
+}
+
+void ClientRun::set_fields(Library& lib, const EntryCall& call) const {
+  const auto fields = run_state_fields();
+  for (const auto& [index, text] : call.fields) set_field_text(lib.state(), fields[index % fields.size()], text);
+}
+
+}  // namespace qlrpt::fuzz

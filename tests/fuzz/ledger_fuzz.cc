@@ -1,0 +1,9 @@
+// PRINTLEDGER on any client directory, output mode, option and run state.
+#include "reports/transactions/ledger.h"
+#include "tests/fuzz/fuzz_entry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return qlrpt::fuzz::run_entry(data, size, [](qlrpt::Library& lib, std::string& client, qlrpt::fuzz::EntryCall& c) {
+    qlrpt::PRINTLEDGER(lib, client, c.mode, c.option);
+  });
+}

@@ -1,0 +1,128 @@
+// Writes the seed corpora of the fuzz targets (tests/fuzz/corpus/<target>/):
+// the demo client and small fixtures of the client builder, each with the
+// output modes and run state its entry reads. Run again when the input
+// format changes: make_seeds tests/fuzz/corpus
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/demo_client.h"
+#include "core/run_state.h"
+#include "testing/client_builder.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace fs = std::filesystem;
+using qlrpt::fuzz::EntryCall;
+
+namespace {
+
+std::size_t field(std::string_view name) {
+  const auto fields = qlrpt::run_state_fields();
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].name == name) return i;
+  throw std::runtime_error("no run state field " + std::string(name));
+}
+
+// The files of a client directory, those named in keep (any when empty).
+std::vector<std::pair<std::string, std::string>> files_of(const fs::path& dir, const std::set<std::string>& keep) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (!keep.empty() && !keep.count(name)) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    files.emplace_back(name, s.str());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A small client: two accounts, a memo line, a prior-period adjustment, a
+// closed period 10 and a year-to-date option.
+void small_client(const fs::path& dir) {
+  qlrpt::ClientBuilder b(dir.string());
+  b.profile({.name = "Seed Ltd", .name2 = "Branch", .line3 = "Street", .line4 = "Town", .curdate = "113026", .ytdopt = "S"});
+  b.account({.number = "1010", .description = "Cash", .ytd_flag = "Y", .balfwd = {100}})
+      .account({.number = "4010", .description = "Sales", .balfwd = {-100}})
+      .transactions({{.jcode = "CR", .date = "110226", .ref = "1", .expl = "Sale\r", .account = "1010", .amount = 10},
+                     {.jcode = "CR", .date = "110226", .ref = "1", .expl = "Sale", .account = "4010", .amount = -10},
+                     {.jcode = "GJ", .date = "110326", .ref = "2", .expl = "A memo", .account = "*"},
+                     {.jcode = "PADJ", .date = "100326", .ref = "3", .expl = "Prior", .account = "1010", .amount = 5}})
+      .closed_period(10, {{.jcode = "GJ", .date = "103126", .ref = "9", .expl = "Closed", .account = "1010", .amount = 1}})
+      .journal_description("CR", "Cash Receipts")
+      .post_transactions()
+      .write();
+}
+
+void write_seed(const fs::path& dir, const std::string& name, const EntryCall& call) {
+  fs::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary) << qlrpt::fuzz::encode(call);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: make_seeds CORPUS_DIR\n";
+    return 2;
+  }
+  const fs::path out = argv[1];
+  const fs::path work = fs::temp_directory_path() / "ledgerly-seeds";
+  fs::remove_all(work);
+  qlrpt::write_demo_client((work / "demo").string());
+  small_client(work / "small");
+
+  const std::set<std::string> journal_files = {"CLIENT", "GLTRAN", "GLTRAN.CTL", "GLTRAN10", "GLTRAN10.ctl", "QLJDESC"};
+  const std::set<std::string> ledger_files = {"CLIENT", "GLTRAN", "GLTRAN.CTL", "GLCOA", "COA.NDX", "YTD11.fil"};
+  const std::set<std::string> tb_files = {"CLIENT", "GLTRAN.CTL", "GLCOA", "COA.NDX"};
+  struct Client { const char* name; fs::path dir; };
+  const Client clients[] = {{"demo", work / "demo"}, {"small", work / "small"}};
+
+  for (const Client& c : clients) {
+    for (const char* mode : {"S", "P", "PX", "FJP", "X"}) {
+      EntryCall j;
+      j.mode = mode;
+      j.files = files_of(c.dir, journal_files);
+      j.fields = {{field("RECFROM"), "1"}, {field("RECTO"), "0"}, {field("JRNLSORT"), "N"}, {field("PRTDEST"), mode}};
+      write_seed(out / "journal", std::string(c.name) + "-" + mode, j);
+      EntryCall sorted = j;
+      sorted.fields.push_back({field("JRNLSORT"), "E"});
+      sorted.fields.push_back({field("RPTDATE"), "103126"});  // the closed period
+      write_seed(out / "journal", std::string(c.name) + "-" + mode + "-sorted-closed", sorted);
+
+      EntryCall l;
+      l.mode = mode;
+      l.files = files_of(c.dir, ledger_files);
+      l.fields = {{field("PRTDEST"), mode}, {field("RULE1"), "-"}, {field("RULE2"), "="}};
+      write_seed(out / "ledger", std::string(c.name) + "-" + mode, l);
+    }
+    for (const char* mode : {"S", "P", "V"}) {
+      EntryCall t;
+      t.mode = mode;
+      t.files = files_of(c.dir, tb_files);
+      t.fields = {{field("PRTDEST"), mode}, {field("BLANKLINES"), "2"}, {field("PRTZERO"), "N"}};
+      write_seed(out / "trial_balance", std::string(c.name) + "-" + mode, t);
+    }
+    const bool demo = std::string_view(c.name) == "demo";
+    for (const char* type : {"JRNL", "LEDG", "TB", "DET", "YTD", "GPA", "CIP", "TAXSUM", "ZZ"}) {
+      for (const char* mode : {"S", "", "LPT1", "2"}) {
+        if (demo && std::string_view(mode) != "S") continue;  // the demo once per type: it is large
+        EntryCall r;
+        r.mode = mode;
+        r.report_type = type;
+        r.option = 7;
+        r.files = files_of(c.dir, {});
+        if (demo) std::erase_if(r.files, [](const auto& f) { return f.first.starts_with("YTD0"); });
+        write_seed(out / "report_request", std::string(c.name) + "-" + type + "-" + (*mode ? mode : "empty"), r);
+      }
+    }
+  }
+  fs::remove_all(work);
+  return 0;
+}
