@@ -55,6 +55,7 @@ std::string entry_list() {
 
 int main(int argc, char** argv) {
   CLI::App app{"ledgerly: runs the Ledgerly report library on client directories"};
+  app.set_version_flag("--version", "ledgerly " LEDGERLY_VERSION);
   app.require_subcommand(1);
 
   // call
