@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/library.h"
+#include "tests/support/busy_client.h"
 #include "tests/support/library_fixture.h"
+#include "tests/support/process.h"
 
 namespace qlrpt {
 namespace {
@@ -67,6 +70,48 @@ TEST(ClientLock, AClientWithoutAControlFileRunsUnlockedAndGainsNoFile) {
   }
   EXPECT_FALSE(file_exists(f.dir.file("GLTRAN.CTL")));
   EXPECT_TRUE(f.platform.events.empty());
+}
+
+}  // namespace
+}  // namespace qlrpt
+
+namespace qlrpt {
+namespace {
+
+using testing::read_file;
+
+bool has_zero_record(const std::string& detail) {
+  for (std::size_t at = 0; at + 54 <= detail.size(); at += 54)
+    if (detail.compare(at, 54, std::string(54, '\0')) == 0) return true;
+  return false;
+}
+
+// Two hosts print the ledger of one client at the same moment: both finish,
+// one after the other, and the files are those of one whole run.
+TEST(ClientLockProcess, TwoLedgersOnOneClientBothFinishOneAfterTheOther) {
+  testing::TempDir alone, dir;
+  testing::write_busy_client(alone.path(), 20000);
+  ASSERT_EQ(testing::run_program(testing::ledger_process_args(alone.path())).status, 0);
+  const std::string want_detail = read_file(alone.file("YTD11.fil"));
+  const std::string want_control = read_file(alone.file("GLTRAN.CTL"));
+  ASSERT_EQ(want_detail.size(), 20000u * 54);
+  ASSERT_FALSE(has_zero_record(want_detail));
+
+  testing::write_busy_client(dir.path(), 20000);
+  for (int trial = 0; trial < 5; ++trial) {
+    const int a = testing::start_program(testing::ledger_process_args(dir.path()), dir.file("a.err"));
+    const int b = testing::start_program(testing::ledger_process_args(dir.path()), dir.file("b.err"));
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(testing::wait_program(a), 0) << read_file(dir.file("a.err"));
+    EXPECT_EQ(testing::wait_program(b), 0) << read_file(dir.file("b.err"));
+    const std::string detail = read_file(dir.file("YTD11.fil"));
+    EXPECT_EQ(detail, want_detail) << "trial " << trial;
+    EXPECT_FALSE(has_zero_record(detail)) << "trial " << trial;
+    EXPECT_EQ(read_file(dir.file("GLTRAN.CTL")), want_control) << "trial " << trial;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // no file, FIFOs and devices in a file's place, files shortened while they
 // are read, writes that stop short.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "core/file_table.h"
+#include "reports/transactions/ledger.h"
+#include "tests/support/busy_client.h"
 #include "tests/support/faults.h"
+#include "tests/support/library_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace qlrpt {
@@ -163,6 +168,48 @@ TEST(FileTableFaults, AShortWriteIsKeptAsTheOutputsFirstFailure) {
   files.open_output(15, host);
   EXPECT_EQ(files.output_failure(15), nullptr);
   files.close_all();
+}
+
+}  // namespace
+}  // namespace qlrpt
+
+namespace qlrpt {
+namespace {
+
+// Another workstation empties and refills GLTRAN (a period close) while
+// ledgers run in this process: with records mapped, this killed the process
+// with SIGBUS. Every run now finishes its report.
+TEST(FileTableFaults, ReportsSurviveTheirFilesShortenedByAnotherProcess) {
+  testing::LibraryFixture f;
+  testing::write_busy_client(f.client(), 8000);
+  const std::string path = f.dir.file("GLTRAN");
+  const std::string whole = read_file(path);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only system calls here: shorten to a random length, then restore.
+    unsigned seed = 7;
+    for (;;) {
+      seed = seed * 1103515245u + 12345u;
+      if (::truncate(path.c_str(), static_cast<off_t>(seed % whole.size())) != 0) ::_exit(1);
+      ::usleep(200);
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      if (fd < 0 || ::pwrite(fd, whole.data(), whole.size(), 0) != static_cast<ssize_t>(whole.size())) ::_exit(1);
+      ::close(fd);
+      ::usleep(200);
+    }
+  }
+  for (int run = 0; run < 30; ++run) {
+    testing::prepare_as_reportproc(f.lib, f.client(), "LEDG", "X");
+    std::string id = f.client(), mode = "X";
+    int16_t option = 0;
+    PRINTLEDGER(f.lib, id, mode, option);
+    EXPECT_NE(read_file(f.dir.file("report.txt")).find("Total Current Month Postings"), std::string::npos) << "run " << run;
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the shortening process stopped by itself";
 }
 
 }  // namespace

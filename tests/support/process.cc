@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -79,6 +80,20 @@ bool has_tool(const std::string& name) {
     start = colon + 1;
   }
   return false;
+}
+
+int start_program(const std::vector<std::string>& argv, const std::string& err_path) {
+  std::vector<std::string> args = argv;
+  args[0] = std::string(LEDGERLY_BUILD_DIR) + "/" + argv[0];
+  return start_process(args, {}, "/dev/null", err_path, false);
+}
+
+int wait_program(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace qlrpt::testing

@@ -31,4 +31,12 @@ pid_t start_process(const std::vector<std::string>& argv, const std::vector<std:
 // Whether a tool of that name is on PATH.
 bool has_tool(const std::string& name);
 
+// Starts a program of the build (as run_program names it) without waiting,
+// its standard error to err_path and its output discarded; the process id,
+// or -1.
+int start_program(const std::vector<std::string>& argv, const std::string& err_path);
+// Waits for a started program: its exit status, or 128 + the signal that
+// ended it.
+int wait_program(int pid);
+
 }  // namespace qlrpt::testing

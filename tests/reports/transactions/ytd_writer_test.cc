@@ -1,8 +1,12 @@
 #include "reports/transactions/ytd_writer.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -11,8 +15,10 @@
 #include "testing/client_builder.h"
 #include "core/host_error.h"
 #include "reports/transactions/ledger.h"
+#include "tests/support/busy_client.h"
 #include "tests/support/faults.h"
 #include "tests/support/library_fixture.h"
+#include "tests/support/process.h"
 
 namespace qlrpt {
 namespace {
@@ -222,6 +228,52 @@ TEST(YtdDetailWriter, WritesNoFileOutsidePeriodsOneToThirteen) {
     w.commit();
   }
   EXPECT_EQ(testing::read_file(f.dir.file("YTD13.fil")), std::string(54, 'x'));
+}
+
+}  // namespace
+}  // namespace qlrpt
+
+namespace qlrpt {
+namespace {
+
+// A ledger killed at any moment leaves YTD11.fil as it was or as a whole run
+// writes it, and GLTRAN.CTL whole; a later run clears what the killed ones
+// left behind.
+TEST(YtdDetailProcess, ALedgerKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
+  testing::TempDir alone, dir;
+  const std::string old_detail(54 * 3, 'o');
+  testing::write_busy_client(alone.path(), 20000, old_detail);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(testing::run_program(testing::ledger_process_args(alone.path())).status, 0);
+  const auto run_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+  const std::string new_detail = read_file(alone.file("YTD11.fil"));
+  const std::string new_control = read_file(alone.file("GLTRAN.CTL"));
+
+  testing::write_busy_client(dir.path(), 20000, old_detail);
+  const std::string old_control = read_file(dir.file("GLTRAN.CTL"));
+  std::mt19937 random(13);
+  std::uniform_int_distribution<long long> moment(0, run_us + run_us / 5);
+  int old_kept = 0, new_whole = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    write_file(dir.file("YTD11.fil"), old_detail);
+    write_file(dir.file("GLTRAN.CTL"), old_control);
+    const int pid = testing::start_program(testing::ledger_process_args(dir.path()), dir.file("err"));
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    ::kill(pid, SIGKILL);
+    testing::wait_program(pid);
+    const std::string detail = read_file(dir.file("YTD11.fil"));
+    ASSERT_TRUE(detail == old_detail || detail == new_detail) << "trial " << trial << ": " << detail.size() << " bytes";
+    (detail == old_detail ? old_kept : new_whole) += 1;
+    const std::string control = read_file(dir.file("GLTRAN.CTL"));
+    EXPECT_TRUE(control == old_control || control == new_control) << "trial " << trial;
+  }
+  RecordProperty("old_kept", old_kept);
+  RecordProperty("new_whole", new_whole);
+  ASSERT_EQ(testing::run_program(testing::ledger_process_args(dir.path())).status, 0);
+  EXPECT_EQ(read_file(dir.file("YTD11.fil")), new_detail);
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
 }
 
 }  // namespace
