@@ -12,6 +12,18 @@
  * situation it checks for shows its message (on Linux, a line on standard
  * error) and ends its run with every file closed.
  *
+ * A report whose file cannot be written whole (not created, a full disk, a
+ * read-only directory, a FIFO or device in its place) shows one message
+ * naming the file and the reason and delivers nothing: it is not shown or
+ * printed, and no printed mark, journal total or year-to-date file is
+ * written. A client identifier that is empty or holds a NUL byte names no
+ * directory: no file is opened or created for it.
+ *
+ * One run works on a client at a time, across processes: each entry with a
+ * clientId holds a lock on the client's GLTRAN.CTL for its whole call. An
+ * entry called while another run holds it waits up to 10 seconds (with a
+ * message), then shows a second message and returns having done nothing.
+ *
  * The library keeps one report run state per process. Entries run on the
  * caller's thread, one call at a time; do not call in from two threads.
  */
