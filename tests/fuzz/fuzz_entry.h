@@ -20,6 +20,7 @@ int run_entry(const uint8_t* data, std::size_t size, Entry entry) {
   std::string client = client_dir.prepare(call);
   FakePlatform platform;
   platform.printer_choice = "x*LPT1:*drv*N";
+  platform.home = client;  // files named without a directory stay in the client's
   Library lib(platform);
   client_dir.set_fields(lib, call);
   EntryCall args = call;

@@ -5,7 +5,8 @@
 //   'F'  name length (1), name, size (2, LE), bytes    a file of the client
 //   'S'  field (1), length (1), text                   a run state field, by
 //                                                      its place in the table
-//   'M'  length (1), text                              the output mode
+//   'M'  length (1), text                              the output mode (the
+//                                                      report date of QLTAX1)
 //   'T'  length (1), text                              REPORTPROC's report type
 //   'O'  value (2, LE)                                 the ledger option
 //

@@ -102,6 +102,25 @@ int main(int argc, char** argv) {
       l.fields = {{field("PRTDEST"), mode}, {field("RULE1"), "-"}, {field("RULE2"), "="}};
       write_seed(out / "ledger", std::string(c.name) + "-" + mode, l);
     }
+    for (const char* mode : {"S", "P", "PX", "X"}) {
+      EntryCall g;
+      g.mode = mode;
+      g.files = files_of(c.dir, {"CLIENT", "GLTRAN.CTL", "GLCOA", "COA.NDX", "QLGPA.FIL", "QLGPA.IDX"});
+      write_seed(out / "gross_profit", std::string(c.name) + "-" + mode, g);
+      EntryCall st = g;
+      st.files = files_of(c.dir, {"CLIENT", "GLTRAN.CTL", "GLCOA", "COA.NDX", "QLCIP", "CIP.NDX", "QLCONFIG.F1"});
+      st.fields = {{field("STMTTYPE"), mode == std::string_view("P") ? "2" : "1"}, {field("LEDGOPT"), "1"}};
+      write_seed(out / "statements", std::string(c.name) + "-" + mode, st);
+    }
+    for (const char* date : {"", "113026", "12/31/26"}) {
+      EntryCall t;
+      t.mode = date;
+      t.files = files_of(c.dir, {"CLIENT", "GLTRAN.CTL", "GLCOA", "COA.NDX"});
+      t.fields = {{field("RPTTYPE"), "TAXSUM"}, {field("PRTDEST"), "S"}};
+      std::string name = *date ? date : "empty";
+      std::replace(name.begin(), name.end(), '/', '-');
+      write_seed(out / "tax_summary", std::string(c.name) + "-" + name, t);
+    }
     for (const char* mode : {"S", "P", "V"}) {
       EntryCall t;
       t.mode = mode;
