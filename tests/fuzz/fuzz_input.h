@@ -6,7 +6,8 @@
 //   'S'  field (1), length (1), text                   a run state field, by
 //                                                      its place in the table
 //   'M'  length (1), text                              the output mode (the
-//                                                      report date of QLTAX1)
+//                                                      report date of QLTAX1,
+//                                                      the account of QLDET)
 //   'T'  length (1), text                              REPORTPROC's report type
 //   'O'  value (2, LE)                                 the ledger option
 //

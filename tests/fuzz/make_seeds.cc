@@ -112,6 +112,24 @@ int main(int argc, char** argv) {
       st.fields = {{field("STMTTYPE"), mode == std::string_view("P") ? "2" : "1"}, {field("LEDGOPT"), "1"}};
       write_seed(out / "statements", std::string(c.name) + "-" + mode, st);
     }
+    for (const char* account : {"1010", "4010", "", "9999"}) {
+      EntryCall d;
+      d.mode = account;
+      d.files = files_of(c.dir, {"CLIENT", "GLTRAN", "GLTRAN.CTL", "GLCOA", "COA.NDX"});
+      d.fields = {{field("RPTDATE"), account}};
+      write_seed(out / "account_detail", std::string(c.name) + "-" + (*account ? account : "empty"), d);
+    }
+    for (const char* mode : {"S", "P", "C", "D"}) {
+      for (const char* scope : {"A", "O"}) {
+        EntryCall y;
+        y.mode = mode;
+        y.files = files_of(c.dir, {});
+        std::erase_if(y.files, [](const auto& f) { return !f.first.starts_with("YTD") && f.first != "CLIENT" &&
+                                                          f.first != "GLCOA" && f.first != "COA.NDX"; });
+        y.fields = {{field("YTDSCOPE"), scope}, {field("YTDACCT"), "1010"}, {field("PRTDEST"), mode}};
+        write_seed(out / "ytd_report", std::string(c.name) + "-" + mode + "-" + scope, y);
+      }
+    }
     for (const char* date : {"", "113026", "12/31/26"}) {
       EntryCall t;
       t.mode = date;

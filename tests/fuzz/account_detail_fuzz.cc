@@ -1,0 +1,10 @@
+// QLDET on any client directory and run state; the input's 'M' text is the
+// account number.
+#include "reports/transactions/account_detail.h"
+#include "tests/fuzz/fuzz_entry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return qlrpt::fuzz::run_entry(data, size, [](qlrpt::Library& lib, std::string& client, qlrpt::fuzz::EntryCall& c) {
+    qlrpt::QLDET(lib, client, c.mode);
+  });
+}
