@@ -58,6 +58,9 @@ struct Run {
   ReportWriter& w;
   bool screen = false;
   int periods = 0;  // record 2 byte 150, as stored
+  // The second name line as stored (35 characters): the run's own, so the
+  // run state's CLIENTNAME2 stays as the profile loader left it, trimmed.
+  std::string client_name2;
   std::string client_title;
   StatementConfig config;
   int width = 80;    // W: the title, caption and footers are centred on it
@@ -84,7 +87,7 @@ void read_client(Run& r) {
   if (length >= static_cast<long long>(kClientRecordLength)) {
     const ClientRecord1 r1(r.files.record(kClientFileNumber, 1));
     st.CLIENTNAME = r1.CLIENTNAME();
-    st.CLIENTNAME2 = r1.CLIENTNAME2();
+    r.client_name2 = r1.CLIENTNAME2();
     st.CURDATE = r1.CURDATE();
     st.FYEND = number_digits(r1.FYEND());
     if (st.FYEND.size() < 4) st.FYEND = "0" + st.FYEND;
@@ -189,8 +192,8 @@ void page_heading(Run& r) {
   }
   st.CLIENTNAME = rtrim(st.CLIENTNAME);
   w.tab(centre_column(r.width79, st.CLIENTNAME.size())).text(st.CLIENTNAME).end_line();
-  const bool second_name = !trim(st.CLIENTNAME2).empty();
-  if (second_name) w.tab(centre_column(r.width79, rtrim(st.CLIENTNAME2).size())).text(st.CLIENTNAME2).end_line();
+  const bool second_name = !trim(r.client_name2).empty();
+  if (second_name) w.tab(centre_column(r.width79, rtrim(r.client_name2).size())).text(r.client_name2).end_line();
   // A title wider than the page starts in column 1.
   const std::string title = rtrim(r.config.STMTTITLE);
   w.text(std::string(static_cast<std::size_t>(std::max(0, centre_column(r.width, title.size()))), ' '));

@@ -238,17 +238,22 @@ TEST_F(Statements, CaptionFromDateAndFiscalPeriod) {
 }
 
 // The client values the run reads itself: the name as stored, FYEND with
-// one "0" only when short, a title wider than the page in column 1, and the
-// run state kept when record 1 is not read.
+// one "0" only when short, a title wider than the page in column 1, the
+// second name line its own (the run state's, as the profile loader trimmed
+// it, is left alone), and the run state kept when record 1 is not read.
 TEST_F(Statements, ClientValuesAsTheRunReadsThem) {
   b.profile().name = "A && B";
+  b.profile().name2 = "Harbour Branch";
+  lib.state().CLIENTNAME2 = "FROM THE PROFILE";
   b.profile().fyend = 630;
   b.profile().title3 = std::string(46, 'T');
   b.profile().title4 = std::string(46, 'U');
   b.statement_line(text_line("x", {.kind = 'H', .text_column = '0', .spacing = 'P'})).write();
   std::vector<std::string> lines = lines_of(run("S"));
   EXPECT_EQ(trim(lines[0]), "A && B");
-  EXPECT_EQ(lines[1], std::string(46, 'T') + std::string(46, 'U'));
+  EXPECT_EQ(lines[1], std::string(31, ' ') + fixed("Harbour Branch", 35));  // (79 - 14) / 2 to the even 32
+  EXPECT_EQ(lines[2], std::string(46, 'T') + std::string(46, 'U'));
+  EXPECT_EQ(lib.state().CLIENTNAME2, "FROM THE PROFILE");
   EXPECT_EQ(lib.state().FYEND, "0630");
   EXPECT_EQ(lib.state().RPTDATE, "033126");
 
@@ -259,6 +264,7 @@ TEST_F(Statements, ClientValuesAsTheRunReadsThem) {
   testing::write_file(dir.file("report.txt"), "");
   lines = lines_of(run("S"));
   EXPECT_EQ(trim(lines[0]), "KEPT");
+  EXPECT_EQ(trim(lines[1]), "");  // no record 1: no second name line; the title is empty
   // Without record 2 the periods number is 0: FISCALPER keeps the last run's.
   EXPECT_EQ(lib.state().FISCALPER, 9);
   EXPECT_EQ(trim(lines[2]), "FOR THE NINE MONTHS ENDED OCTOBER 31, 2026");
