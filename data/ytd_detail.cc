@@ -22,8 +22,8 @@ constexpr long long kBufferRecords = 1024;
 
 }  // namespace
 
-std::optional<YtdDetailFile> YtdDetailFile::open(std::string_view client_id, int period) {
-  const std::string path = resolve_host_path(client_path(client_id, ytd_detail_file_name(period)));
+std::optional<YtdDetailFile> YtdDetailFile::open(const FileTable& files, std::string_view client_id, int period) {
+  const std::string path = files.resolve(client_path(client_id, ytd_detail_file_name(period)));
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_table.h"
 #include "data/period_files.h"
 #include "core/host_text.h"
 
@@ -28,9 +29,10 @@ inline std::string ytd_detail_file_name(int period) { return "YTD" + two_digits(
 // thirteen files of a year cost a few pages each, whatever their size.
 class YtdDetailFile {
  public:
-  // The file of period in the client directory when it exists with at least
+  // The file of period in the client directory, found from the file table's
+  // directory like the client's other files, when it exists with at least
   // one byte; nothing otherwise.
-  static std::optional<YtdDetailFile> open(std::string_view client_id, int period);
+  static std::optional<YtdDetailFile> open(const FileTable& files, std::string_view client_id, int period);
 
   YtdDetailFile(YtdDetailFile&& other) noexcept;
   YtdDetailFile& operator=(YtdDetailFile&& other) noexcept;

@@ -154,7 +154,7 @@ bool read_client(Run& r) {
 bool open_period_files(Run& r) {
   const int last = std::min<int>(r.st.FISCALPER, kMaxPeriods);
   for (int p = 1; p <= last; ++p)
-    if (std::optional<YtdDetailFile> f = YtdDetailFile::open(r.frame.client(), p))
+    if (std::optional<YtdDetailFile> f = YtdDetailFile::open(r.lib.files(), r.frame.client(), p))
       r.periods.push_back({std::move(*f), two_digits(p)});
   if (!r.periods.empty()) return true;
   r.lib.files().close_all();

@@ -262,5 +262,19 @@ TEST(YtdReport, FiscalPeriodOfItsOwnRule) {
   }
 }
 
+// A client named relative to the file table's directory: the period files
+// are looked for there, beside the chart they go with.
+TEST(YtdReport, PeriodFilesOfAClientNamedRelatively) {
+  testing::LibraryFixture f;
+  f.lib.files().set_directory(f.client());
+  ClientBuilder b(f.dir.file("C"));
+  b.profile(profile()).account(account("1010", "Cash")).ytd_detail(1, {txn("1010", 1.5, "R1", "Relative")});
+  b.write();
+  std::string id = "C", mode = "D";
+  LEDYD(f.lib, id, mode);
+  EXPECT_TRUE(f.platform.events.empty()) << f.platform.events.front();
+  EXPECT_NE(read_file(f.dir.file("C/QLYTD.DSK")).find("01-R1    GJ    Relative"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qlrpt
