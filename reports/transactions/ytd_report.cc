@@ -369,6 +369,9 @@ void closing(Run& r) {
   r.w.text(kClosing1).end_line();
   r.w.text(kClosing2).end_line();
   if (!r.frame.mode().is(OutputKind::kCopy)) r.w.control(codes::kFormFeed).end_line();
+  // The period files are held outside the file table: they close with the
+  // rest before the printer is asked for.
+  r.periods.clear();
   r.frame.deliver({.rows = kDelivery});
 }
 

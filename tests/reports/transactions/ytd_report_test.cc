@@ -1,5 +1,8 @@
 #include "reports/transactions/ytd_report.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -274,6 +277,45 @@ TEST(YtdReport, PeriodFilesOfAClientNamedRelatively) {
   LEDYD(f.lib, id, mode);
   EXPECT_TRUE(f.platform.events.empty()) << f.platform.events.front();
   EXPECT_NE(read_file(f.dir.file("C/QLYTD.DSK")).find("01-R1    GJ    Relative"), std::string::npos);
+}
+
+// Paths of this process's open files whose name holds part.
+std::vector<std::string> open_files_named(std::string_view part) {
+  std::vector<std::string> found;
+  DIR* d = ::opendir("/proc/self/fd");
+  if (!d) return found;
+  while (dirent* e = ::readdir(d)) {
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + e->d_name;
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string_view(target, static_cast<std::size_t>(n)).find(part) != std::string_view::npos)
+      found.emplace_back(target, static_cast<std::size_t>(n));
+  }
+  ::closedir(d);
+  return found;
+}
+
+// The printer is asked for once every file of the run is closed, the
+// period files too.
+TEST(YtdReport, PeriodFilesClosedBeforeThePrinterIsAskedFor) {
+  struct Watching : FakePlatform {
+    std::vector<std::string> open_at_printer;
+    std::string get_the_printer(std::string_view path) override {
+      open_at_printer = open_files_named(".fil");
+      return FakePlatform::get_the_printer(path);
+    }
+  };
+  testing::TempDir dir;
+  Watching platform;
+  platform.printer_choice = "x*LPT1:*drv*N";
+  Library lib{platform};
+  ClientBuilder b(dir.path());
+  b.profile(profile()).account(account("1010", "Cash")).ytd_detail(1, {txn("1010", 1)}).ytd_detail(2, {txn("1010", 2)});
+  b.write();
+  std::string id = dir.path(), mode = "P";
+  LEDYD(lib, id, mode);
+  ASSERT_EQ(platform.events.size(), 2u);
+  EXPECT_EQ(platform.open_at_printer, std::vector<std::string>{});
 }
 
 }  // namespace
