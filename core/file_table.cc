@@ -223,8 +223,24 @@ std::string_view FileTable::record(int number, RecordNumber n) {
     return {};
   }
   const std::size_t len = f->record_length;
-  scratch_.assign(len, '\0');
   const long long start = (n - 1) * static_cast<long long>(len);
+  // The common case, a record wholly inside one cached block and inside the
+  // file, is handed out as a view of the block itself, without a copy. That
+  // keeps the view's promise: a block is only dropped or refilled by a later
+  // record call (a truncation found out) or by closing its file, and only
+  // write_record changes its bytes, to what the file then holds. The size is
+  // checked again after the block is read: reading it may be what finds the
+  // file shortened, and the bytes past the new end must then read as zeros,
+  // which the copying path below makes sure of.
+  if (start < f->size) {
+    const long long end = start + static_cast<long long>(len);
+    const long long b = start / kBlockSize;
+    if (end <= f->size && (end - 1) / kBlockSize == b) {
+      if (const char* block = cached_block(*f, b); block && end <= f->size)
+        return {block + (start - b * kBlockSize), len};
+    }
+  }
+  scratch_.assign(len, '\0');
   if (start >= f->size) return scratch_;
   const long long end = start + static_cast<long long>(len);
   // f->size may shrink inside the loop (a truncated file found out): what

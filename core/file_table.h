@@ -104,8 +104,9 @@ class FileTable {
   std::string path(int number) const;
 
   // Record n of a record file. The view holds the file's record length and
-  // stays valid until the next record call on any file. A file that is not
-  // open raises error 52 and yields an empty view (which reads as zeros).
+  // stays valid until the next record call on any file, or until its file is
+  // closed; a write_record of the same bytes shows through it. A file that is
+  // not open raises error 52 and yields an empty view (which reads as zeros).
   std::string_view record(int number, RecordNumber n);
   // Writes one whole record at its place (bytes are cut or zero-padded to
   // the record length).

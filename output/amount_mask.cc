@@ -59,6 +59,11 @@ std::string scaled_digits(double value, std::size_t decimals) {
 }  // namespace
 
 std::string AmountMask::format(double value) const {
+  Text out;
+  return std::string(format_into(out, value));
+}
+
+std::string_view AmountMask::format_into(Text& out, double value) const {
   if (!std::isfinite(value)) value = 0;
   // Most amounts are nowhere near a half: the scaled double then rounds as
   // its decimal does, since the two differ by less than 2^-52 of the scaled
@@ -69,14 +74,15 @@ std::string AmountMask::format(double value) const {
     const double fraction = scaled - std::floor(scaled);
     if (scaled < 0x1p53 && std::fabs(fraction - 0.5) > scaled * 1e-15 + 1e-300) {
       const uint64_t n = static_cast<uint64_t>(fraction > 0.5 ? std::floor(scaled) + 1 : std::floor(scaled));
-      return format_scaled(n, value < 0 && n != 0);
+      return format_scaled(out, n, value < 0 && n != 0);
     }
   }
   const std::string digits = scaled_digits(value, decimals_);
   const bool negative = value < 0 && digits != "0";
   // Up to 19 digits fit a 64-bit whole number: the common, fast path.
-  if (digits.size() <= 19) return format_scaled(std::stoull(digits), negative);
-  return format_digits(digits, negative);
+  if (digits.size() <= 19) return format_scaled(out, std::stoull(digits), negative);
+  out.spill = format_digits(digits, negative);
+  return out.spill;
 }
 
 // The common case: the scaled value fits a 64-bit whole number, and the
@@ -85,13 +91,16 @@ std::string AmountMask::format(double value) const {
 std::string AmountMask::format_hundredths(int64_t cents) const {
   if (decimals_ != 2) return format(static_cast<double>(cents) / 100);
   const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  return format_scaled(magnitude, cents < 0);
+  Text out;
+  return std::string(format_scaled(out, magnitude, cents < 0));
 }
 
-std::string AmountMask::format_scaled(uint64_t n, bool negative) const {
-  char buf[128];
-  char* const end = buf + sizeof buf;
-  if (trailing_.size() + integer_positions_ + decimals_ + 40 > sizeof buf) return format_digits(std::to_string(n), negative);
+std::string_view AmountMask::format_scaled(Text& out, uint64_t n, bool negative) const {
+  char* const end = out.buffer + sizeof out.buffer;
+  if (trailing_.size() + integer_positions_ + decimals_ + 40 > sizeof out.buffer) {
+    out.spill = format_digits(std::to_string(n), negative);
+    return out.spill;
+  }
   char* p = end - trailing_.size();
   std::memcpy(p, trailing_.data(), trailing_.size());
   for (std::size_t k = 0; k < decimals_; ++k) {
@@ -119,7 +128,7 @@ std::string AmountMask::format_scaled(uint64_t n, bool negative) const {
     p -= pad;
     std::memset(p, ' ', pad);
   }
-  return std::string(p, static_cast<std::size_t>(end - p));
+  return std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
 std::string AmountMask::format_digits(std::string digits, bool negative) const {

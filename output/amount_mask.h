@@ -22,13 +22,23 @@ class AmountMask {
   static AmountMask parse(std::string_view mask);
 
   std::string format(double value) const;
+  // Where format_into builds a text: nearly every amount fits the buffer;
+  // only a mask or an amount too wide for it spills into the string.
+  struct Text {
+    char buffer[128];
+    std::string spill;
+  };
+  // The bytes of format(value), built in out without a string of their own:
+  // a report writes many amounts and each would otherwise be allocated and
+  // copied once more. The view points into out.
+  std::string_view format_into(Text& out, double value) const;
   // An exact amount in hundredths, without a trip through a double: sums of
   // many packed amounts stay exact to the cent at any size.
   std::string format_hundredths(int64_t cents) const;
   std::size_t width() const { return integer_positions_ + (has_point_ ? 1 + decimals_ : 0) + trailing_.size(); }
 
  private:
-  std::string format_scaled(uint64_t scaled, bool negative) const;
+  std::string_view format_scaled(Text& out, uint64_t scaled, bool negative) const;
   std::string format_digits(std::string digits, bool negative) const;
 
   std::size_t integer_positions_ = 0;  // "#" and "," before the point

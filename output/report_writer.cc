@@ -6,12 +6,6 @@
 
 namespace qlrpt {
 
-ReportWriter& ReportWriter::text(std::string_view s) {
-  files_.write(number_, s);
-  bytes_on_line_ += s.size();
-  return *this;
-}
-
 ReportWriter& ReportWriter::tab(int c) {
   const std::size_t target = c > 1 ? static_cast<std::size_t>(c - 1) : 0;
   if (bytes_on_line_ > target) end_line();
@@ -19,12 +13,6 @@ ReportWriter& ReportWriter::tab(int c) {
       "                                                                                "
       "                                                                                ";
   while (bytes_on_line_ < target) text(kBlanks.substr(0, std::min(kBlanks.size(), target - bytes_on_line_)));
-  return *this;
-}
-
-ReportWriter& ReportWriter::end_line() {
-  files_.write(number_, "\r\n");
-  bytes_on_line_ = 0;
   return *this;
 }
 

@@ -16,14 +16,28 @@ class ReportWriter {
  public:
   ReportWriter(FileTable& files, int file_number) : files_(files), number_(file_number) {}
 
-  ReportWriter& text(std::string_view s);
+  // Inline, with end_line: a report writes a few pieces for every field, and
+  // the file table's write is itself inline for the common case.
+  ReportWriter& text(std::string_view s) {
+    files_.write(number_, s);
+    bytes_on_line_ += s.size();
+    return *this;
+  }
   // Printer control bytes; they are text to the column count.
   ReportWriter& control(std::string_view bytes) { return text(bytes); }
   // Moves to column c (from 1): pads with blanks to c - 1 bytes; past it,
   // ends the line and starts the next with c - 1 blanks.
   ReportWriter& tab(int c);
-  ReportWriter& end_line();
-  ReportWriter& amount(const AmountMask& mask, double value) { return text(mask.format(value)); }
+  ReportWriter& end_line() {
+    files_.write(number_, "\r\n");
+    bytes_on_line_ = 0;
+    return *this;
+  }
+  // The amount's text goes from a buffer on the stack straight to the file.
+  ReportWriter& amount(const AmountMask& mask, double value) {
+    AmountMask::Text t;
+    return text(mask.format_into(t, value));
+  }
   // Writes s at its centring column on a page of width columns.
   ReportWriter& centred(std::string_view s, int width);
 
