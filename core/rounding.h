@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace qlrpt {
 
@@ -15,7 +16,10 @@ inline double round_half_even(double x) {
   const double diff = x - f;
   if (diff > 0.5) return f + 1;
   if (diff < 0.5) return f;
-  return std::fmod(f, 2.0) == 0 ? f : f + 1;
+  // An exact half has a fraction, so |f| < 2^52 and the whole number fits
+  // 64 bits: its parity is read there, which costs far less than fmod (amounts
+  // of whole units and a half are common, and every total splits them).
+  return static_cast<int64_t>(f) % 2 == 0 ? f : f + 1;
 }
 // Nearest whole number, halves away from zero: amount masks.
 inline double round_half_away(double x) { return std::round(x); }

@@ -66,6 +66,7 @@ struct Run {
   Side income_statement{84, 98};
   AmountMask line_mask = AmountMask::parse("##,###,###.##");
   AmountMask total_mask = AmountMask::parse("###,###,###.##");
+  ChartRecord chart{};  // the account's record, read into one buffer for all
 
   Run(Library& l, const std::string& c, std::string& m)
       : frame(l, c, m), lib(l), st(l.state()), client(c), w(frame.out()) {}
@@ -193,7 +194,8 @@ void account_line(Run& r, RecordNumber entry_number) {
   FileTable& files = r.lib.files();
   const ChartIndexEntry entry(files.record(kIndexFile, entry_number));
   if (entry.COAREC() <= 0) return;
-  const ChartRecord rec(files.record(kChartFile, entry.COAREC()));
+  r.chart.assign(files.record(kChartFile, entry.COAREC()));
+  const ChartRecord& rec = r.chart;
   if (mid(rec.ACCTDESC(), 0, kDeletedDescription.size()) == kDeletedDescription) return;
   // A heading stays a heading even when position 12 makes it a posting account.
   if (rec.is_heading()) {

@@ -97,8 +97,10 @@ class RecordOrder {
     };
     std::vector<Key> keys;
     keys.reserve(static_cast<std::size_t>(count_));
+    TransactionRecord t;  // one buffer for every record read
     for (int r = from; r <= to; ++r) {
-      std::string k = text_of(TransactionRecord(files.record(kTransactionFile, r)));
+      t.assign(files.record(kTransactionFile, r));
+      std::string k = text_of(t);
       k += static_cast<char>((r >> 8) & 0xff);
       k += static_cast<char>(r & 0xff);
       k.resize(16, '\0');
@@ -156,6 +158,7 @@ class JournalListing {
   std::optional<PriorPeriodBuckets> buckets_;
 
   std::string prev_ref_, prev_journal_;  // of the record listed last
+  TransactionRecord record_;  // the record being listed, one buffer for all
   ExactTotal entry_total_;
   ExactTotal journal_total_;
   int journal_count_ = 0;
@@ -233,7 +236,8 @@ bool JournalListing::select_period() {
 
 void JournalListing::list_record(JournalPages& pages, int i, int r) {
   ReportWriter& out = pages.out();
-  const TransactionRecord t(lib_.files().record(kTransactionFile, r));
+  record_.assign(lib_.files().record(kTransactionFile, r));
+  const TransactionRecord& t = record_;
   const std::string jcode = t.JCODE();
   const std::string ref = t.REF();
   const std::string tdate = t.TDATE();

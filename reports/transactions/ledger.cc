@@ -112,6 +112,7 @@ struct Run {
   std::size_t key_end = 0;
   bool have_transaction = false;
   TransactionRecord transaction{};
+  ChartRecord chart{};  // of the account being fetched, one buffer for all
   std::string record_text{};
 
   std::optional<YtdDetailWriter> ytd{};
@@ -226,7 +227,8 @@ bool fetch_account(Run& r, RecordNumber n) {
   FileTable& files = r.lib.files();
   const ChartIndexEntry entry(files.record(kIndexFile, n));
   if (entry.COAREC() <= 0) return false;
-  const ChartRecord chart(files.record(kChartFile, entry.COAREC()));
+  r.chart.assign(files.record(kChartFile, entry.COAREC()));
+  const ChartRecord& chart = r.chart;
   if (!chart.is_posting_account() || chart.is_deleted()) return false;
 
   Account& a = r.account;
@@ -249,7 +251,7 @@ void fetch_transaction(Run& r) {
   FileTable& files = r.lib.files();
   for (; r.key_at < r.key_end; ++r.key_at) {
     const RecordNumber n = key_record(r.keys[r.key_at]);
-    r.transaction = TransactionRecord(files.record(kTransactionFile, n));
+    r.transaction.assign(files.record(kTransactionFile, n));
     if (r.transaction.is_memo()) continue;
     r.record_text = number_right(n, 4);
     r.have_transaction = true;
