@@ -22,6 +22,7 @@ const LargeClient& client_for(const ReportBench& spec, int n) {
 // One run on a fresh instance, the report file open as a request leaves it.
 void run_once(const ReportBench& spec, const LargeClient& c) {
   FakePlatform platform;
+  if (spec.platform) spec.platform(platform, c.dir);
   Library lib(platform);
   std::string dir = c.dir;
   lib.files().open_output(kReportFileNumber, report_path(dir));

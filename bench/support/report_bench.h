@@ -20,6 +20,7 @@
 
 namespace qlrpt {
 class Library;
+class FakePlatform;
 }
 
 namespace qlrpt::bench {
@@ -39,6 +40,10 @@ struct ReportBench {
   // A client of the report's own kind for argument n; unset, the chart and
   // transaction client of accounts(n) and transactions(n).
   std::function<const LargeClient&(int n)> client;
+  // Sets up the recording platform of each in-process run before the
+  // library is made on it (a home directory, a printer choice); unset, it
+  // stays as made.
+  std::function<void(FakePlatform& platform, const std::string& dir)> platform;
 };
 
 void register_report_bench(const ReportBench& spec, const std::vector<int>& sizes);
