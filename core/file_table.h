@@ -131,6 +131,16 @@ class FileTable {
     }
     write_through_table(number, bytes);
   }
+  // Appends n copies of c: the blanks before a column, set in place rather
+  // than copied from a row of blanks piece by piece.
+  void fill(int number, std::size_t n, char c) {
+    if (number == hot_number_ && hot_ && hot_->size + n <= kTextBufferSize) {
+      std::memset(hot_->bytes.get() + hot_->size, c, n);
+      hot_->size += n;
+      return;
+    }
+    write_through_table(number, std::string(n, c));
+  }
 
   void close(int number);
   void close_all();

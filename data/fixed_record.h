@@ -28,6 +28,12 @@ class FixedRecord {
   // Takes the bytes of another record into this one, in place: a loop over
   // many records reads them all into one without allocating.
   void assign(std::string_view bytes) {
+    // A whole record, as the file table hands out, is one copy of a size
+    // known here, which the compiler turns into a few wide moves.
+    if (bytes.size() >= Length) {
+      std::memcpy(bytes_.data(), bytes.data(), Length);
+      return;
+    }
     const std::string_view b = bytes.substr(0, Length);
     if (!b.empty()) std::memcpy(bytes_.data(), b.data(), b.size());
     std::memset(bytes_.data() + b.size(), 0, Length - b.size());

@@ -1,6 +1,5 @@
 #include "output/report_writer.h"
 
-#include <algorithm>
 
 #include "core/rounding.h"
 
@@ -9,10 +8,10 @@ namespace qlrpt {
 ReportWriter& ReportWriter::tab(int c) {
   const std::size_t target = c > 1 ? static_cast<std::size_t>(c - 1) : 0;
   if (bytes_on_line_ > target) end_line();
-  static constexpr std::string_view kBlanks =
-      "                                                                                "
-      "                                                                                ";
-  while (bytes_on_line_ < target) text(kBlanks.substr(0, std::min(kBlanks.size(), target - bytes_on_line_)));
+  if (bytes_on_line_ < target) {
+    files_.fill(number_, target - bytes_on_line_, ' ');
+    bytes_on_line_ = target;
+  }
   return *this;
 }
 
