@@ -55,6 +55,27 @@ TEST(FileMapping, RecordsPastTheEndReadAsZeros) {
   files.close(4);
 }
 
+// Records are read in blocks of 64 KiB: a record that ends on a block's last
+// byte, one that starts a block and one that straddles two read as the file
+// has them, and so does the last whole record.
+TEST(FileMapping, RecordsAtBlockEdgesReadAsTheFileHasThem) {
+  struct Case { std::size_t length; long long n; };
+  const Case cases[] = {{64, 1024}, {64, 1025}, {39, 1680}, {39, 1681}, {64, 2048}, {39, 3361}};
+  LibraryFixture f;
+  std::string bytes(64 * 2048, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('A' + i * 7 % 26);
+  write_file(f.dir.file("GLTRAN"), bytes);
+  for (const Case& c : cases) {
+    FileTable& files = f.lib.files();
+    files.open_records(2, client_path(f.client(), "GLTRAN"), c.length);
+    const std::size_t start = static_cast<std::size_t>(c.n - 1) * c.length;
+    const std::string want = (bytes.substr(start, c.length) + std::string(c.length, '\0')).substr(0, c.length);
+    files.record(2, 1);  // another block cached first
+    EXPECT_EQ(files.record(2, c.n), want) << c.length << " x " << c.n;
+    files.close(2);
+  }
+}
+
 TEST(FileMapping, RecordCountRoundsToTheNearestWholeRecordHalvesToEven) {
   struct Case { std::size_t length; long long want; };
   const Case cases[] = {{0, 0}, {3, 0}, {4, 0}, {5, 1}, {8, 1}, {12, 2}, {20, 2}, {28, 4}, {30, 4}};
