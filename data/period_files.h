@@ -72,6 +72,14 @@ class TransactionRecord : public FixedRecord<kTransactionRecordLength> {
   double AMOUNT() const { return read_f64(bytes_, 46); }
   // ACCTNO without surrounding blanks is "*".
   bool is_memo() const;
+  // The text fields as views into the record's own bytes, valid until the
+  // record is assigned again: a listing reads them on every line without a
+  // copy.
+  std::string_view JCODE_view() const { return field(0, 4); }
+  std::string_view TDATE_view() const { return field(4, 6); }
+  std::string_view REF_view() const { return field(10, 5); }
+  std::string_view EXPL_view() const { return field(15, 25); }
+  std::string_view ACCTNO_view() const { return field(40, 6); }
 
   void set_JCODE(std::string_view t) { set_text(0, 4, t); }
   void set_TDATE(std::string_view t) { set_text(4, 6, t); }
@@ -79,6 +87,11 @@ class TransactionRecord : public FixedRecord<kTransactionRecordLength> {
   void set_EXPL(std::string_view t) { set_text(15, 25, t); }
   void set_ACCTNO(std::string_view t) { set_text(40, 6, t); }
   void set_AMOUNT(double amount) { write_f64(bytes_, 46, amount); }
+
+ private:
+  std::string_view field(std::size_t offset, std::size_t size) const {
+    return std::string_view(bytes_).substr(offset, size);
+  }
 };
 
 class ControlRecord : public FixedRecord<kControlRecordLength> {

@@ -1,6 +1,7 @@
 #include "reports/transactions/journal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "core/host_text.h"
 #include "core/library.h"
 #include "output/dates.h"
+#include "output/exact_total.h"
 #include "output/report_frame.h"
 #include "output/printer_codes.h"
 #include "core/rounding.h"
@@ -58,16 +60,56 @@ std::string six_digits(std::string_view date) {
   return std::string(mid(date, 0, 2)) + std::string(mid(date, 3, 2)) + std::string(mid(date, 6, 2));
 }
 
+// ACCTNO without surrounding blanks is "*".
+bool is_memo_account(std::string_view account) {
+  const std::size_t b = account.find_first_not_of(' ');
+  return b != std::string_view::npos && account[b] == '*' && account.find_first_not_of(' ', b + 1) == std::string_view::npos;
+}
+
+constexpr std::size_t kExplLength = 25;
+
+// A record number (1 to 32767) right-aligned in 4 columns, as a longer one
+// pushes the line on.
+class RecordNumberText {
+ public:
+  explicit RecordNumberText(int r) {
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, r).ptr;
+    const std::size_t n = static_cast<std::size_t>(end - digits);
+    const std::size_t pad = n < 4 ? 4 - n : 0;
+    std::fill(text_, text_ + pad, ' ');
+    std::copy(digits, end, text_ + pad);
+    size_ = pad + n;
+  }
+  operator std::string_view() const { return {text_, size_}; }
+
+ private:
+  char text_[12];
+  std::size_t size_;
+};
+
 bool is_nonempty_file(const FileTable& files, std::string_view host_path) {
   return files.file_size(host_path).value_or(0) > 0;
 }
 
 // The leading text of a record's sort key: JCODE as stored, the first 9
 // characters of EXPL, or REF without its leading blanks in 5 characters.
-using SortText = std::string (*)(const TransactionRecord&);
-std::string journal_key(const TransactionRecord& t) { return t.JCODE(); }
-std::string explanation_key(const TransactionRecord& t) { return t.EXPL().substr(0, 9); }
-std::string reference_key(const TransactionRecord& t) { return fixed(ltrim(t.REF()), 5); }
+// Written into the key's bytes; returns its length.
+using SortText = std::size_t (*)(const TransactionRecord&, char*);
+std::size_t copy_text(std::string_view text, char* key) {
+  std::copy(text.begin(), text.end(), key);
+  return text.size();
+}
+std::size_t journal_key(const TransactionRecord& t, char* key) { return copy_text(t.JCODE_view(), key); }
+std::size_t explanation_key(const TransactionRecord& t, char* key) { return copy_text(t.EXPL_view().substr(0, 9), key); }
+std::size_t reference_key(const TransactionRecord& t, char* key) {
+  std::string_view ref = t.REF_view();
+  ref.remove_prefix(std::min(ref.find_first_not_of(' '), ref.size()));
+  constexpr std::size_t kWidth = 5;
+  const std::size_t n = copy_text(ref, key);
+  std::fill(key + n, key + kWidth, ' ');
+  return kWidth;
+}
 
 SortText sort_text_for(std::string_view sort) {
   const std::string code = upper(sort);
@@ -100,10 +142,10 @@ class RecordOrder {
     TransactionRecord t;  // one buffer for every record read
     for (int r = from; r <= to; ++r) {
       t.assign(files.record(kTransactionFile, r));
-      std::string k = text_of(t);
-      k += static_cast<char>((r >> 8) & 0xff);
-      k += static_cast<char>(r & 0xff);
-      k.resize(16, '\0');
+      char k[16] = {};
+      const std::size_t n = text_of(t, k);
+      k[n] = static_cast<char>((r >> 8) & 0xff);
+      k[n + 1] = static_cast<char>(r & 0xff);
       Key key;
       for (std::size_t b = 0; b < 8; ++b) {
         key.high = key.high << 8 | static_cast<unsigned char>(k[b]);
@@ -238,10 +280,10 @@ void JournalListing::list_record(JournalPages& pages, int i, int r) {
   ReportWriter& out = pages.out();
   record_.assign(lib_.files().record(kTransactionFile, r));
   const TransactionRecord& t = record_;
-  const std::string jcode = t.JCODE();
-  const std::string ref = t.REF();
-  const std::string tdate = t.TDATE();
-  const bool memo = t.is_memo();
+  const std::string_view jcode = t.JCODE_view();
+  const std::string_view ref = t.REF_view();
+  const std::string_view tdate = t.TDATE_view();
+  const bool memo = is_memo_account(t.ACCTNO_view());
   if (jcode == kAdjustmentJournal && !memo) buckets_->add(tdate, t.AMOUNT());
 
   if (ref == prev_ref_ && jcode == prev_journal_) {
@@ -261,24 +303,27 @@ void JournalListing::list_record(JournalPages& pages, int i, int r) {
   }
   if (pages.lines() >= JournalPages::kPageLength) pages.start_page();
 
-  std::string expl = t.EXPL();
-  std::replace(expl.begin(), expl.end(), '\r', ' ');
-  const std::string record_text = number_digits(r);
+  const std::string_view expl_read = t.EXPL_view();
+  char expl[kExplLength];
+  std::replace_copy(expl_read.begin(), expl_read.end(), expl, '\r', ' ');
   const double amount = t.AMOUNT();
-  out.text(std::string(record_text.size() < 4 ? 4 - record_text.size() : 0, ' ')).text(record_text);
+  out.text(RecordNumberText(r));
   out.tab(7).text(slashed_date(tdate));
-  out.tab(17).text(ref).tab(23).text(expl).tab(49).text(t.ACCTNO());
+  out.tab(17).text(ref).tab(23).text(std::string_view(expl, sizeof expl)).tab(49).text(t.ACCTNO_view());
   out.tab(56).amount(masks_.for_amount(amount), amount);
   prev_ref_ = ref;
   prev_journal_ = jcode;
 
   if (memo) return;
-  entry_total_.add(amount);
-  journal_total_.add(amount);
-  totals_.grand.add(amount);
+  // One split of the amount serves every total it adds to.
+  ExactTotal parts;
+  parts.add(amount);
+  entry_total_.add(parts);
+  journal_total_.add(parts);
+  totals_.grand.add(parts);
   ++journal_count_;
   if (amount >= 0)
-    totals_.debit.add(amount);
+    totals_.debit.add(parts);
   else
     totals_.credit.subtract(amount);
 }

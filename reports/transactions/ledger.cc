@@ -98,6 +98,9 @@ struct Run {
   bool memo_note = false;
 
   std::vector<Key> keys{};
+  // The keyed transactions' records, in key order: read once, in file order,
+  // while the keys are gathered, and listed from here.
+  std::string sorted_records{};
   // One flag per key: the transaction was already listed under an account
   // (a second index entry of the same account finds none).
   std::vector<char> listed{};
@@ -205,10 +208,16 @@ void count_line(Run& r) {
 // a memo entry and only arms the closing note.
 void gather_transactions(Run& r, RecordNumber count) {
   FileTable& files = r.lib.files();
-  r.keys.reserve(static_cast<std::size_t>(count));
+  constexpr std::size_t kLength = kTransactionRecordLength;
+  constexpr std::size_t kAccountAt = 40;
+  // Record n at (n - 1) x 54; a short record is completed with zero bytes.
+  std::string by_number(static_cast<std::size_t>(std::max<RecordNumber>(count, 0)) * kLength, '\0');
+  r.keys.reserve(static_cast<std::size_t>(std::max<RecordNumber>(count, 0)));
   for (RecordNumber n = 1; n <= count; ++n) {
     const std::string_view rec = files.record(kTransactionFile, n);
-    const std::string account = read_text(rec, 40, 6);
+    char* at = by_number.data() + static_cast<std::size_t>(n - 1) * kLength;
+    std::copy_n(rec.data(), std::min(rec.size(), kLength), at);
+    const std::string_view account(at + kAccountAt, 6);
     if (account[0] == '*') {
       r.memo_note = true;
       continue;
@@ -217,6 +226,10 @@ void gather_transactions(Run& r, RecordNumber count) {
   }
   std::sort(r.keys.begin(), r.keys.end());
   r.listed.assign(r.keys.size(), 0);
+  r.sorted_records.resize(r.keys.size() * kLength);
+  for (std::size_t i = 0; i < r.keys.size(); ++i)
+    std::copy_n(by_number.data() + static_cast<std::size_t>(key_record(r.keys[i]) - 1) * kLength, kLength,
+                r.sorted_records.data() + i * kLength);
 }
 
 // ---------------------------------------------------------------- fetching
@@ -244,15 +257,20 @@ bool fetch_account(Run& r, RecordNumber n) {
   return true;
 }
 
+// ACCTNO without surrounding blanks is "*".
+bool is_memo_account(std::string_view account) {
+  const std::size_t b = account.find_first_not_of(' ');
+  return b != std::string_view::npos && account[b] == '*' && account.find_first_not_of(' ', b + 1) == std::string_view::npos;
+}
+
 // The next transaction of the current account from key_at on. A record whose
 // account, trimmed, is "*" is passed over.
 void fetch_transaction(Run& r) {
   r.have_transaction = false;
-  FileTable& files = r.lib.files();
   for (; r.key_at < r.key_end; ++r.key_at) {
     const RecordNumber n = key_record(r.keys[r.key_at]);
-    r.transaction.assign(files.record(kTransactionFile, n));
-    if (r.transaction.is_memo()) continue;
+    r.transaction.assign(std::string_view(r.sorted_records).substr(r.key_at * kTransactionRecordLength, kTransactionRecordLength));
+    if (is_memo_account(r.transaction.ACCTNO_view())) continue;
     r.record_text = number_right(n, 4);
     r.have_transaction = true;
     return;
@@ -301,17 +319,21 @@ void continuation_line(Run& r) {
 void transaction_line(Run& r) {
   const TransactionRecord& t = r.transaction;
   ReportWriter& w = r.w;
-  std::string expl = t.EXPL();
-  if (expl[24] == '\r') expl.resize(24);
-  const std::string date = t.TDATE();
+  // A carriage return in the last place is cut; the rest is padded with
+  // blanks to the column's width.
+  std::string_view expl_read = t.EXPL_view();
+  if (expl_read[24] == '\r') expl_read.remove_suffix(1);
+  char expl[kExplWidth];
+  std::fill(std::copy(expl_read.begin(), expl_read.end(), expl), expl + kExplWidth, ' ');
+  const std::string_view date = t.TDATE_view();
   const double amount = t.AMOUNT();
   const AmountMask& mask = r.masks.amount.by_size(amount, 1'000'000.0);
 
   w.text(r.record_text);
   w.tab(kDateColumn).text(slashed_date(date));
-  w.tab(kRefColumn).text(t.REF());
-  w.tab(kExplColumn).text(fixed(expl, kExplWidth));
-  w.tab(kJcodeColumn).text(t.JCODE());
+  w.tab(kRefColumn).text(t.REF_view());
+  w.tab(kExplColumn).text(std::string_view(expl, kExplWidth));
+  w.tab(kJcodeColumn).text(t.JCODE_view());
   if (amount >= 0) {
     w.tab(kDebitColumn).amount(mask, amount);
   } else {
@@ -321,9 +343,12 @@ void transaction_line(Run& r) {
   r.frame.count();
   if (r.frame.need(0)) continuation_line(r);
 
-  r.account_total.add(amount);
+  // One split of the amount serves both totals it adds to.
+  ExactTotal parts;
+  parts.add(amount);
+  r.account_total.add(parts);
   if (amount >= 0) {
-    r.debits.add(amount);
+    r.debits.add(parts);
   } else {
     r.credits.subtract(amount);
   }
