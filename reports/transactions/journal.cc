@@ -18,6 +18,7 @@
 #include "output/printer_codes.h"
 #include "core/rounding.h"
 #include "reports/transactions/journal_header.h"
+#include "reports/transactions/journal_line.h"
 #include "reports/transactions/journal_masks.h"
 #include "reports/transactions/journal_summary.h"
 #include "reports/transactions/journal_titles.h"
@@ -81,7 +82,7 @@ class RecordNumberText {
     std::copy(digits, end, text_ + pad);
     size_ = pad + n;
   }
-  operator std::string_view() const { return {text_, size_}; }
+  operator std::string_view() const { return {text_, std::min(size_, sizeof text_)}; }
 
  private:
   char text_[12];
@@ -307,10 +308,12 @@ void JournalListing::list_record(JournalPages& pages, int i, int r) {
   char expl[kExplLength];
   std::replace_copy(expl_read.begin(), expl_read.end(), expl, '\r', ' ');
   const double amount = t.AMOUNT();
-  out.text(RecordNumberText(r));
-  out.tab(7).text(slashed_date(tdate));
-  out.tab(17).text(ref).tab(23).text(std::string_view(expl, sizeof expl)).tab(49).text(t.ACCTNO_view());
-  out.tab(56).amount(masks_.for_amount(amount), amount);
+  JournalLine line(out);
+  line.text(RecordNumberText(r));
+  line.tab(7).text(slashed_date(tdate));
+  line.tab(17).text(ref).tab(23).text(std::string_view(expl, sizeof expl)).tab(49).text(t.ACCTNO_view());
+  line.tab(56).amount(masks_.for_amount(amount), amount);
+  line.flush();
   prev_ref_ = ref;
   prev_journal_ = jcode;
 

@@ -24,6 +24,7 @@
 #include "output/printer_codes.h"
 #include "output/report_writer.h"
 #include "core/rounding.h"
+#include "reports/transactions/journal_line.h"
 #include "reports/transactions/ytd_writer.h"
 #include "output/report_file.h"
 
@@ -329,17 +330,18 @@ void transaction_line(Run& r) {
   const double amount = t.AMOUNT();
   const AmountMask& mask = r.masks.amount.by_size(amount, 1'000'000.0);
 
-  w.text(r.record_text);
-  w.tab(kDateColumn).text(slashed_date(date));
-  w.tab(kRefColumn).text(t.REF_view());
-  w.tab(kExplColumn).text(std::string_view(expl, kExplWidth));
-  w.tab(kJcodeColumn).text(t.JCODE_view());
+  JournalLine line(w);
+  line.text(r.record_text);
+  line.tab(kDateColumn).text(slashed_date(date));
+  line.tab(kRefColumn).text(t.REF_view());
+  line.tab(kExplColumn).text(std::string_view(expl, kExplWidth));
+  line.tab(kJcodeColumn).text(t.JCODE_view());
   if (amount >= 0) {
-    w.tab(kDebitColumn).amount(mask, amount);
+    line.tab(kDebitColumn).amount(mask, amount);
   } else {
-    w.tab(kCreditColumn).amount(mask, -amount);
+    line.tab(kCreditColumn).amount(mask, -amount);
   }
-  w.end_line();
+  line.flush().end_line();
   r.frame.count();
   if (r.frame.need(0)) continuation_line(r);
 
