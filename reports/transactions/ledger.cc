@@ -278,36 +278,63 @@ void fetch_transaction(Run& r) {
   }
 }
 
+// The first position from `from` on whose key is not before the bound, when
+// every key before `from` is: steps of 1, 2, 4 ... then a binary search.
+template <class Before>
+std::size_t gallop(const std::vector<Key>& keys, std::size_t from, Before before) {
+  std::size_t lo = from, hi = from, step = 1;
+  while (hi < keys.size() && before(keys[hi])) {
+    lo = hi + 1;
+    hi += step;
+    step *= 2;
+  }
+  hi = std::min(hi, keys.size());
+  return static_cast<std::size_t>(std::partition_point(keys.begin() + static_cast<std::ptrdiff_t>(lo), keys.begin() + static_cast<std::ptrdiff_t>(hi), before) - keys.begin());
+}
+
 // The keys of the account's transactions not yet listed. Looked up by account
 // number, so that a transaction of an account that is not listed (missing
 // from the index, deleted, not a posting account) is left out alone instead
 // of holding up every transaction sorted after it.
+//
+// The index is mostly in account order, so the search starts where the last
+// account's keys ended and widens from there.
 void find_transactions(Run& r) {
+  const std::vector<Key>& keys = r.keys;
   const Key low = make_key(r.account.number, 0);
   const Key high = low | 0xFFFF;
-  const auto begin = std::lower_bound(r.keys.begin(), r.keys.end(), low);
-  const auto end = std::upper_bound(begin, r.keys.end(), high);
-  r.key_at = static_cast<std::size_t>(begin - r.keys.begin());
-  r.key_end = static_cast<std::size_t>(end - r.keys.begin());
+  const auto below_low = [low](Key k) { return k < low; };
+  const std::size_t hint = std::min(r.key_end, keys.size());
+  const std::size_t begin = hint == 0 || keys[hint - 1] < low
+                                ? gallop(keys, hint, below_low)
+                                : static_cast<std::size_t>(std::partition_point(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(hint), below_low) - keys.begin());
+  r.key_at = begin;
+  r.key_end = gallop(keys, begin, [high](Key k) { return k <= high; });
   if (r.key_at < r.key_end && r.listed[r.key_at]) r.key_at = r.key_end;
 }
 
 // ---------------------------------------------------------------- lines
 
 
-void balance_at_side(Run& r, double balance, const AmountMask& mask) {
-  r.w.tab(balance >= 0 ? kDebitBalanceColumn : kCreditBalanceColumn).amount(mask, std::fabs(balance));
+void balance_at_side(JournalLine& line, double balance, const AmountMask& mask) {
+  line.tab(balance >= 0 ? kDebitBalanceColumn : kCreditBalanceColumn).amount(mask, std::fabs(balance));
+}
+
+std::string_view without_trailing_blanks(std::string_view s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  return s.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 void account_heading(Run& r) {
   const Account& a = r.account;
   r.frame.need(1);
-  r.w.text(rtrim(a.number)).text(" - ").text(a.description).end_line();
+  JournalLine line(r.w);
+  line.text(without_trailing_blanks(a.number)).text(" - ").text(a.description).flush().end_line();
   r.frame.count();
-  r.w.text("      Beginning Balance:");
+  line.text("      Beginning Balance:");
   const bool wide = a.beginning >= 100'000'000.0 || a.beginning <= -10'000'000.0;
-  balance_at_side(r, a.beginning, r.masks.balance.pick(wide));
-  r.w.end_line();
+  balance_at_side(line, a.beginning, r.masks.balance.pick(wide));
+  line.flush().end_line();
   count_line(r);
 }
 
@@ -364,9 +391,10 @@ void ending_balance(Run& r) {
   const double total = r.account_total.value();
   const double ending = a.beginning + total;
   const AmountMask& mask = r.masks.balance.by_size(ending, 10'000'000.0);
-  r.w.text("      Ending Balance:").tab(kAccountTotalColumn).amount(mask, total);
-  balance_at_side(r, ending, mask);
-  r.w.end_line();
+  JournalLine line(r.w);
+  line.text("      Ending Balance:").tab(kAccountTotalColumn).amount(mask, total);
+  balance_at_side(line, ending, mask);
+  line.flush().end_line();
   count_line(r);
 
   if (std::fabs(total - a.postings()) > 0.005) {
