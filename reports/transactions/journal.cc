@@ -132,12 +132,17 @@ class RecordOrder {
     if (!text_of) return;
     // Keys of one sort code all have one length (at most 11 bytes), so zero
     // padding to 16 keeps their order; read high byte first as two whole
-    // numbers they compare in two steps.
+    // numbers they compare in two steps. The record number is read back
+    // from its own two bytes of the key.
     struct Key {
       uint64_t high = 0, low = 0;
-      uint16_t record = 0;
       bool operator<(const Key& o) const { return high != o.high ? high < o.high : low < o.low; }
+      unsigned byte(std::size_t b) const {
+        const uint64_t half = b < 8 ? high : low;
+        return static_cast<unsigned>(half >> (8 * (7 - b % 8))) & 0xff;
+      }
     };
+    std::size_t record_at = 0;
     std::vector<Key> keys;
     keys.reserve(static_cast<std::size_t>(count_));
     TransactionRecord t;  // one buffer for every record read
@@ -145,6 +150,7 @@ class RecordOrder {
       t.assign(files.record(kTransactionFile, r));
       char k[16] = {};
       const std::size_t n = text_of(t, k);
+      record_at = n;
       k[n] = static_cast<char>((r >> 8) & 0xff);
       k[n + 1] = static_cast<char>(r & 0xff);
       Key key;
@@ -152,12 +158,11 @@ class RecordOrder {
         key.high = key.high << 8 | static_cast<unsigned char>(k[b]);
         key.low = key.low << 8 | static_cast<unsigned char>(k[b + 8]);
       }
-      key.record = static_cast<uint16_t>(r);
       keys.push_back(key);
     }
     std::sort(keys.begin(), keys.end());
     sorted_.reserve(keys.size());
-    for (const Key& k : keys) sorted_.push_back(k.record);
+    for (const Key& k : keys) sorted_.push_back(static_cast<uint16_t>(k.byte(record_at) << 8 | k.byte(record_at + 1)));
   }
 
   int size() const { return count_; }

@@ -219,6 +219,28 @@ TEST_F(Journal, SortCodesOrderTheRecordRange) {
   EXPECT_EQ(lib.state().JRNLSORT, "N");  // an empty sort code becomes "N"
 }
 
+// Records with equal keys keep file order across record numbers whose high
+// byte differs (the record number is part of the sort key).
+TEST_F(Journal, EqualKeysKeepFileOrderPastTheFirst255Records) {
+  constexpr int kRecords = 600;
+  std::vector<TransactionSpec> records;
+  std::vector<int> expected;
+  for (int r = 1; r <= kRecords; ++r) {
+    const bool odd = r % 2 == 1;
+    records.push_back(tx(odd ? "BB" : "AA", "110126", odd ? "2" : "1", odd ? "Bee" : "Aye", "1000", r));
+  }
+  for (int first : {2, 1})
+    for (int r = first; r <= kRecords; r += 2) expected.push_back(r);
+  b.transactions(records);
+  b.write();
+  for (const std::string sort : {"J", "E", "R"}) {
+    lib.state().JRNLSORT = sort;
+    lib.state().RECFROM = "1";
+    lib.state().RECTO = "0";
+    EXPECT_EQ(listed_records(run_again("S")), expected) << sort;
+  }
+}
+
 TEST_F(Journal, WithoutDescriptionsTheFirstRecordIsTitledUnderEverySort) {
   b.transactions({tx("CD", "110126", "1", "One", "1000", 1), tx("CR", "110126", "2", "Two", "1000", -1)});
   b.write();
