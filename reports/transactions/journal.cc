@@ -64,7 +64,8 @@ std::string six_digits(std::string_view date) {
 // ACCTNO without surrounding blanks is "*".
 bool is_memo_account(std::string_view account) {
   const std::size_t b = account.find_first_not_of(' ');
-  return b != std::string_view::npos && account[b] == '*' && account.find_first_not_of(' ', b + 1) == std::string_view::npos;
+  return b != std::string_view::npos && account[b] == '*' &&
+         account.find_first_not_of(' ', b + 1) == std::string_view::npos;
 }
 
 constexpr std::size_t kExplLength = 25;
@@ -102,7 +103,9 @@ std::size_t copy_text(std::string_view text, char* key) {
   return text.size();
 }
 std::size_t journal_key(const TransactionRecord& t, char* key) { return copy_text(t.JCODE_view(), key); }
-std::size_t explanation_key(const TransactionRecord& t, char* key) { return copy_text(t.EXPL_view().substr(0, 9), key); }
+std::size_t explanation_key(const TransactionRecord& t, char* key) {
+  return copy_text(t.EXPL_view().substr(0, 9), key);
+}
 std::size_t reference_key(const TransactionRecord& t, char* key) {
   std::string_view ref = t.REF_view();
   ref.remove_prefix(std::min(ref.find_first_not_of(' '), ref.size()));

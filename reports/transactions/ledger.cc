@@ -261,7 +261,8 @@ bool fetch_account(Run& r, RecordNumber n) {
 // ACCTNO without surrounding blanks is "*".
 bool is_memo_account(std::string_view account) {
   const std::size_t b = account.find_first_not_of(' ');
-  return b != std::string_view::npos && account[b] == '*' && account.find_first_not_of(' ', b + 1) == std::string_view::npos;
+  return b != std::string_view::npos && account[b] == '*' &&
+         account.find_first_not_of(' ', b + 1) == std::string_view::npos;
 }
 
 // The next transaction of the current account from key_at on. A record whose
@@ -270,7 +271,8 @@ void fetch_transaction(Run& r) {
   r.have_transaction = false;
   for (; r.key_at < r.key_end; ++r.key_at) {
     const RecordNumber n = key_record(r.keys[r.key_at]);
-    r.transaction.assign(std::string_view(r.sorted_records).substr(r.key_at * kTransactionRecordLength, kTransactionRecordLength));
+    const std::size_t at = r.key_at * kTransactionRecordLength;
+    r.transaction.assign(std::string_view(r.sorted_records).substr(at, kTransactionRecordLength));
     if (is_memo_account(r.transaction.ACCTNO_view())) continue;
     r.record_text = number_right(n, 4);
     r.have_transaction = true;
@@ -278,8 +280,15 @@ void fetch_transaction(Run& r) {
   }
 }
 
-// The first position from `from` on whose key is not before the bound, when
-// every key before `from` is: steps of 1, 2, 4 ... then a binary search.
+// The first position in [lo, hi) whose key is not before the bound, or hi.
+template <class Before>
+std::size_t first_not_before(const std::vector<Key>& keys, std::size_t lo, std::size_t hi, Before before) {
+  const auto at = [&keys](std::size_t i) { return keys.begin() + static_cast<std::ptrdiff_t>(i); };
+  return static_cast<std::size_t>(std::partition_point(at(lo), at(hi), before) - keys.begin());
+}
+
+// The same from `from` to the end, when every key before `from` is before
+// the bound: steps of 1, 2, 4 ... then a binary search.
 template <class Before>
 std::size_t gallop(const std::vector<Key>& keys, std::size_t from, Before before) {
   std::size_t lo = from, hi = from, step = 1;
@@ -288,8 +297,7 @@ std::size_t gallop(const std::vector<Key>& keys, std::size_t from, Before before
     hi += step;
     step *= 2;
   }
-  hi = std::min(hi, keys.size());
-  return static_cast<std::size_t>(std::partition_point(keys.begin() + static_cast<std::ptrdiff_t>(lo), keys.begin() + static_cast<std::ptrdiff_t>(hi), before) - keys.begin());
+  return first_not_before(keys, lo, std::min(hi, keys.size()), before);
 }
 
 // The keys of the account's transactions not yet listed. Looked up by account
@@ -305,11 +313,9 @@ void find_transactions(Run& r) {
   const Key high = low | 0xFFFF;
   const auto below_low = [low](Key k) { return k < low; };
   const std::size_t hint = std::min(r.key_end, keys.size());
-  const std::size_t begin = hint == 0 || keys[hint - 1] < low
-                                ? gallop(keys, hint, below_low)
-                                : static_cast<std::size_t>(std::partition_point(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(hint), below_low) - keys.begin());
-  r.key_at = begin;
-  r.key_end = gallop(keys, begin, [high](Key k) { return k <= high; });
+  const bool after_hint = hint == 0 || keys[hint - 1] < low;
+  r.key_at = after_hint ? gallop(keys, hint, below_low) : first_not_before(keys, 0, hint, below_low);
+  r.key_end = gallop(keys, r.key_at, [high](Key k) { return k <= high; });
   if (r.key_at < r.key_end && r.listed[r.key_at]) r.key_at = r.key_end;
 }
 
