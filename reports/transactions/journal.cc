@@ -18,7 +18,6 @@
 #include "output/printer_codes.h"
 #include "core/rounding.h"
 #include "reports/transactions/journal_header.h"
-#include "reports/transactions/journal_line.h"
 #include "reports/transactions/journal_masks.h"
 #include "reports/transactions/journal_summary.h"
 #include "reports/transactions/journal_titles.h"
@@ -316,12 +315,11 @@ void JournalListing::list_record(JournalPages& pages, int i, int r) {
   char expl[kExplLength];
   std::replace_copy(expl_read.begin(), expl_read.end(), expl, '\r', ' ');
   const double amount = t.AMOUNT();
-  JournalLine line(out);
+  ReportWriter& line = out;
   line.text(RecordNumberText(r));
   line.tab(7).text(slashed_date(tdate));
   line.tab(17).text(ref).tab(23).text(std::string_view(expl, sizeof expl)).tab(49).text(t.ACCTNO_view());
   line.tab(56).amount(masks_.for_amount(amount), amount);
-  line.flush();
   prev_ref_ = ref;
   prev_journal_ = jcode;
 

@@ -24,7 +24,6 @@
 #include "output/printer_codes.h"
 #include "output/report_writer.h"
 #include "core/rounding.h"
-#include "reports/transactions/journal_line.h"
 #include "reports/transactions/ytd_writer.h"
 #include "output/report_file.h"
 
@@ -322,7 +321,7 @@ void find_transactions(Run& r) {
 // ---------------------------------------------------------------- lines
 
 
-void balance_at_side(JournalLine& line, double balance, const AmountMask& mask) {
+void balance_at_side(ReportWriter& line, double balance, const AmountMask& mask) {
   line.tab(balance >= 0 ? kDebitBalanceColumn : kCreditBalanceColumn).amount(mask, std::fabs(balance));
 }
 
@@ -334,13 +333,13 @@ std::string_view without_trailing_blanks(std::string_view s) {
 void account_heading(Run& r) {
   const Account& a = r.account;
   r.frame.need(1);
-  JournalLine line(r.w);
-  line.text(without_trailing_blanks(a.number)).text(" - ").text(a.description).flush().end_line();
+  ReportWriter& line = r.w;
+  line.text(without_trailing_blanks(a.number)).text(" - ").text(a.description).end_line();
   r.frame.count();
   line.text("      Beginning Balance:");
   const bool wide = a.beginning >= 100'000'000.0 || a.beginning <= -10'000'000.0;
   balance_at_side(line, a.beginning, r.masks.balance.pick(wide));
-  line.flush().end_line();
+  line.end_line();
   count_line(r);
 }
 
@@ -363,7 +362,7 @@ void transaction_line(Run& r) {
   const double amount = t.AMOUNT();
   const AmountMask& mask = r.masks.amount.by_size(amount, 1'000'000.0);
 
-  JournalLine line(w);
+  ReportWriter& line = w;
   line.text(r.record_text);
   line.tab(kDateColumn).text(slashed_date(date));
   line.tab(kRefColumn).text(t.REF_view());
@@ -374,7 +373,7 @@ void transaction_line(Run& r) {
   } else {
     line.tab(kCreditColumn).amount(mask, -amount);
   }
-  line.flush().end_line();
+  line.end_line();
   r.frame.count();
   if (r.frame.need(0)) continuation_line(r);
 
@@ -397,10 +396,10 @@ void ending_balance(Run& r) {
   const double total = r.account_total.value();
   const double ending = a.beginning + total;
   const AmountMask& mask = r.masks.balance.by_size(ending, 10'000'000.0);
-  JournalLine line(r.w);
+  ReportWriter& line = r.w;
   line.text("      Ending Balance:").tab(kAccountTotalColumn).amount(mask, total);
   balance_at_side(line, ending, mask);
-  line.flush().end_line();
+  line.end_line();
   count_line(r);
 
   if (std::fabs(total - a.postings()) > 0.005) {
