@@ -55,6 +55,11 @@ class ChartRecord : public FixedRecord<kChartRecordLength> {
   std::string ACCTNO() const { return text(0, 6); }
   std::string ACCTDESC() const { return text(6, 30); }
   std::string ACCTCODE() const { return text(36, 27); }
+  // ACCTNO, ACCTDESC and TAXCODE read in place; valid while the record is
+  // neither changed nor destroyed.
+  std::string_view ACCTNO_view() const { return view(0, 6); }
+  std::string_view ACCTDESC_view() const { return view(6, 30); }
+  std::string_view TAXCODE_view() const { return view(55, 8); }
   // k from 1 to 3 and 1 to 14; any other k reads as 0.
   double CURPOST(int k) const;
   double BALFWD(int k) const;
@@ -89,6 +94,9 @@ class ChartIndexEntry : public KeyedIndexEntry {
   using KeyedIndexEntry::KeyedIndexEntry;
 
   std::string ACCTNO() const { return key(); }
+  // ACCTNO read in place; valid while the entry is neither changed nor
+  // destroyed.
+  std::string_view ACCTNO_view() const { return key_view(); }
   int16_t COAREC() const { return record_number(); }
 };
 

@@ -41,6 +41,11 @@ class FixedRecord {
 
  protected:
   std::string text(std::size_t offset, std::size_t size) const { return bytes_.substr(offset, size); }
+  // The same bytes in place, valid while the record is neither changed nor
+  // destroyed: for loops that read a field of every record.
+  std::string_view view(std::size_t offset, std::size_t size) const {
+    return std::string_view(bytes_).substr(offset, size);
+  }
   char byte(std::size_t offset) const { return bytes_[offset]; }
   void set_text(std::size_t offset, std::size_t size, std::string_view t) { write_text(bytes_, offset, size, t); }
   void set_byte(std::size_t offset, char c) { bytes_[offset] = c; }
@@ -60,6 +65,7 @@ class KeyedIndexEntry : public FixedRecord<8> {
   }
 
   std::string key() const { return text(0, 6); }
+  std::string_view key_view() const { return view(0, 6); }
   int16_t record_number() const { return read_le16(bytes_, 6); }
   void set_key(std::string_view t) { set_text(0, 6, t); }
   void set_record_number(int16_t n) { write_le16(bytes_, 6, n); }

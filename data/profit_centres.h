@@ -53,6 +53,11 @@ class ProfitCentreRecord : public FixedRecord<kProfitCentreRecordLength> {
   // k from 1 to 10; any other k reads as six NULs (an empty slot).
   std::string SALESACCT(int k) const { return slot_text(kSalesOffset, k); }
   std::string COSTACCT(int k) const { return slot_text(kCostOffset, k); }
+  // GPDESC and the slots read in place, valid while the record is neither
+  // changed nor destroyed; a k outside 1 to 10 reads as six NULs here too.
+  std::string_view GPDESC_view() const { return view(6, 30); }
+  std::string_view SALESACCT_view(int k) const { return slot_view(kSalesOffset, k); }
+  std::string_view COSTACCT_view(int k) const { return slot_view(kCostOffset, k); }
 
   void set_key(std::string_view t) { set_text(0, 6, t); }
   void set_GPDESC(std::string_view t) { set_text(6, 30, t); }
@@ -66,6 +71,9 @@ class ProfitCentreRecord : public FixedRecord<kProfitCentreRecordLength> {
   static bool valid(int k) { return k >= 1 && k <= kProfitCentreAccountSlots; }
   static std::size_t at(std::size_t base, int k) { return base + 6 * static_cast<std::size_t>(k - 1); }
   std::string slot_text(std::size_t base, int k) const { return valid(k) ? text(at(base, k), 6) : std::string(6, '\0'); }
+  std::string_view slot_view(std::size_t base, int k) const {
+    return valid(k) ? view(at(base, k), 6) : std::string_view("\0\0\0\0\0\0", 6);
+  }
   void set_slot(std::size_t base, int k, std::string_view t) {
     if (valid(k)) set_text(at(base, k), 6, t);
   }

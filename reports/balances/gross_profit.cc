@@ -66,6 +66,65 @@ int64_t plus(int64_t cents, double amount) {
   return static_cast<int64_t>(round_half_even((units(cents) + amount) * 100.0));
 }
 
+// Every account number above FIRSTINC with the chart record of its first
+// index entry, each as one integer: the number's text_key in the upper six
+// bytes, the record number in the lower two, sorted by number. Centres tend
+// to name accounts in chart order, so a look-up tries the entries at and
+// after the last one found before it searches.
+class IncomeAccounts {
+ public:
+  void reserve(std::size_t entries) { entries_.reserve(entries); }
+  // In index order; the first entry of a number is the one looked up.
+  void add(uint64_t acctno_key, int16_t record) {
+    entries_.push_back(number(acctno_key) | static_cast<uint16_t>(record));
+  }
+  void sort() {
+    const auto by_number = [](uint64_t a, uint64_t b) { return number(a) < number(b); };
+    if (!std::is_sorted(entries_.begin(), entries_.end(), by_number))
+      std::stable_sort(entries_.begin(), entries_.end(), by_number);
+  }
+  // The chart record of the number's first entry; nothing for a number not
+  // listed.
+  std::optional<int16_t> record(std::string_view acctno) {
+    const uint64_t key = number(text_key(acctno.substr(0, 6)));
+    for (std::size_t i = last_; i < last_ + 2 && i < entries_.size(); ++i)
+      if (first_of(i, key)) return found(i);
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                     [](uint64_t entry, uint64_t k) { return number(entry) < k; });
+    if (it == entries_.end() || number(*it) != key) return std::nullopt;
+    return found(static_cast<std::size_t>(it - entries_.begin()));
+  }
+
+ private:
+  static uint64_t number(uint64_t entry) { return entry & ~uint64_t{0xffff}; }
+  bool first_of(std::size_t i, uint64_t key) const {
+    return number(entries_[i]) == key && (i == 0 || number(entries_[i - 1]) < key);
+  }
+  int16_t found(std::size_t i) {
+    last_ = i;
+    return static_cast<int16_t>(static_cast<uint16_t>(entries_[i] & 0xffff));
+  }
+  std::vector<uint64_t> entries_;
+  std::size_t last_ = 0;
+};
+
+// Whether an account number sorts above FIRSTINC as text. Numbers of up to
+// eight bytes compare as their text_keys, a tie going to the longer text
+// (the shorter is then a prefix of it); a longer FIRSTINC compares as text.
+class AboveFirstIncome {
+ public:
+  explicit AboveFirstIncome(std::string_view first) : first_(first), key_(text_key(first)) {}
+  // key is text_key(acctno).
+  bool operator()(std::string_view acctno, uint64_t key) const {
+    if (first_.size() > 8 || acctno.size() > 8) return acctno > first_;
+    return key != key_ ? key > key_ : acctno.size() > first_.size();
+  }
+
+ private:
+  std::string_view first_;
+  uint64_t key_;
+};
+
 struct Run {
   ReportFrame frame;
   Library& lib;
@@ -75,10 +134,9 @@ struct Run {
   std::string second_name;  // the client's second name line, for the heading
   uint8_t periods_code = 0;
   long long centres = 0;  // entries of QLGPA.IDX
-  // Every index entry above FIRSTINC, however many, as (account number,
-  // chart record), sorted by number; the first entry of a number comes
-  // first.
-  std::vector<std::pair<uint64_t, int16_t>> income_accounts;
+  // Every account number above FIRSTINC with the chart record of its first
+  // index entry, however many entries there are.
+  IncomeAccounts income_accounts;
   ChartRecord chart_record;  // the one looked up last
   Figures page{};
   Figures running{};
@@ -161,14 +219,15 @@ void open_files(Run& r) {
 void list_income_accounts(Run& r) {
   const long long count = std::min(r.files.record_count(kChartIndexFile), kMaxChartIndexEntries);
   r.income_accounts.reserve(static_cast<std::size_t>(count));
+  const AboveFirstIncome income(r.st.FIRSTINC);
   ChartIndexEntry e;
   for (long long n = 1; n <= count; ++n) {
     e.assign(r.files.record(kChartIndexFile, n));
-    const std::string acctno = e.ACCTNO();
-    if (acctno > r.st.FIRSTINC) r.income_accounts.emplace_back(text_key(acctno), e.COAREC());
+    const std::string_view acctno = e.ACCTNO_view();
+    const uint64_t key = text_key(acctno);
+    if (income(acctno, key)) r.income_accounts.add(key, e.COAREC());
   }
-  std::stable_sort(r.income_accounts.begin(), r.income_accounts.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  r.income_accounts.sort();
 }
 
 // -- page heading
@@ -224,12 +283,10 @@ struct Postings {
 // The chart amounts of an income account; nothing for a slot that names no
 // income account, an entry without a chart record or a deleted account.
 std::optional<Postings> look_up(Run& r, std::string_view slot) {
-  const uint64_t key = text_key(slot.substr(0, 6));
-  const auto it = std::lower_bound(r.income_accounts.begin(), r.income_accounts.end(), key,
-                                   [](const auto& entry, uint64_t k) { return entry.first < k; });
-  if (it == r.income_accounts.end() || it->first != key || it->second <= 0) return std::nullopt;
+  const std::optional<int16_t> record = r.income_accounts.record(slot);
+  if (!record || *record <= 0) return std::nullopt;
   ChartRecord& rec = r.chart_record;
-  rec.assign(r.files.record(kChartFile, it->second));
+  rec.assign(r.files.record(kChartFile, *record));
   if (rec.is_deleted()) return std::nullopt;
   return Postings{sound_amount(rec.CURPOST1()), sound_amount(rec.CURPOST2()), sound_amount(rec.CURPOST3()),
                   sound_amount(rec.BALFWD1())};
@@ -237,10 +294,10 @@ std::optional<Postings> look_up(Run& r, std::string_view slot) {
 
 // Current period: CURPOST1 + CURPOST2. Year to date adds CURPOST3 and the
 // balance brought forward, which in the first period is still last year's.
-void add_accounts(Run& r, const ProfitCentreRecord& rec, std::string (ProfitCentreRecord::*slot)(int) const,
+void add_accounts(Run& r, const ProfitCentreRecord& rec, std::string_view (ProfitCentreRecord::*slot)(int) const,
                   int64_t& cur, int64_t& ytd) {
   for (int k = 1; k <= kProfitCentreAccountSlots; ++k) {
-    const std::string acctno = (rec.*slot)(k);
+    const std::string_view acctno = (rec.*slot)(k);
     if (is_empty_account_slot(acctno)) continue;
     const std::optional<Postings> p = look_up(r, acctno);
     if (!p) continue;
@@ -252,8 +309,8 @@ void add_accounts(Run& r, const ProfitCentreRecord& rec, std::string (ProfitCent
 
 Figures centre_figures(Run& r, const ProfitCentreRecord& rec) {
   Figures f;
-  add_accounts(r, rec, &ProfitCentreRecord::SALESACCT, f.sales_cur, f.sales_ytd);
-  add_accounts(r, rec, &ProfitCentreRecord::COSTACCT, f.cost_cur, f.cost_ytd);
+  add_accounts(r, rec, &ProfitCentreRecord::SALESACCT_view, f.sales_cur, f.sales_ytd);
+  add_accounts(r, rec, &ProfitCentreRecord::COSTACCT_view, f.cost_cur, f.cost_ytd);
   // Sales accounts carry credit balances, negative in the chart.
   f.sales_cur = -f.sales_cur;
   f.sales_ytd = -f.sales_ytd;
@@ -275,7 +332,7 @@ void figures(Run& r, int64_t sales, int64_t cost) {
 void centre_line(Run& r, const ProfitCentreRecord& rec, const Figures& f) {
   ReportWriter& w = r.w;
   w.end_line();
-  w.tab(3).text(rec.GPDESC()).tab(kFiguresColumn).text(r.currency_mark);
+  w.tab(3).text(rec.GPDESC_view()).tab(kFiguresColumn).text(r.currency_mark);
   figures(r, f.sales_cur, f.cost_cur);
   w.text(percent_text(r, f.sales_cur, f.cost_cur));
   w.tab(kYearToDateColumn);
@@ -333,10 +390,12 @@ void totals(Run& r) {
 }
 
 void centre_lines(Run& r) {
+  ProfitCentreIndexEntry entry;
+  ProfitCentreRecord rec;
   for (long long i = 1; i <= r.centres; ++i) {
-    const ProfitCentreIndexEntry entry(r.files.record(kCentreIndexFile, i));
+    entry.assign(r.files.record(kCentreIndexFile, i));
     if (entry.GPREC() == 0) continue;
-    const ProfitCentreRecord rec(r.files.record(kCentreFile, entry.GPREC()));
+    rec.assign(r.files.record(kCentreFile, entry.GPREC()));
     if (rec.is_heading_line()) {
       heading_line(r, rec);
     } else if (rec.is_totals_line()) {
