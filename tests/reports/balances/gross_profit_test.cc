@@ -130,6 +130,35 @@ TEST_F(GrossProfit, SmallFixturesMatchTheirGoldens) {
   }
 }
 
+// A slot finds the chart record of its number's first index entry, however
+// the index is ordered and in whatever order the slots name their accounts:
+// a shuffled index with later entries repeating 4010 (another record) and
+// 4040 (its first entry without a record) gives the report of a plain one.
+TEST_F(GrossProfit, SlotsFindTheFirstIndexEntryOfTheirNumber) {
+  const auto report = [this](bool shuffled) {
+    ClientBuilder cb(client());
+    cb.profile(b.profile());
+    lib.state() = RunState{};
+    cb.account(income("4010", "Sales", -100))
+        .account(income("4020", "Sales", -20))
+        .account(income("4030", "Sales", -3))
+        .account(income("5010", "Costs", 50));
+    if (shuffled) {
+      cb.account(income("4040", "Not reached", -4000))
+          .index_order({"4030", "5010", "4010", "4020"})
+          .index_entry("4010", 3)
+          .index_entry("4040", 0)
+          .index_entry("4040", 5);
+    }
+    cb.profit_centre(centre("Slots out of order", {"4030", "4020", "4010", "4010", "4020", "4040"}, {"5010"}));
+    cb.write();
+    return run("S");
+  };
+  const std::string shuffled = report(true);
+  EXPECT_NE(shuffled.find("243.00        50.00       193.00"), std::string::npos) << shuffled;
+  EXPECT_EQ(shuffled, report(false));
+}
+
 // A screen run is shown like the others, with the same heading as printed:
 // only the form feeds are left out.
 TEST_F(GrossProfit, ScreenAndPrinterDifferOnlyInFormFeeds) {
