@@ -163,11 +163,68 @@ double units_of(int64_t c) { return static_cast<double>(c) / 100.0; }
 
 // Income statement accounts change sign, so that income shows positive; in
 // the first period their balance brought forward is still last year's.
-double balance(const Run& r, const std::string& acctno, const ChartRecord& rec) {
+double balance(const Run& r, std::string_view acctno, const ChartRecord& rec) {
   const int64_t postings = cents(rec.CURPOST1()) + cents(rec.CURPOST2()) + cents(rec.CURPOST3());
   const int64_t with_balfwd = postings + cents(rec.BALFWD1());
-  if (acctno < r.st.FIRSTINC) return units_of(with_balfwd);
+  if (acctno < std::string_view(r.st.FIRSTINC)) return units_of(with_balfwd);
   return -units_of(r.st.FISCALPER == 1 ? postings : with_balfwd);
+}
+
+// The code's text_key, its NULs read as blanks.
+uint64_t code_key(std::string_view tax) {
+  char code[kFormLength + kLineLength];
+  for (std::size_t i = 0; i < sizeof code; ++i) code[i] = i < tax.size() && tax[i] != '\0' ? tax[i] : ' ';
+  return text_key(std::string_view(code, sizeof code));
+}
+
+// A chart has few tax codes and many accounts: the keys go into one bucket
+// per code, in the codes' order, each bucket keeping the order the index
+// gave, which is the accounts' order already in a chart indexed by number;
+// a bucket that is not is sorted on its own.
+void sort_keys(std::vector<TaxKey>& keys) {
+  constexpr uint32_t kVacant = UINT32_MAX;
+  struct Code {
+    uint64_t code = 0;
+    uint32_t bucket = kVacant;
+  };
+  std::size_t size = 16;
+  while (size < 2 * keys.size()) size *= 2;
+  std::vector<Code> table(size);
+  std::vector<uint64_t> codes;
+  std::vector<uint32_t> bucket_of(keys.size());
+  for (std::size_t n = 0; n < keys.size(); ++n) {
+    const uint64_t code = keys[n].code;
+    std::size_t i = static_cast<std::size_t>((code * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
+    while (table[i].bucket != kVacant && table[i].code != code) i = (i + 1) & (size - 1);
+    if (table[i].bucket == kVacant) {
+      table[i] = {code, static_cast<uint32_t>(codes.size())};
+      codes.push_back(code);
+    }
+    bucket_of[n] = table[i].bucket;
+  }
+  // Where each bucket starts once the codes are in order.
+  std::vector<uint32_t> by_code(codes.size());
+  for (uint32_t b = 0; b < by_code.size(); ++b) by_code[b] = b;
+  std::sort(by_code.begin(), by_code.end(), [&codes](uint32_t a, uint32_t b) { return codes[a] < codes[b]; });
+  std::vector<std::size_t> start(codes.size() + 1, 0);
+  for (uint32_t b : bucket_of) ++start[b + 1];
+  std::vector<std::size_t> next(codes.size());
+  std::size_t at = 0;
+  for (uint32_t b : by_code) {
+    next[b] = at;
+    at += start[b + 1];
+  }
+  std::vector<TaxKey> sorted(keys.size());
+  for (std::size_t n = 0; n < keys.size(); ++n) sorted[next[bucket_of[n]]++] = keys[n];
+  // Each bucket now ends where the next in code order begins.
+  std::size_t begin = 0;
+  for (uint32_t b : by_code) {
+    const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(next[b]);
+    if (!std::is_sorted(first, last)) std::sort(first, last);
+    begin = next[b];
+  }
+  keys = std::move(sorted);
 }
 
 void select_accounts(Run& r) {
@@ -179,15 +236,14 @@ void select_accounts(Run& r) {
     if (entry.COAREC() <= 0) continue;
     rec.assign(r.files.record(kChartFile, entry.COAREC()));
     if (rec.is_deleted()) continue;
-    std::string tax = rec.TAXCODE();
+    const std::string_view tax = rec.TAXCODE_view();
     if (!names_a_form(tax)) continue;
-    std::replace(tax.begin(), tax.end(), '\0', ' ');
-    const std::string acctno = entry.ACCTNO();
-    r.keys.push_back({text_key(tax), TaxKey::second_half(acctno, entry.COAREC()), static_cast<uint32_t>(r.lines.size())});
+    const std::string_view acctno = entry.ACCTNO_view();
+    r.keys.push_back({code_key(tax), TaxKey::second_half(acctno, entry.COAREC()), static_cast<uint32_t>(r.lines.size())});
     r.lines.push_back({r.descriptions.size(), balance(r, acctno, rec)});
-    r.descriptions.append(rec.ACCTDESC(), 0, kDescriptionLength);
+    r.descriptions.append(rec.ACCTDESC_view().substr(0, kDescriptionLength));
   }
-  std::sort(r.keys.begin(), r.keys.end());
+  sort_keys(r.keys);
 }
 
 // -- page heading
