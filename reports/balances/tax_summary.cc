@@ -41,11 +41,14 @@ constexpr std::string_view kNoTaxCodes =
 // (3), the NULs of the code read as blanks, then its account number (6) and
 // its chart record number, so that every selected account has its place
 // whatever the chart's size. Form, line and number are held as integers
-// whose order is the bytes' order.
+// whose order is the bytes' order. What its line shows is taken when the
+// account is selected: the balance here, the code as printed and the
+// description in Run::texts, so that the sorted lines read no chart record.
 struct TaxKey {
   uint64_t code = 0;       // form and line
   uint64_t acctno_record = 0;  // account number (6 bytes), then the record number
-  uint32_t line = 0;       // its description and balance in Run::lines
+  double balance = 0;
+  uint32_t text = 0;  // offset in Run::texts of the code (8) and the description (25)
 
   static uint64_t second_half(std::string_view acctno, int16_t record) {
     return (text_key(acctno.substr(0, 6)) & ~uint64_t{0xffff}) | static_cast<uint16_t>(record);
@@ -55,13 +58,6 @@ struct TaxKey {
   friend bool operator<(const TaxKey& a, const TaxKey& b) {
     return a.code != b.code ? a.code < b.code : a.acctno_record < b.acctno_record;
   }
-};
-
-// What an account's line shows, taken when the account is selected; the
-// descriptions lie side by side in Run::descriptions.
-struct AccountLine {
-  std::size_t description = 0;  // offset of the first 25 characters of ACCTDESC
-  double balance = 0;
 };
 
 struct Run {
@@ -77,8 +73,7 @@ struct Run {
   std::string rule1;
   std::string rule2;
   std::vector<TaxKey> keys;
-  std::vector<AccountLine> lines;
-  std::string descriptions;
+  std::string texts;
   ExactTotal form_total;
   std::string kind;  // "FORM " or "SCHEDULE " of the last line written
   std::string form;  // and its form
@@ -170,10 +165,12 @@ double balance(const Run& r, std::string_view acctno, const ChartRecord& rec) {
   return -units_of(r.st.FISCALPER == 1 ? postings : with_balfwd);
 }
 
-// The code's text_key, its NULs read as blanks.
-uint64_t code_key(std::string_view tax) {
+// The code as printed, its NULs read as blanks, appended to texts; gives
+// its text_key.
+uint64_t append_code(std::string& texts, std::string_view tax) {
   char code[kFormLength + kLineLength];
   for (std::size_t i = 0; i < sizeof code; ++i) code[i] = i < tax.size() && tax[i] != '\0' ? tax[i] : ' ';
+  texts.append(code, sizeof code);
   return text_key(std::string_view(code, sizeof code));
 }
 
@@ -239,9 +236,10 @@ void select_accounts(Run& r) {
     const std::string_view tax = rec.TAXCODE_view();
     if (!names_a_form(tax)) continue;
     const std::string_view acctno = entry.ACCTNO_view();
-    r.keys.push_back({code_key(tax), TaxKey::second_half(acctno, entry.COAREC()), static_cast<uint32_t>(r.lines.size())});
-    r.lines.push_back({r.descriptions.size(), balance(r, acctno, rec)});
-    r.descriptions.append(rec.ACCTDESC_view().substr(0, kDescriptionLength));
+    const auto text = static_cast<uint32_t>(r.texts.size());
+    const uint64_t code = append_code(r.texts, tax);
+    r.texts.append(rec.ACCTDESC_view().substr(0, kDescriptionLength));
+    r.keys.push_back({code, TaxKey::second_half(acctno, entry.COAREC()), balance(r, acctno, rec), text});
   }
   sort_keys(r.keys);
 }
@@ -286,22 +284,21 @@ void form_total_block(Run& r) {
 // The chart record was read when the account was selected; its line shows
 // what was taken then.
 void account_line(Run& r, const TaxKey& k, const TaxKey* previous) {
-  const AccountLine& line = r.lines[k.line];
   if (starts_group(k, previous) && r.form_total.value() != 0) {
     form_total_block(r);
     r.frame.need(1);
     r.form_total.clear();
   }
-  const std::string code = key_text(k.code, kFormLength + kLineLength);
-  const std::string_view form = std::string_view(code).substr(0, kFormLength);
+  const std::string_view text = std::string_view(r.texts).substr(k.text, kFormLength + kLineLength + kDescriptionLength);
+  const std::string_view form = text.substr(0, kFormLength);
   const char* kind = text_value(form.substr(0, 1)) != 0 ? "FORM " : "SCHEDULE ";
-  r.w.text(kind).text(form).tab(20).text(std::string_view(code).substr(kFormLength)).tab(28).text(std::string_view(r.descriptions).substr(line.description, kDescriptionLength));
-  r.w.tab(53).amount(r.mask, line.balance).end_line();
+  r.w.text(kind).text(form).tab(20).text(text.substr(kFormLength, kLineLength)).tab(28).text(text.substr(kFormLength + kLineLength));
+  r.w.tab(53).amount(r.mask, k.balance).end_line();
   r.frame.count();
   r.frame.need(0);
-  r.form_total.add(line.balance);
+  r.form_total.add(k.balance);
   r.kind = kind;
-  r.form = std::string(form);
+  r.form.assign(form);
 }
 
 void account_lines(Run& r) {
