@@ -226,6 +226,9 @@ void sort_keys(std::vector<TaxKey>& keys) {
 
 void select_accounts(Run& r) {
   const long long count = std::min(r.files.record_count(kIndexFile), kMaxChartIndexEntries);
+  // At most 32,767 entries: room for every one costs little, growing costs more.
+  r.keys.reserve(static_cast<std::size_t>(std::max(count, 0LL)));
+  r.texts.reserve(static_cast<std::size_t>(std::max(count, 0LL)) * (kFormLength + kLineLength + kDescriptionLength));
   ChartIndexEntry entry;
   ChartRecord rec;
   for (long long n = 1; n <= count; ++n) {
