@@ -89,10 +89,14 @@ std::string_view AmountMask::format_into(Text& out, double value) const {
 // whole text, blanks and trailing part included, is built right to left in
 // one buffer.
 std::string AmountMask::format_hundredths(int64_t cents) const {
-  if (decimals_ != 2) return format(static_cast<double>(cents) / 100);
-  const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
   Text out;
-  return std::string(format_scaled(out, magnitude, cents < 0));
+  return std::string(format_hundredths_into(out, cents));
+}
+
+std::string_view AmountMask::format_hundredths_into(Text& out, int64_t cents) const {
+  if (decimals_ != 2) return format_into(out, static_cast<double>(cents) / 100);
+  const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  return format_scaled(out, magnitude, cents < 0);
 }
 
 std::string_view AmountMask::format_scaled(Text& out, uint64_t n, bool negative) const {

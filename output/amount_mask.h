@@ -35,6 +35,9 @@ class AmountMask {
   // An exact amount in hundredths, without a trip through a double: sums of
   // many packed amounts stay exact to the cent at any size.
   std::string format_hundredths(int64_t cents) const;
+  // The bytes of format_hundredths(cents), built in out as format_into
+  // builds them.
+  std::string_view format_hundredths_into(Text& out, int64_t cents) const;
   std::size_t width() const { return integer_positions_ + (has_point_ ? 1 + decimals_ : 0) + trailing_.size(); }
 
  private:

@@ -3,6 +3,8 @@
 // group close or total, group open).
 #include "statements/line_interpreter.h"
 
+#include <cstring>
+
 #include "core/host_text.h"
 #include "core/rounding.h"
 #include "data/statement_layout.h"
@@ -59,27 +61,48 @@ void StatementLine::read(const StatementLineRecord& r, int fiscal_period) {
 }
 
 std::string statement_amount_text(int64_t cents, bool with_symbol, const std::string& currsym) {
+  StatementAmountText out;
+  return std::string(statement_amount_into(out, cents, with_symbol, currsym));
+}
+
+std::string_view statement_amount_into(StatementAmountText& out, int64_t cents, bool with_symbol, const std::string& currsym) {
   static const AmountMask kGrouped = AmountMask::parse("#,###,###.## ");
   static const AmountMask kUngrouped = AmountMask::parse("#########.## ");
   const int64_t size = cents < 0 ? -cents : cents;
   const AmountMask& mask = size > kLargestGrouped ? kUngrouped : kGrouped;
-  std::string t = mask.format_hundredths(size);
+  AmountMask::Text digits;
+  const std::string_view t = mask.format_hundredths_into(digits, size);
+  char* p = out.buffer;
+  std::size_t n = t.size();
+  const auto keep = [&](std::string_view v) {
+    if (v.size() <= sizeof out.buffer) {
+      std::memcpy(out.buffer, v.data(), v.size());
+    } else {
+      out.spill.assign(v);
+      p = out.spill.data();
+    }
+  };
   if (cents < 0) {
     // The digits stand before the mask's trailing blank: "<" takes the
     // blank before them and ">" the trailing one, which right-aligns the
     // bracketed text in 13. Digits that fill the mask make it one wider.
     const std::size_t first = t.find_first_not_of(' ');
     const std::size_t end = t.find_last_not_of(' ') + 1;
-    if (first != std::string::npos && first >= 1 && end + 1 == t.size()) {
-      t[first - 1] = '<';
-      t[end] = '>';
+    if (first != std::string_view::npos && first >= 1 && end + 1 == t.size()) {
+      keep(t);
+      p[first - 1] = '<';
+      p[end] = '>';
     } else {
-      t = "<" + trim(t) + ">";
-      if (t.size() < kAmountWidth) t.insert(0, kAmountWidth - t.size(), ' ');
+      out.spill = "<" + trim(t) + ">";
+      if (out.spill.size() < kAmountWidth) out.spill.insert(0, kAmountWidth - out.spill.size(), ' ');
+      p = out.spill.data();
+      n = out.spill.size();
     }
+  } else {
+    keep(t);
   }
-  if (with_symbol && !currsym.empty() && t[0] == ' ') t[0] = currsym[0];
-  return t;
+  if (with_symbol && !currsym.empty() && p[0] == ' ') p[0] = currsym[0];
+  return std::string_view(p, n);
 }
 
 void LineInterpreter::interpret(const StatementLine& l) {
@@ -228,17 +251,20 @@ void LineInterpreter::total_line(const StatementLine& l) {
 
 void LineInterpreter::write_amounts(const StatementSums& sums, int sign, char amount_code, char currency_code) {
   const bool symbol = settings_.currsym.size() == 1 && currency_code == settings_.currsym[0];
-  const auto text = [&](int64_t cents) { return statement_amount_text(sign * cents, symbol, settings_.currsym); };
+  StatementAmountText first, second;
+  const auto text = [&](StatementAmountText& out, int64_t cents) {
+    return statement_amount_into(out, sign * cents, symbol, settings_.currsym);
+  };
   ReportWriter& w = frame_.out();
   switch (settings_.type) {
     case StatementType::kCurrentYear:
-      w.tab(amount_column()).text(text(sums.period) + text(sums.ytd));
+      w.tab(amount_column()).text(text(first, sums.period)).text(text(second, sums.ytd));
       break;
     case StatementType::kComparative:
-      w.tab(amount_column()).text(text(sums.ytd) + text(sums.last_year));
+      w.tab(amount_column()).text(text(first, sums.ytd)).text(text(second, sums.last_year));
       break;
     case StatementType::kThreeColumn:
-      w.tab(single_column(amount_code)).text(text(sums.ytd));
+      w.tab(single_column(amount_code)).text(text(first, sums.ytd));
       break;
   }
 }
