@@ -1,14 +1,19 @@
 #include "data/statement_layout.h"
 
+#include <cstring>
+
 #include "data/chart_file.h"
 
 namespace qlrpt {
 
 void StatementLineRecord::line_text_into(std::string& t) const {
-  t.assign(bytes_, 6, 30);
-  t.append(bytes_, 56, 5);
-  for (std::size_t i = 30; i < t.size(); ++i)
-    if (static_cast<unsigned char>(t[i]) < 32) t[i] = ' ';
+  t.resize(kStatementTextLength);
+  char* const p = t.data();
+  std::memcpy(p, bytes_.data() + 6, 30);
+  for (std::size_t i = 0; i < 5; ++i) {
+    const char c = bytes_[56 + i];
+    p[30 + i] = static_cast<unsigned char>(c) < 32 ? ' ' : c;
+  }
 }
 
 std::string StatementLineRecord::line_text() const {

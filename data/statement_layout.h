@@ -65,8 +65,10 @@ class StatementLineRecord : public FixedRecord<kStatementLineRecordLength> {
   // PERIODAMT = AMT1 + AMT2; YTDAMT adds AMT3 and slot 1 of BAL70, except in
   // fiscal period 1, where it is PERIODAMT; LASTYEARAMT = slot 12.
   int64_t PERIODAMT() const { return AMT(1).cents() + AMT(2).cents(); }
-  int64_t YTDAMT(int fiscal_period) const {
-    return fiscal_period == 1 ? PERIODAMT() : PERIODAMT() + AMT(3).cents() + BAL(1).cents();
+  int64_t YTDAMT(int fiscal_period) const { return YTDAMT(fiscal_period, PERIODAMT()); }
+  // The same, given PERIODAMT already read.
+  int64_t YTDAMT(int fiscal_period, int64_t period_amount) const {
+    return fiscal_period == 1 ? period_amount : period_amount + AMT(3).cents() + BAL(1).cents();
   }
   int64_t LASTYEARAMT() const { return BAL(12).cents(); }
 

@@ -31,6 +31,12 @@ std::string_view without_trailing_blanks(std::string_view s) {
   return s;
 }
 
+// The text reads c alone: the spacing line "." and the "_" line. Nearly
+// every line is told apart at its first byte.
+bool reads_alone(std::string_view text, char c) {
+  return !text.empty() && text[0] == c && without_trailing_blanks(text).size() == 1;
+}
+
 bool is_level_digit(char c) { return c >= '1' && c <= '9'; }
 
 // The level an amount line adds to; -1 for none.
@@ -57,7 +63,8 @@ StatementLine StatementLine::from(const StatementLineRecord& r, int fiscal_perio
 void StatementLine::read(const StatementLineRecord& r, int fiscal_period) {
   r.line_text_into(text);
   code.assign(r.code_view());
-  amounts = {r.PERIODAMT(), r.YTDAMT(fiscal_period), r.LASTYEARAMT()};
+  const int64_t period = r.PERIODAMT();
+  amounts = {period, r.YTDAMT(fiscal_period, period), r.LASTYEARAMT()};
 }
 
 std::string statement_amount_text(int64_t cents, bool with_symbol, const std::string& currsym) {
@@ -110,7 +117,7 @@ void LineInterpreter::interpret(const StatementLine& l) {
   if (l.at(7) == 'P') frame_.new_page();
   rule_above(l);
   spacing_before(l);
-  if (without_trailing_blanks(l.text) == ".") {
+  if (reads_alone(l.text, '.')) {
     // A spacing line: only its page break, rule and blank lines.
     amount_code_ = state_.previous_amount_code;
   } else {
@@ -168,7 +175,7 @@ void LineInterpreter::amount_line(const StatementLine& l) {
   if (!in_group) break_past_end();
   if (l.at(10) == 'N' && l.amounts.period == 0 && l.amounts.ytd == 0) return;
   if (l.at(1) != 'N') {
-    if (without_trailing_blanks(l.text) == "_") {
+    if (reads_alone(l.text, '_')) {
       amount_code_ = state_.previous_amount_code;
     } else {
       frame_.out().tab(state_.text_column).text(l.text);
