@@ -182,12 +182,10 @@ void account_block(Run& r) {
 }
 
 // The explanation up to its last carriage return or line feed.
-std::string explanation(const TransactionRecord& t) {
-  std::string expl = t.EXPL();
-  std::size_t end = expl.size();
-  while (end > 0 && expl[end - 1] != '\r' && expl[end - 1] != '\n') --end;
-  if (end > 0) expl.resize(end - 1);
-  return expl;
+std::string_view explanation(const TransactionRecord& t) {
+  const std::string_view expl = t.EXPL_view();
+  const std::size_t end = expl.find_last_of("\r\n");
+  return end == std::string_view::npos ? expl : expl.substr(0, end);
 }
 
 void transaction_line(Run& r, long long n) {
@@ -196,7 +194,7 @@ void transaction_line(Run& r, long long n) {
   const double amount = sound_amount(t.AMOUNT());
   ReportWriter& w = r.w;
   w.text(number_right(n, 4)).tab(kDateColumn).text(slashed_date(t.TDATE()));
-  w.tab(kRefColumn).text(t.REF()).tab(kExplColumn).text(explanation(t)).tab(kJcodeColumn).text(t.JCODE());
+  w.tab(kRefColumn).text(t.REF_view()).tab(kExplColumn).text(explanation(t)).tab(kJcodeColumn).text(t.JCODE_view());
   amount_by_side(r, amount);
   w.end_line();
   count_line(r);
