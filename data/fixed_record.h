@@ -66,7 +66,9 @@ class KeyedIndexEntry : public FixedRecord<8> {
 
   std::string key() const { return text(0, 6); }
   std::string_view key_view() const { return view(0, 6); }
-  int16_t record_number() const { return read_le16(bytes_, 6); }
+  int16_t record_number() const { return record_number_of(bytes_); }
+  // The record number of an entry read in place; a short entry reads zeros.
+  static int16_t record_number_of(std::string_view entry) { return read_le16(entry, 6); }
   void set_key(std::string_view t) { set_text(0, 6, t); }
   void set_record_number(int16_t n) { write_le16(bytes_, 6, n); }
 };

@@ -3,8 +3,6 @@
 // group close or total, group open).
 #include "statements/line_interpreter.h"
 
-#include <cstring>
-
 #include "core/host_text.h"
 #include "core/rounding.h"
 #include "data/statement_layout.h"
@@ -77,18 +75,12 @@ std::string_view statement_amount_into(StatementAmountText& out, int64_t cents, 
   static const AmountMask kUngrouped = AmountMask::parse("#########.## ");
   const int64_t size = cents < 0 ? -cents : cents;
   const AmountMask& mask = size > kLargestGrouped ? kUngrouped : kGrouped;
-  AmountMask::Text digits;
-  const std::string_view t = mask.format_hundredths_into(digits, size);
-  char* p = out.buffer;
+  const std::string_view t = mask.format_hundredths_into(out, size);
+  // The text lies in out, in its buffer or its spill: its bytes are ours to
+  // set.
+  const bool in_buffer = t.data() >= out.buffer && t.data() < out.buffer + sizeof out.buffer;
+  char* p = in_buffer ? out.buffer + (t.data() - out.buffer) : out.spill.data();
   std::size_t n = t.size();
-  const auto keep = [&](std::string_view v) {
-    if (v.size() <= sizeof out.buffer) {
-      std::memcpy(out.buffer, v.data(), v.size());
-    } else {
-      out.spill.assign(v);
-      p = out.spill.data();
-    }
-  };
   if (cents < 0) {
     // The digits stand before the mask's trailing blank: "<" takes the
     // blank before them and ">" the trailing one, which right-aligns the
@@ -96,17 +88,15 @@ std::string_view statement_amount_into(StatementAmountText& out, int64_t cents, 
     const std::size_t first = t.find_first_not_of(' ');
     const std::size_t end = t.find_last_not_of(' ') + 1;
     if (first != std::string_view::npos && first >= 1 && end + 1 == t.size()) {
-      keep(t);
       p[first - 1] = '<';
       p[end] = '>';
     } else {
-      out.spill = "<" + trim(t) + ">";
-      if (out.spill.size() < kAmountWidth) out.spill.insert(0, kAmountWidth - out.spill.size(), ' ');
+      std::string bracketed = "<" + trim(t) + ">";
+      if (bracketed.size() < kAmountWidth) bracketed.insert(0, kAmountWidth - bracketed.size(), ' ');
+      out.spill = std::move(bracketed);
       p = out.spill.data();
       n = out.spill.size();
     }
-  } else {
-    keep(t);
   }
   if (with_symbol && !currsym.empty() && p[0] == ' ') p[0] = currsym[0];
   return std::string_view(p, n);

@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "output/amount_mask.h"
+
 namespace qlrpt {
 
 class ReportFrame;
@@ -96,12 +98,9 @@ inline constexpr int kStatementPageLength = 55;
 // 9,999,999.99, ungrouped above; a negative value in angle brackets; the
 // first blank replaced by currsym when with_symbol.
 std::string statement_amount_text(int64_t cents, bool with_symbol, const std::string& currsym);
-// Where statement_amount_into builds that text: every amount of the masks'
-// width fits the buffer; only one too wide for the mask spills.
-struct StatementAmountText {
-  char buffer[32];
-  std::string spill;
-};
+// Where statement_amount_into builds that text: the mask's own, the
+// brackets and the symbol set in it where it stands.
+using StatementAmountText = AmountMask::Text;
 // The bytes of statement_amount_text, without a string of their own: a
 // statement writes two amounts on most of its lines. The view points into out.
 std::string_view statement_amount_into(StatementAmountText& out, int64_t cents, bool with_symbol, const std::string& currsym);

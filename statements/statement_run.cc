@@ -231,7 +231,7 @@ void statement_lines(Run& r, long long count) {
   StatementLine line;
   StatementLineRecord rec;
   for (long long n = 1; n <= count; ++n) {
-    const int16_t record = StatementIndexEntry(r.files.record(kIndexFile, n)).record_number();
+    const int16_t record = StatementIndexEntry::record_number_of(r.files.record(kIndexFile, n));
     // A record number of 0 or below names no line: it reads as a zero record.
     rec.assign(record >= 1 ? r.files.record(kLayoutFile, record) : std::string_view());
     if (rec.is_deleted()) continue;
