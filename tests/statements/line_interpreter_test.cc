@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/host_text.h"
+#include "output/amount_mask.h"
 #include "output/report_file.h"
 #include "output/report_frame.h"
 #include "testing/client_builder.h"
@@ -78,6 +79,37 @@ TEST(StatementAmountText, SignMaskAndCurrencySymbol) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(statement_amount_text(c.cents, c.symbol, "$"), c.want) << c.cents;
+}
+
+// Every size up to the commas' room, at each digit and comma boundary: the
+// grouped mask's text, a negative amount in brackets on the blanks around
+// its digits, the symbol on the first blank.
+TEST(StatementAmountText, AgreesWithTheGroupedMask) {
+  const AmountMask grouped = AmountMask::parse("#,###,###.## ");
+  std::vector<int64_t> sizes = {0, 1, 9, 10, 99, 100, 101, 999, 1000};
+  for (int64_t p = 10000; p <= 100000000; p *= 10) {
+    sizes.push_back(p - 1);
+    sizes.push_back(p);
+    sizes.push_back(p + 1);
+  }
+  sizes.push_back(123456789);
+  sizes.push_back(999999999);
+  for (const int64_t size : sizes) {
+    const std::string plain = grouped.format_hundredths(size);
+    ASSERT_EQ(plain.size(), 13u) << size;
+    for (const bool symbol : {false, true}) {
+      std::string want = plain;
+      if (symbol && want[0] == ' ') want[0] = '$';
+      EXPECT_EQ(statement_amount_text(size, symbol, "$"), want) << size;
+    }
+    if (size == 0 || plain[0] != ' ' || plain[1] != ' ') continue;  // no room for "<" and the symbol
+    std::string bracketed = plain;
+    bracketed[plain.find_first_not_of(' ') - 1] = '<';
+    bracketed[12] = '>';
+    EXPECT_EQ(statement_amount_text(-size, false, "$"), bracketed) << -size;
+    bracketed[0] = '$';
+    EXPECT_EQ(statement_amount_text(-size, true, "$"), bracketed) << -size;
+  }
 }
 
 TEST_F(Interpreter, LinesByTheirCodes) {
