@@ -64,13 +64,13 @@ class StatementLineRecord : public FixedRecord<kStatementLineRecordLength> {
   // The amounts as the statement prints them, exact in hundredths.
   // PERIODAMT = AMT1 + AMT2; YTDAMT adds AMT3 and slot 1 of BAL70, except in
   // fiscal period 1, where it is PERIODAMT; LASTYEARAMT = slot 12.
-  int64_t PERIODAMT() const { return AMT(1).cents() + AMT(2).cents(); }
+  int64_t PERIODAMT() const { return cents_at(amt_at(1)) + cents_at(amt_at(2)); }
   int64_t YTDAMT(int fiscal_period) const { return YTDAMT(fiscal_period, PERIODAMT()); }
   // The same, given PERIODAMT already read.
   int64_t YTDAMT(int fiscal_period, int64_t period_amount) const {
-    return fiscal_period == 1 ? period_amount : period_amount + AMT(3).cents() + BAL(1).cents();
+    return fiscal_period == 1 ? period_amount : period_amount + cents_at(amt_at(3)) + cents_at(bal_at(1));
   }
-  int64_t LASTYEARAMT() const { return BAL(12).cents(); }
+  int64_t LASTYEARAMT() const { return cents_at(bal_at(12)); }
 
   void set_key(std::string_view t) { set_text(0, 6, t); }
   void set_DESC(std::string_view t) { set_text(6, 30, t); }
@@ -84,6 +84,13 @@ class StatementLineRecord : public FixedRecord<kStatementLineRecordLength> {
   }
 
  private:
+  // The packed amount at offset in hundredths, read in place: a statement
+  // reads five for every line, and the record always holds its whole length.
+  int64_t cents_at(std::size_t offset) const {
+    const auto u = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes_[offset + i])); };
+    const auto whole = static_cast<int32_t>(u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24);
+    return PackedAmount{whole, static_cast<uint8_t>(u(4))}.cents();
+  }
   static bool valid_bal(int k) { return k >= 1 && k <= kStatementBalanceSlots; }
   static std::size_t amt_at(int k) { return 61 + kPackedAmountSize * static_cast<std::size_t>(k - 1); }
   static std::size_t bal_at(int k) { return 76 + kPackedAmountSize * static_cast<std::size_t>(k - 1); }
