@@ -52,26 +52,6 @@ int centred_column(std::string_view text) {
   return static_cast<int>(round_half_even((kCentringWidth - static_cast<double>(without_trailing_blanks(text).size())) / 2));
 }
 
-}  // namespace
-
-StatementLine StatementLine::from(const StatementLineRecord& r, int fiscal_period) {
-  StatementLine l;
-  l.read(r, fiscal_period);
-  return l;
-}
-
-void StatementLine::read(const StatementLineRecord& r, int fiscal_period) {
-  r.line_text_into(text);
-  code.assign(r.code_view());
-  const int64_t period = r.PERIODAMT();
-  amounts = {period, r.YTDAMT(fiscal_period, period), r.LASTYEARAMT()};
-}
-
-std::string statement_amount_text(int64_t cents, bool with_symbol, const std::string& currsym) {
-  StatementAmountText out;
-  return std::string(statement_amount_into(out, cents, with_symbol, currsym));
-}
-
 // Below 1,000,000.00 the grouped mask always leaves a blank before the
 // digits for "<" and one after them for ">", and the first position blank
 // for the symbol.
@@ -108,6 +88,26 @@ std::string_view small_amount_into(StatementAmountText& out, int64_t cents, bool
   return std::string_view(b, kAmountWidth);
 }
 
+}  // namespace
+
+StatementLine StatementLine::from(const StatementLineRecord& r, int fiscal_period) {
+  StatementLine l;
+  l.read(r, fiscal_period);
+  return l;
+}
+
+void StatementLine::read(const StatementLineRecord& r, int fiscal_period) {
+  r.line_text_into(text);
+  code.assign(r.code_view());
+  const int64_t period = r.PERIODAMT();
+  amounts = {period, r.YTDAMT(fiscal_period, period), r.LASTYEARAMT()};
+}
+
+std::string statement_amount_text(int64_t cents, bool with_symbol, const std::string& currsym) {
+  StatementAmountText out;
+  return std::string(statement_amount_into(out, cents, with_symbol, currsym));
+}
+
 std::string_view statement_amount_into(StatementAmountText& out, int64_t cents, bool with_symbol, const std::string& currsym) {
   if (cents >= -kLargestInPlace && cents <= kLargestInPlace) return small_amount_into(out, cents, with_symbol, currsym);
   static const AmountMask kGrouped = AmountMask::parse("#,###,###.## ");
@@ -117,8 +117,7 @@ std::string_view statement_amount_into(StatementAmountText& out, int64_t cents, 
   const std::string_view t = mask.format_hundredths_into(out, size);
   // The text lies in out, in its buffer or its spill: its bytes are ours to
   // set.
-  const bool in_buffer = t.data() >= out.buffer && t.data() < out.buffer + sizeof out.buffer;
-  char* p = in_buffer ? out.buffer + (t.data() - out.buffer) : out.spill.data();
+  char* p = t.data() == out.spill.data() ? out.spill.data() : out.buffer + (t.data() - out.buffer);
   std::size_t n = t.size();
   if (cents < 0) {
     // The digits stand before the mask's trailing blank: "<" takes the
