@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/account_number.h"
@@ -182,10 +183,14 @@ void account_block(Run& r) {
 }
 
 // The explanation up to its last carriage return or line feed.
+// Nearly every explanation holds neither: one search for each from the end
+// tells it at once.
 std::string_view explanation(const TransactionRecord& t) {
   const std::string_view expl = t.EXPL_view();
-  const std::size_t end = expl.find_last_of("\r\n");
-  return end == std::string_view::npos ? expl : expl.substr(0, end);
+  const char* const cr = static_cast<const char*>(::memrchr(expl.data(), '\r', expl.size()));
+  const char* const lf = static_cast<const char*>(::memrchr(expl.data(), '\n', expl.size()));
+  const char* const last = cr == nullptr ? lf : lf == nullptr ? cr : std::max(cr, lf);
+  return last == nullptr ? expl : expl.substr(0, static_cast<std::size_t>(last - expl.data()));
 }
 
 void transaction_line(Run& r, long long n) {

@@ -99,6 +99,14 @@ TEST_F(AccountDetail, SmallFixturesMatchTheirGoldens) {
              .account(account("400", "Sales", -900))
              .transaction(txn("400", -12.5, "S1", "Cash sale", "CR", "011599"));
        }},
+      // A carriage return and a line feed in one explanation: it is cut at
+      // whichever of them comes last, the other kept as it stands.
+      {"mixed_line_ends", "1010",
+       [](ClientBuilder& c) {
+         c.account(account("1010", "Cash", 10))
+             .transaction(txn("1010", 5, "M1", "Kept\nalso kept\rcut"))
+             .transaction(txn("1010", 6, "M2", "Kept\ralso kept\ncut"));
+       }},
       // 56 counted lines fill a page: the account line, the beginning
       // balance and 54 transactions; the 55th starts page 2, whose heading
       // leaves the count at 0, and the ending block follows on page 2.
