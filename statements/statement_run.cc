@@ -181,6 +181,10 @@ void column_headings(Run& r) {
   r.w.tab(column).text(repeat(r.st.RULE1, 25)).end_line();
 }
 
+// The length of s without its trailing blanks: the heading and footer of
+// every page centre their texts by it, and need no trimmed copies for that.
+std::size_t trimmed_length(std::string_view s) { return s.find_last_not_of(' ') + 1; }
+
 void page_heading(Run& r) {
   RunState& st = r.st;
   ReportWriter& w = r.w;
@@ -190,13 +194,15 @@ void page_heading(Run& r) {
     use_printer_rules(st);
     w.end_line();
   }
-  st.CLIENTNAME = rtrim(st.CLIENTNAME);
+  st.CLIENTNAME.resize(trimmed_length(st.CLIENTNAME));
   w.tab(centre_column(r.width79, st.CLIENTNAME.size())).text(st.CLIENTNAME).end_line();
-  const bool second_name = !trim(r.client_name2).empty();
-  if (second_name) w.tab(centre_column(r.width79, rtrim(r.client_name2).size())).text(r.client_name2).end_line();
+  const std::size_t name2_length = trimmed_length(r.client_name2);
+  const bool second_name = name2_length != 0;
+  if (second_name) w.tab(centre_column(r.width79, name2_length)).text(r.client_name2).end_line();
   // A title wider than the page starts in column 1.
-  const std::string title = rtrim(r.config.STMTTITLE);
-  w.text(std::string(static_cast<std::size_t>(std::max(0, centre_column(r.width, title.size()))), ' '));
+  const std::string_view title = std::string_view(r.config.STMTTITLE).substr(0, trimmed_length(r.config.STMTTITLE));
+  // The line is empty here, so the TAB writes exactly the blanks before it.
+  w.tab(1 + std::max(0, centre_column(r.width, title.size())));
   w.text(title).end_line();
   w.tab(centre_column(r.width, r.caption.size())).text(r.caption).end_line();
   if (!r.screen) w.end_line();
@@ -211,8 +217,8 @@ void page_footer(Run& r) {
     r.w.text(" ").end_line();
     r.frame.count();
   }
-  r.w.tab(centre_column(r.width, rtrim(r.config.FOOT1).size())).text(r.config.FOOT1).end_line();
-  r.w.tab(centre_column(r.width, rtrim(r.config.FOOT2).size())).text(r.config.FOOT2);
+  r.w.tab(centre_column(r.width, trimmed_length(r.config.FOOT1))).text(r.config.FOOT1).end_line();
+  r.w.tab(centre_column(r.width, trimmed_length(r.config.FOOT2))).text(r.config.FOOT2);
 }
 
 void set_up_pages(Run& r) {
