@@ -68,10 +68,6 @@ class TransactionRecord : public FixedRecord<kTransactionRecordLength> {
   std::string TDATE() const { return text(4, 6); }
   std::string REF() const { return text(10, 5); }
   std::string EXPL() const { return text(15, 25); }
-  // The text fields in place, for a report that writes one line per record.
-  std::string_view JCODE_view() const { return std::string_view(bytes_).substr(0, 4); }
-  std::string_view REF_view() const { return std::string_view(bytes_).substr(10, 5); }
-  std::string_view EXPL_view() const { return std::string_view(bytes_).substr(15, 25); }
   std::string ACCTNO() const { return text(40, 6); }
   double AMOUNT() const { return read_f64(bytes_, 46); }
   // ACCTNO without surrounding blanks is "*".
