@@ -52,42 +52,6 @@ int centred_column(std::string_view text) {
   return static_cast<int>(round_half_even((kCentringWidth - static_cast<double>(without_trailing_blanks(text).size())) / 2));
 }
 
-// Below 1,000,000.00 the grouped mask always leaves a blank before the
-// digits for "<" and one after them for ">", and the first position blank
-// for the symbol.
-constexpr int64_t kLargestInPlace = 99999999;
-
-// An amount below kLargestInPlace, laid out right to left in the 13
-// positions as the grouped mask lays it out: every line of a statement has
-// one or two, and the general mask would judge its room for each.
-std::string_view small_amount_into(StatementAmountText& out, int64_t cents, bool with_symbol, const std::string& currsym) {
-  char* const b = out.buffer;
-  std::memset(b, ' ', kAmountWidth);
-  uint64_t n = static_cast<uint64_t>(cents < 0 ? -cents : cents);
-  char* p = b + kAmountWidth - 1;
-  *--p = static_cast<char>('0' + n % 10);
-  n /= 10;
-  *--p = static_cast<char>('0' + n % 10);
-  n /= 10;
-  *--p = '.';
-  int group = 0;
-  do {
-    if (group == 3) {
-      *--p = ',';
-      group = 0;
-    }
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-    ++group;
-  } while (n != 0);
-  if (cents < 0) {
-    p[-1] = '<';
-    b[kAmountWidth - 1] = '>';
-  }
-  if (with_symbol && !currsym.empty()) b[0] = currsym[0];
-  return std::string_view(b, kAmountWidth);
-}
-
 }  // namespace
 
 StatementLine StatementLine::from(const StatementLineRecord& r, int fiscal_period) {
@@ -109,7 +73,6 @@ std::string statement_amount_text(int64_t cents, bool with_symbol, const std::st
 }
 
 std::string_view statement_amount_into(StatementAmountText& out, int64_t cents, bool with_symbol, const std::string& currsym) {
-  if (cents >= -kLargestInPlace && cents <= kLargestInPlace) return small_amount_into(out, cents, with_symbol, currsym);
   static const AmountMask kGrouped = AmountMask::parse("#,###,###.## ");
   static const AmountMask kUngrouped = AmountMask::parse("#########.## ");
   const int64_t size = cents < 0 ? -cents : cents;
