@@ -8,6 +8,7 @@
 #include <array>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,14 @@ class AccountNumber {
   explicit AccountNumber(std::string_view text) {
     bytes_.fill(' ');
     std::copy_n(text.begin(), std::min(text.size(), kLength), bytes_.begin());
+  }
+
+  // The six bytes, then a 16-bit record number, as one whole number whose
+  // order is theirs: the sort and look-up key of the reports' tables.
+  uint64_t key(uint16_t record = 0) const {
+    uint64_t k = 0;
+    for (unsigned char b : bytes_) k = (k << 8) | b;
+    return (k << 16) | record;
   }
 
   std::string text() const { return std::string(reinterpret_cast<const char*>(bytes_.data()), kLength); }

@@ -39,6 +39,17 @@ inline constexpr DeliveryRow kViewerOrPrinter[] = {
 // a line holding only a form feed, or nothing (a screen form without them).
 enum class PageStart { kFormFeed, kFormFeedLine, kNothing };
 
+// Screen to the viewer and "P" to the printer; "FJP" and every other mode
+// stay on disk.
+inline constexpr DeliveryRow kViewerOrPrinterOnly[] = {
+    {OutputKind::kScreen, Delivery::kViewer},
+    {OutputKind::kPrinter, Delivery::kPrinter},
+};
+
+// "P" to the printer, every other mode on disk: the reports without a
+// screen delivery of their own.
+inline constexpr DeliveryRow kPrinterOnly[] = {{OutputKind::kPrinter, Delivery::kPrinter}};
+
 // When the report's position in the period control record's printed flags
 // is set: never, before any delivery whatever the mode, or after the file
 // was handed to the printer.

@@ -42,13 +42,6 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
     "January", "February", "March", "April", "May", "June",
     "July", "August", "September", "October", "November", "December"};
 
-// Screen to the viewer, "P" to the printer; "PX", "FJP" and the rest stay on
-// disk.
-constexpr DeliveryRow kDelivery[] = {
-    {OutputKind::kScreen, Delivery::kViewer},
-    {OutputKind::kPrinter, Delivery::kPrinter},
-};
-
 struct Run {
   ReportFrame frame;
   Library& lib;
@@ -263,7 +256,7 @@ void write_last_client_file(Run& r) {
 }
 
 void deliver(Run& r) {
-  r.frame.deliver({.rows = kDelivery, .mark = PrintedMark::kAlways, .printed_position = kPrintedStatements});
+  r.frame.deliver({.rows = kViewerOrPrinterOnly, .mark = PrintedMark::kAlways, .printed_position = kPrintedStatements});
 }
 
 // The statement from the client file on; an early stop shows its message.

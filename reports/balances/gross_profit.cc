@@ -424,16 +424,11 @@ void report(Run& r) {
 
 // -- delivery
 
-constexpr DeliveryRow kDelivery[] = {
-    {OutputKind::kScreen, Delivery::kViewer},
-    {OutputKind::kPrinter, Delivery::kPrinter},
-};
-
 // The mark is set whenever the dialog was not cancelled, on the screen too.
 // A client without profit centres gets a message instead of the report.
 void deliver(Run& r) {
   const bool centres = r.centres > 0;
-  r.frame.deliver({.rows = centres ? std::span<const DeliveryRow>(kDelivery) : std::span<const DeliveryRow>(),
+  r.frame.deliver({.rows = centres ? std::span<const DeliveryRow>(kViewerOrPrinterOnly) : std::span<const DeliveryRow>(),
                    .mark = r.st.CANCELLED == 0 ? PrintedMark::kAlways : PrintedMark::kNever,
                    .printed_position = kPrintedGrossProfit});
   if (!centres && (r.screen() || r.frame.mode().is(OutputKind::kPrinter))) r.lib.message("No records to print");

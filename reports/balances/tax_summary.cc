@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/account_number.h"
 #include "core/host_text.h"
 #include "core/library.h"
 #include "core/rounding.h"
@@ -51,7 +52,7 @@ struct TaxKey {
   uint32_t text = 0;  // offset in Run::texts of the code (8) and the description (25)
 
   static uint64_t second_half(std::string_view acctno, int16_t record) {
-    return (text_key(acctno.substr(0, 6)) & ~uint64_t{0xffff}) | static_cast<uint16_t>(record);
+    return AccountNumber(acctno).key(static_cast<uint16_t>(record));
   }
   uint64_t form() const { return code >> 24; }
   unsigned char line_start() const { return static_cast<unsigned char>(code >> 16); }
@@ -319,11 +320,6 @@ void account_lines(Run& r) {
 
 // -- delivery and failures
 
-constexpr DeliveryRow kDelivery[] = {
-    {OutputKind::kScreen, Delivery::kViewer},
-    {OutputKind::kPrinter, Delivery::kPrinter},
-};
-
 std::string error_text(const Run& r, int number) {
   switch (number) {
     case static_cast<int>(ErrorNumber::kDeviceFault): return "Printer error";
@@ -355,7 +351,7 @@ void QLTAX1(Library& lib, std::string& clientId, std::string& reportDate) {
       return;
     }
     account_lines(r);
-    r.frame.deliver({.rows = kDelivery, .file = kTaxSummaryFileName});
+    r.frame.deliver({.rows = kViewerOrPrinterOnly, .file = kTaxSummaryFileName});
   } catch (const HostError& e) {
     fail(r, e.number());
   }

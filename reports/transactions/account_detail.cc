@@ -46,9 +46,6 @@ constexpr int kJcodeColumn = 50;
 constexpr int kDebitColumn = 57;
 constexpr int kCreditColumn = 69;
 
-// Always the printer, so the frame delivers to it alone.
-constexpr DeliveryRow kDelivery[] = {{OutputKind::kPrinter, Delivery::kPrinter}};
-
 struct Run {
   std::string mode = "P";
   ReportFrame frame;
@@ -254,7 +251,7 @@ void QLDET(Library& lib, std::string& clientId, std::string& account) {
   account_block(r);
   for (long long n : r.selected) transaction_line(r, n);
   ending_block(r);
-  r.frame.deliver({.rows = kDelivery});
+  r.frame.deliver({.rows = kPrinterOnly});
   end_run(r);
 }
 

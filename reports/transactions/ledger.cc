@@ -82,9 +82,7 @@ struct Account {
 // integer whose order is the byte order of the host's 8-byte keys.
 using Key = uint64_t;
 Key make_key(std::string_view account, RecordNumber record) {
-  Key k = 0;
-  for (std::size_t b = 0; b < 6; ++b) k = (k << 8) | static_cast<unsigned char>(b < account.size() ? account[b] : ' ');
-  return (k << 16) | static_cast<uint16_t>(record);
+  return AccountNumber(account).key(static_cast<uint16_t>(record));
 }
 RecordNumber key_record(Key k) { return static_cast<RecordNumber>(k & 0xFFFF); }
 

@@ -55,15 +55,6 @@ constexpr int kExplColumn = 25;
 constexpr int kDebitColumn = 56;
 constexpr int kCreditColumn = 68;
 
-constexpr DeliveryRow kDelivery[] = {{OutputKind::kPrinter, Delivery::kPrinter}};
-
-// A 6-byte account number as one integer, for the visit table.
-uint64_t account_key(std::string_view number) {
-  uint64_t k = 0;
-  for (std::size_t b = 0; b < kAccountWidth; ++b) k = (k << 8) | static_cast<unsigned char>(b < number.size() ? number[b] : 0);
-  return k;
-}
-
 struct PeriodFile {
   YtdDetailFile file;
   std::string pp;      // the period as two digits
@@ -179,7 +170,7 @@ void find_visits(Run& r) {
     if (!chart.is_posting_account() || chart.is_deleted()) continue;
     if (r.one_account() && rtrim(chart.ACCTNO()) != wanted) continue;
     r.coarec[static_cast<std::size_t>(j - 1)] = e.COAREC();
-    r.visit.try_emplace(account_key(chart.ACCTNO()), j);
+    r.visit.try_emplace(AccountNumber(chart.ACCTNO()).key(), j);
   }
 }
 
@@ -306,7 +297,7 @@ void list_transactions(Run& r, Account& a) {
     for (; period.next <= period.file.records(); ++period.next) {
       r.record.assign(period.file.record(period.next));
       const TransactionRecord& t = r.record;
-      const auto owner = r.visit.find(account_key(t.ACCTNO()));
+      const auto owner = r.visit.find(AccountNumber(t.ACCTNO()).key());
       if (owner == r.visit.end() || owner->second < a.entry) continue;
       if (owner->second > a.entry) break;
       if (!a.started) account_block(r, a, f);
@@ -372,7 +363,7 @@ void closing(Run& r) {
   // The period files are held outside the file table: they close with the
   // rest before the printer is asked for.
   r.periods.clear();
-  r.frame.deliver({.rows = kDelivery});
+  r.frame.deliver({.rows = kPrinterOnly});
 }
 
 }  // namespace
