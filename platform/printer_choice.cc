@@ -4,10 +4,6 @@
 
 namespace qlrpt {
 
-std::vector<PrinterDestination> standard_printer_destinations() {
-  return {{"LPT1", "x*LPT1:"}, {"PDF file", "x*PDF"}, {"do not print", ""}};
-}
-
 std::string choose_printer(Terminal& terminal, std::string_view path, const std::vector<PrinterDestination>& list) {
   ListScreen screen;
   screen.title = "Print";

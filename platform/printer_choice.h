@@ -16,10 +16,6 @@ struct PrinterDestination {
   std::string choice;  // what GETTHEPRINTER answers when it is chosen
 };
 
-// The destinations offered when no other list is given: the host's first
-// printer port, a PDF file next to the report, and printing nothing.
-std::vector<PrinterDestination> standard_printer_destinations();
-
 // Shows the list for printing path; the chosen destination's choice text,
 // or empty when the user leaves the list. The terminal's session must be
 // active.
