@@ -23,9 +23,9 @@ void TextRef::commit() {
   original_ = value;
 }
 
-Library& instance() {
+RunContext& instance() {
   static LinuxPlatform platform;
-  static Library library(platform);
+  static RunContext library(platform);
   return library;
 }
 

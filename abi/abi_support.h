@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/client_lock.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "qlrpt1.h"
 
 namespace qlrpt::abi {
@@ -29,8 +29,8 @@ class TextRef {
   std::string value;
 };
 
-// The one library instance behind the C interface.
-Library& instance();
+// The one persistent context behind the host's C entries.
+RunContext& instance();
 
 // Runs an entry body; nothing it throws leaves the library.
 template <class F>
@@ -60,7 +60,7 @@ void guarded_client_run(QLTEXT* clientId, F&& body) noexcept {
 // A report entry (clientId, text) as the report-type table shapes it: the
 // caller's texts in, the entry on the process's instance, what it changed
 // written back; nothing thrown leaves.
-inline void report_entry(void (*entry)(Library&, std::string&, std::string&), QLTEXT* clientId, QLTEXT* text) noexcept {
+inline void report_entry(void (*entry)(RunContext&, std::string&, std::string&), QLTEXT* clientId, QLTEXT* text) noexcept {
   guarded_client_run(clientId, [&] {
     TextRef client(clientId);
     TextRef value(text);
@@ -71,7 +71,7 @@ inline void report_entry(void (*entry)(Library&, std::string&, std::string&), QL
 }
 
 // The same with the ledger's 16-bit option.
-inline void report_entry(void (*entry)(Library&, std::string&, std::string&, int16_t&), QLTEXT* clientId,
+inline void report_entry(void (*entry)(RunContext&, std::string&, std::string&, int16_t&), QLTEXT* clientId,
                          QLTEXT* text, int16_t* option) noexcept {
   guarded_client_run(clientId, [&] {
     TextRef client(clientId);

@@ -2,7 +2,7 @@
 // 1,000, 8,000 and 32,767 of them, on a chart of 1,000 accounts.
 #include "bench/support/large_client.h"
 #include "bench/support/report_bench.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "reports/transactions/account_detail.h"
 
 namespace {
@@ -16,9 +16,9 @@ const bool registered = [] {
   b.accounts = [](int) { return 1000; };
   b.transactions = [](int n) { return n; };
   b.extras = {.one_account = true};
-  b.run = [](qlrpt::Library& lib, std::string& dir) {
+  b.run = [](qlrpt::RunContext& ctx, std::string& dir) {
     std::string account = kAccount;
-    qlrpt::QLDET(lib, dir, account);
+    qlrpt::QLDET(ctx, dir, account);
   };
   b.process_args = [](const std::string& dir) { return std::vector<std::string>{"call", "QLDET", dir, kAccount}; };
   qlrpt::bench::register_report_bench(b, {1000, 8000, qlrpt::bench::kMaxRecords});

@@ -2,7 +2,7 @@
 // cost accounts each, over charts of 8,000 and 32,767 accounts.
 #include "bench/support/large_client.h"
 #include "bench/support/report_bench.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "reports/balances/gross_profit.h"
 
 namespace {
@@ -13,10 +13,10 @@ const bool registered = [] {
   b.accounts = [](int n) { return n; };
   b.transactions = [](int) { return 0; };
   b.extras = {.profit_centres = 1000};
-  b.run = [](qlrpt::Library& lib, std::string& dir) {
+  b.run = [](qlrpt::RunContext& ctx, std::string& dir) {
     std::string mode = "S";
-    lib.state().RPTDATE = "113026";
-    qlrpt::GPAX(lib, dir, mode);
+    ctx.state().RPTDATE = "113026";
+    qlrpt::GPAX(ctx, dir, mode);
   };
   b.process_args = [](const std::string& dir) {
     return std::vector<std::string>{"call", "GPAX", dir, "S", "--open-report", "--state", "RPTDATE=113026"};

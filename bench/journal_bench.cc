@@ -2,7 +2,7 @@
 // order and sorted by explanation.
 #include "bench/support/large_client.h"
 #include "bench/support/report_bench.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "reports/transactions/journal.h"
 
 namespace {
@@ -12,15 +12,15 @@ void register_sort(const char* name, const char* sort) {
   b.name = name;
   b.accounts = [](int) { return 2000; };
   b.transactions = [](int n) { return n; };
-  b.run = [sort](qlrpt::Library& lib, std::string& dir) {
+  b.run = [sort](qlrpt::RunContext& ctx, std::string& dir) {
     std::string mode = "S";
-    lib.state().RULE1 = "-";
-    lib.state().RULE2 = "=";
-    lib.state().RPTDATE = "113026";
-    lib.state().RECFROM = "1";
-    lib.state().RECTO = "0";
-    lib.state().JRNLSORT = sort;
-    qlrpt::PRNTJRNL(lib, dir, mode);
+    ctx.state().RULE1 = "-";
+    ctx.state().RULE2 = "=";
+    ctx.state().RPTDATE = "113026";
+    ctx.state().RECFROM = "1";
+    ctx.state().RECTO = "0";
+    ctx.state().JRNLSORT = sort;
+    qlrpt::PRNTJRNL(ctx, dir, mode);
   };
   b.process_args = [sort](const std::string& dir) {
     return std::vector<std::string>{"call",          "PRNTJRNL",          dir, "S", "--open-report", "--state",

@@ -2,7 +2,7 @@
 // many transactions.
 #include "bench/support/large_client.h"
 #include "bench/support/report_bench.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "reports/transactions/ledger.h"
 
 namespace {
@@ -12,13 +12,13 @@ const bool registered = [] {
   b.name = "Ledger";
   b.accounts = [](int n) { return n; };
   b.transactions = [](int n) { return n; };
-  b.run = [](qlrpt::Library& lib, std::string& dir) {
+  b.run = [](qlrpt::RunContext& ctx, std::string& dir) {
     std::string mode = "S";
     int16_t option = 0;
-    lib.state().RULE1 = "-";
-    lib.state().RULE2 = "=";
-    lib.state().PRTDEST = "S";
-    qlrpt::PRINTLEDGER(lib, dir, mode, option);
+    ctx.state().RULE1 = "-";
+    ctx.state().RULE2 = "=";
+    ctx.state().PRTDEST = "S";
+    qlrpt::PRINTLEDGER(ctx, dir, mode, option);
   };
   b.process_args = [](const std::string& dir) {
     return std::vector<std::string>{"call",    "PRINTLEDGER", dir,       "S",         "0",

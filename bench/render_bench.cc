@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "bench/support/large_client.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "output/report_file.h"
 #include "platform/fake_platform.h"
 #include "platform/print/page_model.h"
@@ -37,12 +37,12 @@ const std::string& printed_trial_balance() {
   static const std::string path = [] {
     const qlrpt::bench::LargeClient& c = qlrpt::bench::large_client(qlrpt::bench::kMaxRecords, 0);
     qlrpt::FakePlatform platform;  // no printer chosen: the file stays as written
-    qlrpt::Library lib(platform);
+    qlrpt::RunContext ctx(platform);
     std::string dir = c.dir, mode = "P";
-    lib.state().PRTDEST = "P";
-    lib.files().open_output(qlrpt::kReportFileNumber, qlrpt::report_path(dir));
-    qlrpt::TRIALBALANCE(lib, dir, mode);
-    lib.files().close_all();
+    ctx.state().PRTDEST = "P";
+    ctx.files().open_output(qlrpt::kReportFileNumber, qlrpt::report_path(dir));
+    qlrpt::TRIALBALANCE(ctx, dir, mode);
+    ctx.files().close_all();
     return c.dir + "/report.txt";
   }();
   return path;

@@ -9,7 +9,7 @@
 
 #include "bench/support/large_client.h"
 #include "bench/support/report_bench.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "platform/fake_platform.h"
 #include "statements/statement_run.h"
 #include "testing/client_builder.h"
@@ -66,10 +66,10 @@ const bool registered = [] {
     platform.home = dir;
     platform.printer_choice = "";
   };
-  b.run = [](qlrpt::Library& lib, std::string& dir) {
+  b.run = [](qlrpt::RunContext& ctx, std::string& dir) {
     std::string mode = "P";
-    lib.state().STMTTYPE = "1";
-    qlrpt::PRTCIPX(lib, dir, mode);
+    ctx.state().STMTTYPE = "1";
+    qlrpt::PRTCIPX(ctx, dir, mode);
   };
   b.process_args = [](const std::string& dir) {
     // The process finds the statement settings beside the client, as the

@@ -2,7 +2,7 @@
 // carry tax codes.
 #include "bench/support/large_client.h"
 #include "bench/support/report_bench.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "reports/balances/tax_summary.h"
 
 namespace {
@@ -14,10 +14,10 @@ const bool registered = [] {
   b.transactions = [](int) { return 0; };
   b.extras = {.tax_codes = true};
   b.output = std::string(qlrpt::kTaxSummaryFileName);
-  b.run = [](qlrpt::Library& lib, std::string& dir) {
+  b.run = [](qlrpt::RunContext& ctx, std::string& dir) {
     std::string date = "113026";
-    lib.state().PRTDEST = "S";
-    qlrpt::QLTAX1(lib, dir, date);
+    ctx.state().PRTDEST = "S";
+    qlrpt::QLTAX1(ctx, dir, date);
   };
   b.process_args = [](const std::string& dir) {
     return std::vector<std::string>{"call", "QLTAX1", dir, "113026", "--state", "PRTDEST=S"};

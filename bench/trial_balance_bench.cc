@@ -1,7 +1,7 @@
 // The trial balance on clients of 1,000, 8,000 and 32,767 accounts.
 #include "bench/support/large_client.h"
 #include "bench/support/report_bench.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "reports/balances/trial_balance.h"
 
 namespace {
@@ -11,12 +11,12 @@ const bool registered = [] {
   b.name = "TrialBalance";
   b.accounts = [](int n) { return n; };
   b.transactions = [](int) { return 0; };
-  b.run = [](qlrpt::Library& lib, std::string& dir) {
+  b.run = [](qlrpt::RunContext& ctx, std::string& dir) {
     std::string mode = "S";
-    lib.state().RULE1 = "-";
-    lib.state().RULE2 = "=";
-    lib.state().PRTDEST = "S";
-    qlrpt::TRIALBALANCE(lib, dir, mode);
+    ctx.state().RULE1 = "-";
+    ctx.state().RULE2 = "=";
+    ctx.state().PRTDEST = "S";
+    qlrpt::TRIALBALANCE(ctx, dir, mode);
   };
   b.process_args = [](const std::string& dir) {
     return std::vector<std::string>{"call", "TRIALBALANCE", dir, "S", "--open-report"};

@@ -2,7 +2,7 @@
 // of 32,767 records each: charts of 1,000, 8,000 and 32,767 accounts.
 #include "bench/support/large_client.h"
 #include "bench/support/report_bench.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "reports/transactions/ytd_report.h"
 
 namespace {
@@ -13,11 +13,11 @@ const bool registered = [] {
   b.accounts = [](int n) { return n; };
   b.transactions = [](int) { return 0; };
   b.extras = {.ytd_records = qlrpt::bench::kMaxRecords};
-  b.run = [](qlrpt::Library& lib, std::string& dir) {
+  b.run = [](qlrpt::RunContext& ctx, std::string& dir) {
     std::string mode = "S";
-    lib.state().RPTDATE = "123126";
-    lib.state().YTDSCOPE = "A";
-    qlrpt::LEDYD(lib, dir, mode);
+    ctx.state().RPTDATE = "123126";
+    ctx.state().YTDSCOPE = "A";
+    qlrpt::LEDYD(ctx, dir, mode);
   };
   b.process_args = [](const std::string& dir) {
     return std::vector<std::string>{"call", "LEDYD", dir, "S", "--state", "RPTDATE=123126", "--state", "YTDSCOPE=A"};

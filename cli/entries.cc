@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/report_type.h"
 #include "entry/report_request.h"
 
@@ -13,21 +13,21 @@ namespace {
 
 // The report entries as the report-type table names them, each called with
 // the library's own function for it.
-void call_report_entry(const ReportType& type, Library& lib, std::string& client, std::vector<std::string>& args) {
+void call_report_entry(const ReportType& type, RunContext& ctx, std::string& client, std::vector<std::string>& args) {
   const ReportEntries& entries = library_report_entries();
   switch (type.shape) {
     case EntryShape::kMode:
-      if (auto f = entries.*type.mode_entry) f(lib, client, args[0]);
+      if (auto f = entries.*type.mode_entry) f(ctx, client, args[0]);
       break;
     case EntryShape::kModeOption:
       if (auto f = entries.*type.ledger_entry) {
         int16_t option = text_value16(args[1]);
-        f(lib, client, args[0], option);
+        f(ctx, client, args[0], option);
         args[1] = number_digits(option);
       }
       break;
     case EntryShape::kDate:
-      if (auto f = entries.*type.date_entry) f(lib, client, args[0]);
+      if (auto f = entries.*type.date_entry) f(ctx, client, args[0]);
       break;
   }
 }
@@ -44,9 +44,9 @@ bool is_built(const ReportType& type) {
   return false;
 }
 
-void call_reportproc(const ReportType*, Library& lib, std::string& client, std::vector<std::string>& args) {
+void call_reportproc(const ReportType*, RunContext& ctx, std::string& client, std::vector<std::string>& args) {
   int16_t option = text_value16(args[2]);
-  REPORTPROC(lib, client, args[0], args[1], option);
+  REPORTPROC(ctx, client, args[0], args[1], option);
   args[2] = number_digits(option);
 }
 
@@ -55,8 +55,8 @@ std::vector<CliEntry> make_entries() {
   for (const ReportType& t : report_types()) {
     if (!is_built(t)) continue;
     rows.push_back({t.entry, t.arguments, argument_count(t.shape), &t,
-                    [](const ReportType* type, Library& lib, std::string& client, std::vector<std::string>& args) {
-                      call_report_entry(*type, lib, client, args);
+                    [](const ReportType* type, RunContext& ctx, std::string& client, std::vector<std::string>& args) {
+                      call_report_entry(*type, ctx, client, args);
                     }});
   }
   rows.push_back({"REPORTPROC", "OUTMODE TYPE LEDGOPT", 3, nullptr, call_reportproc});

@@ -9,7 +9,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 struct ReportType;
 
 struct CliEntry {
@@ -19,9 +19,9 @@ struct CliEntry {
   const ReportType* type;  // the report's row; null for REPORTPROC
   // args holds the entry's arguments after the client; they are passed by
   // reference, so what the entry writes back is in args afterwards.
-  void (*run)(const ReportType* type, Library& lib, std::string& client, std::vector<std::string>& args);
+  void (*run)(const ReportType* type, RunContext& ctx, std::string& client, std::vector<std::string>& args);
 
-  void call(Library& lib, std::string& client, std::vector<std::string>& args) const { run(type, lib, client, args); }
+  void call(RunContext& ctx, std::string& client, std::vector<std::string>& args) const { run(type, ctx, client, args); }
 };
 
 // The report rows follow the report-type table, for the reports built.

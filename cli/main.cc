@@ -16,18 +16,18 @@
 #include "cli/state_listing.h"
 #include "entry/file_date.h"
 #include "core/client_lock.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/run_state.h"
 #include "platform/linux_platform.h"
 #include "output/report_file.h"
 
 namespace {
 
-using qlrpt::Library;
+using qlrpt::RunContext;
 
 // Applies NAME=VALUE settings to the run state; false (with a message) on a
 // setting that names no field.
-bool apply_state(Library& lib, const std::vector<std::string>& settings) {
+bool apply_state(RunContext& ctx, const std::vector<std::string>& settings) {
   for (const std::string& s : settings) {
     const std::size_t eq = s.find('=');
     const qlrpt::RunStateField* field = eq == std::string::npos ? nullptr : qlrpt::find_run_state_field(s.substr(0, eq));
@@ -35,7 +35,7 @@ bool apply_state(Library& lib, const std::vector<std::string>& settings) {
       std::cerr << "ledgerly: --state wants NAME=VALUE with a run state field name, not '" << s << "'\n";
       return false;
     }
-    qlrpt::set_field_text(lib.state(), *field, qlrpt::unescape_bytes(s.substr(eq + 1)));
+    qlrpt::set_field_text(ctx.state(), *field, qlrpt::unescape_bytes(s.substr(eq + 1)));
   }
   return true;
 }
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   }
 
   qlrpt::LinuxPlatform platform;
-  Library lib(platform);
+  RunContext ctx(platform);
 
   if (*call) {
     const qlrpt::CliEntry* entry = qlrpt::find_cli_entry(entry_name);
@@ -109,18 +109,18 @@ int main(int argc, char** argv) {
       std::cerr << "ledgerly: " << entry->name << " takes CLIENT " << entry->arguments << "\n";
       return 2;
     }
-    if (!apply_state(lib, settings)) return 2;
+    if (!apply_state(ctx, settings)) return 2;
     // The run holds the client's lock from its first open file to its end.
-    const qlrpt::ClientLock lock(lib, client);
+    const qlrpt::ClientLock lock(ctx, client);
     if (lock.refused()) return 1;
-    if (open_report) lib.files().open_output(qlrpt::kReportFileNumber, qlrpt::report_path(client));
-    entry->call(lib, client, call_args);
-    lib.files().close_all();
-    if (show) qlrpt::show_state(lib, std::cout);
+    if (open_report) ctx.files().open_output(qlrpt::kReportFileNumber, qlrpt::report_path(client));
+    entry->call(ctx, client, call_args);
+    ctx.files().close_all();
+    if (show) qlrpt::show_state(ctx, std::cout);
     return 0;
   }
-  if (request.chosen()) return request.run(lib, platform);
-  if (open.chosen()) return open.run(lib, platform);
+  if (request.chosen()) return request.run(ctx, platform);
+  if (open.chosen()) return open.run(ctx, platform);
   if (render.chosen()) return render.run();
   if (*filedate) {
     if (auto d = qlrpt::FILEDATETIME(pattern)) std::cout << *d << '\n';

@@ -11,7 +11,7 @@
 
 #include "core/file_table.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/report_type.h"
 #include "data/client_file.h"
 #include "data/client_profile.h"
@@ -52,13 +52,13 @@ std::vector<std::string> client_directories() {
   return names;
 }
 
-std::string client_name(Library& lib) { return trim(lib.state().CLIENTNAME); }
+std::string client_name(RunContext& ctx) { return trim(ctx.state().CLIENTNAME); }
 
 // The menu of one client's reports; returns when the user leaves it.
 class ReportMenu {
  public:
-  ReportMenu(Library& lib, LinuxPlatform& platform, std::string client)
-      : lib_(lib), platform_(platform), client_(std::move(client)) {}
+  ReportMenu(RunContext& ctx, LinuxPlatform& platform, std::string client)
+      : ctx_(ctx), platform_(platform), client_(std::move(client)) {}
 
   void run();
 
@@ -67,7 +67,7 @@ class ReportMenu {
   bool change_output(const Key& k);
   void run_report(const ReportType& type);
 
-  Library& lib_;
+  RunContext& ctx_;
   LinuxPlatform& platform_;
   std::string client_;
   int output_ = 0;
@@ -76,14 +76,14 @@ class ReportMenu {
 
 void ReportMenu::refresh_header() {
   // Each request reloads the profile; the header shows it as it now stands.
-  LOADCLIENT(lib_, client_);
-  const RunState& s = lib_.state();
+  LOADCLIENT(ctx_, client_);
+  const RunState& s = ctx_.state();
   std::string output = "Output:";
   for (int i = 0; i < kOutputCount; ++i) {
     const std::string name(kOutputs[i].name);
     output += i == output_ ? "  [" + name + "]" : "   " + name + " ";
   }
-  screen_.header = {client_name(lib_), "Period ending " + short_date(s.CURDATE) + "   (" + client_ + ")", "",
+  screen_.header = {client_name(ctx_), "Period ending " + short_date(s.CURDATE) + "   (" + client_ + ")", "",
                     output};
 }
 
@@ -101,7 +101,7 @@ void ReportMenu::run_report(const ReportType& type) {
   std::string client = client_, mode(out.mode), code(type.code);
   int16_t option = 0;
   if (out.printer_choice) platform_.printer_choice = std::string(*out.printer_choice);
-  REPORTPROC(lib_, client, mode, code, option);
+  REPORTPROC(ctx_, client, mode, code, option);
   platform_.printer_choice.reset();
   screen_.status = std::string(type.title) + (mode == "X" ? ": cancelled" : ": done");
 }
@@ -123,14 +123,14 @@ void ReportMenu::run() {
 }
 
 // The client list; the chosen directory, or nothing when the user left.
-std::optional<std::string> choose_client(Library& lib, Terminal& terminal, const std::vector<std::string>& dirs) {
+std::optional<std::string> choose_client(RunContext& ctx, Terminal& terminal, const std::vector<std::string>& dirs) {
   ListScreen screen;
   screen.title = kMenuTitle;
   screen.header = {"Choose a client"};
   for (const std::string& d : dirs) {
-    lib.state().CLIENTNAME.clear();
-    LOADCLIENT(lib, d);
-    screen.items.push_back({d, client_name(lib), true});
+    ctx.state().CLIENTNAME.clear();
+    LOADCLIENT(ctx, d);
+    screen.items.push_back({d, client_name(ctx), true});
   }
   screen.footer = "Enter: open  Esc/q: leave";
   const int chosen = run_terminal_list(terminal, screen);
@@ -147,7 +147,7 @@ OpenCommand::OpenCommand(CLI::App& app) {
 
 bool OpenCommand::chosen() const { return command_->parsed(); }
 
-int OpenCommand::run(Library& lib, LinuxPlatform& platform) const {
+int OpenCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   if (!stdin_is_terminal() || !stdout_is_terminal()) {
     std::cerr << "ledgerly: open shows a menu and needs a terminal; use request or call elsewhere\n";
     return 2;
@@ -165,11 +165,11 @@ int OpenCommand::run(Library& lib, LinuxPlatform& platform) const {
     return 2;
   }
   if (!client_.empty()) {
-    ReportMenu(lib, platform, client_).run();
+    ReportMenu(ctx, platform, client_).run();
     return 0;
   }
-  while (const std::optional<std::string> client = choose_client(lib, platform.terminal(), dirs))
-    ReportMenu(lib, platform, *client).run();
+  while (const std::optional<std::string> client = choose_client(ctx, platform.terminal(), dirs))
+    ReportMenu(ctx, platform, *client).run();
   return 0;
 }
 

@@ -13,7 +13,7 @@ class App;
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 class LinuxPlatform;
 
 class OpenCommand {
@@ -24,7 +24,7 @@ class OpenCommand {
   bool chosen() const;
   // The exit status: 0 when the user left the menu, 1 when there was no
   // client to choose, 2 when there is no terminal to show the menu on.
-  int run(Library& lib, LinuxPlatform& platform) const;
+  int run(RunContext& ctx, LinuxPlatform& platform) const;
 
  private:
   CLI::App* command_ = nullptr;

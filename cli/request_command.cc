@@ -7,7 +7,7 @@
 #include "cli/state_listing.h"
 #include "core/client_lock.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/report_type.h"
 #include "entry/report_request.h"
 #include "platform/linux_platform.h"
@@ -98,7 +98,7 @@ std::vector<DialogAction> RequestCommand::actions() const {
   return actions;
 }
 
-int RequestCommand::run(Library& lib, LinuxPlatform& platform) const {
+int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   // A person at the terminal fills the dialog in on the screen; given
   // actions, or without a terminal, the script answers it.
   std::vector<DialogAction> script = actions();
@@ -108,10 +108,10 @@ int RequestCommand::run(Library& lib, LinuxPlatform& platform) const {
     platform.dialog_driver = scripted_dialog(std::move(script));
   std::string client = client_, mode = mode_, type = report_type_;
   int16_t option = ledger_option_;
-  const ClientLock lock(lib, client);
+  const ClientLock lock(ctx, client);
   if (lock.refused()) return 1;
-  REPORTPROC(lib, client, mode, type, option);
-  if (show_state_) show_state(lib, std::cout);
+  REPORTPROC(ctx, client, mode, type, option);
+  if (show_state_) show_state(ctx, std::cout);
   return mode == "X" ? 1 : 0;
 }
 

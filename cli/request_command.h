@@ -16,7 +16,7 @@ class Option;
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 class LinuxPlatform;
 
 class RequestCommand {
@@ -27,7 +27,7 @@ class RequestCommand {
   bool chosen() const;
   // Runs the request after parsing; the exit status: 1 when the dialog was
   // cancelled ("X" came back), else 0.
-  int run(Library& lib, LinuxPlatform& platform) const;
+  int run(RunContext& ctx, LinuxPlatform& platform) const;
 
   // The dialog actions in command-line order.
   std::vector<DialogAction> actions() const;

@@ -3,13 +3,13 @@
 #include <ostream>
 
 #include "cli/escapes.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/run_state.h"
 
 namespace qlrpt {
 
-void show_state(const Library& lib, std::ostream& out) {
-  for (const RunStateField& f : run_state_fields()) out << f.name << '=' << escape_bytes(field_text(lib.state(), f)) << '\n';
+void show_state(const RunContext& ctx, std::ostream& out) {
+  for (const RunStateField& f : run_state_fields()) out << f.name << '=' << escape_bytes(field_text(ctx.state(), f)) << '\n';
 }
 
 }  // namespace qlrpt

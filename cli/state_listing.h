@@ -5,9 +5,9 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 // Texts with their unprintable bytes as \xHH escapes, numbers in decimal.
-void show_state(const Library& lib, std::ostream& out);
+void show_state(const RunContext& ctx, std::ostream& out);
 
 }  // namespace qlrpt

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "core/file_table.h"
-#include "core/library.h"
+#include "core/run_context.h"
 
 namespace qlrpt {
 
@@ -29,8 +29,8 @@ bool try_lock(int fd) {
 
 }  // namespace
 
-ClientLock::ClientLock(Library& lib, std::string_view client_id) {
-  const std::string path = lib.files().resolve(client_path(client_id, kLockedFileName));
+ClientLock::ClientLock(RunContext& ctx, std::string_view client_id) {
+  const std::string path = ctx.files().resolve(client_path(client_id, kLockedFileName));
   if (path.empty()) return;
   // Never created here: a report that does not write the control file must
   // not leave one behind.
@@ -46,17 +46,17 @@ ClientLock::ClientLock(Library& lib, std::string_view client_id) {
       ::close(fd);
       return;
     }
-    lib.message(kClientLockWaitMessage);
+    ctx.message(kClientLockWaitMessage);
     bool locked = false;
     for (int waited = 0; waited < kClientLockWaitMs && !locked; waited += kClientLockStepMs) {
-      lib.platform().sleep_ms(kClientLockStepMs);
+      ctx.platform().sleep_ms(kClientLockStepMs);
       locked = try_lock(fd);
     }
     if (!locked) {
       ::close(fd);
       refused_ = true;
-      lib.message(kClientLockBusyMessage);
-      lib.failures().raise(ErrorNumber::kPathFileAccess, path);
+      ctx.message(kClientLockBusyMessage);
+      ctx.failures().raise(ErrorNumber::kPathFileAccess, path);
       return;
     }
   }

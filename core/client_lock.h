@@ -15,7 +15,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 inline constexpr int kClientLockWaitMs = 10000;
 inline constexpr int kClientLockStepMs = 250;
@@ -29,7 +29,7 @@ class ClientLock {
   // Takes the lock of client_id's GLTRAN.CTL. A client whose control file
   // cannot be opened for writing (none yet: nothing posted; a read-only
   // directory; an empty or NUL-holding identifier) runs unlocked.
-  ClientLock(Library& lib, std::string_view client_id);
+  ClientLock(RunContext& ctx, std::string_view client_id);
   ~ClientLock();
   ClientLock(const ClientLock&) = delete;
   ClientLock& operator=(const ClientLock&) = delete;

@@ -13,16 +13,16 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 struct RunState;
 
 // The report entries a request can reach. An entry left null is a report
 // not built yet: its request shows the dialog and then calls nothing. Tests
 // hand REPORTPROC a set of their own stand-ins.
 struct ReportEntries {
-  using ModeEntry = void (*)(Library& lib, std::string& clientId, std::string& outMode);
-  using LedgerEntry = void (*)(Library& lib, std::string& clientId, std::string& outMode, int16_t& option);
-  using DateEntry = void (*)(Library& lib, std::string& clientId, std::string& reportDate);
+  using ModeEntry = void (*)(RunContext& ctx, std::string& clientId, std::string& outMode);
+  using LedgerEntry = void (*)(RunContext& ctx, std::string& clientId, std::string& outMode, int16_t& option);
+  using DateEntry = void (*)(RunContext& ctx, std::string& clientId, std::string& reportDate);
 
   ModeEntry PRNTJRNL = nullptr;
   LedgerEntry PRINTLEDGER = nullptr;

@@ -4,7 +4,7 @@
 
 #include "data/client_file.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/rounding.h"
 
 namespace qlrpt {
@@ -47,12 +47,12 @@ std::string strip(std::string_view s, char c) {
 
 }  // namespace
 
-void LOADCLIENT(Library& lib, std::string_view clientId) {
-  RunState& st = lib.state();
-  FileTable& files = lib.files();
+void LOADCLIENT(RunContext& ctx, std::string_view clientId) {
+  RunState& st = ctx.state();
+  FileTable& files = ctx.files();
   // Whatever handler the caller armed, a client file that cannot be opened
   // or read only leaves the profile as it was.
-  const Failures::Disarmed quiet(lib.failures());
+  const Failures::Disarmed quiet(ctx.failures());
   constexpr int n = kClientFileNumber;
   files.open_records(n, client_path(clientId, kClientFileName), kClientRecordLength);
   if (files.length(n) >= static_cast<long long>(kClientRecordLength)) {
@@ -82,13 +82,13 @@ void LOADCLIENT(Library& lib, std::string_view clientId) {
     if (p < 1) p += 12;
     st.FISCALPER = static_cast<int16_t>(round_half_even(p));
   } else {
-    PERIOD13(lib, st.CURDATE);
+    PERIOD13(ctx, st.CURDATE);
   }
 }
 
-ClientFields read_client_fields(Library& lib, std::string_view clientId) {
-  RunState& st = lib.state();
-  FileTable& files = lib.files();
+ClientFields read_client_fields(RunContext& ctx, std::string_view clientId) {
+  RunState& st = ctx.state();
+  FileTable& files = ctx.files();
   constexpr int n = kClientFileNumber;
   ClientFields out;
   files.open_records(n, client_path(clientId, kClientFileName), kClientRecordLength);
@@ -108,8 +108,8 @@ ClientFields read_client_fields(Library& lib, std::string_view clientId) {
   return out;
 }
 
-int16_t PERIOD13(Library& lib, std::string_view date) {
-  RunState& st = lib.state();
+int16_t PERIOD13(RunContext& ctx, std::string_view date) {
+  RunState& st = ctx.state();
   std::string year_end = st.FYEND;
   if (year_end.size() == 4) year_end += date.substr(date.size() < 2 ? 0 : date.size() - 2);
   float d = day_number(year_end) - day_number(date);

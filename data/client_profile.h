@@ -10,14 +10,14 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 // Sets CLIENTNAME, CLIENTNAME2, CLIENTLINE3, CURDATE, FYEND and FIRSTINC from
 // record 1 (only when the file holds a whole record 1), CLIENTLINE4,
 // PERIODSPERYEAR and YTDOPT from record 2 (zeros when missing), and
 // FISCALPER. Shows nothing and never stops the run: a file that cannot be
 // opened reads as an empty one.
-void LOADCLIENT(Library& lib, std::string_view clientId);
+void LOADCLIENT(RunContext& ctx, std::string_view clientId);
 
 // The client file as the reports with a reader of their own take it:
 // CLIENTNAME, CLIENTLINE3, CURDATE, FYEND (MMDD text, a "0" put in front of
@@ -29,11 +29,11 @@ struct ClientFields {
   bool record1 = false;  // record 1 was read
   int16_t periods_per_year = 12;  // record 2's code when 12 or 13, else 12
 };
-ClientFields read_client_fields(Library& lib, std::string_view clientId);
+ClientFields read_client_fields(RunContext& ctx, std::string_view clientId);
 
 // The fiscal period of date (MMDDYY) counted back from FYEND in blocks of 28
 // days; also stored in FISCALPER.
-int16_t PERIOD13(Library& lib, std::string_view date);
+int16_t PERIOD13(RunContext& ctx, std::string_view date);
 
 // s without NULs and then blanks at both ends, twice over; s is replaced by
 // the result, which is also returned.

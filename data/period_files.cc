@@ -1,7 +1,7 @@
 #include "data/period_files.h"
 
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 
 namespace qlrpt {
 
@@ -9,9 +9,9 @@ namespace {
 
 constexpr std::size_t kPrintFlagsOffset = 10;
 
-void load_control_values(Library& lib, const ControlRecord& r) {
-  lib.state().CTLAMT = r.JRNLTOTAL();
-  lib.state().CTLVAL4 = r.CTLEXTRA();
+void load_control_values(RunContext& ctx, const ControlRecord& r) {
+  ctx.state().CTLAMT = r.JRNLTOTAL();
+  ctx.state().CTLVAL4 = r.CTLEXTRA();
 }
 
 }  // namespace
@@ -32,22 +32,22 @@ void ControlRecord::set_printed(int p) {
   if (p >= 1 && p <= static_cast<int>(kPrintFlagsLength)) set_byte(kPrintFlagsOffset + static_cast<std::size_t>(p - 1), 'P');
 }
 
-ControlRecord read_control(Library& lib, int file_number, std::string_view host_path) {
-  FileTable& files = lib.files();
+ControlRecord read_control(RunContext& ctx, int file_number, std::string_view host_path) {
+  FileTable& files = ctx.files();
   files.open_records(file_number, host_path, kControlRecordLength);
   const ControlRecord r(files.record(file_number, 1));
   files.close(file_number);
-  load_control_values(lib, r);
+  load_control_values(ctx, r);
   return r;
 }
 
-ControlRecord rewrite_control(Library& lib, std::string_view client_id,
+ControlRecord rewrite_control(RunContext& ctx, std::string_view client_id,
                               const std::function<void(ControlRecord&)>& edit) {
-  FileTable& files = lib.files();
+  FileTable& files = ctx.files();
   constexpr int n = kControlUpdateFileNumber;
   files.open_records(n, client_path(client_id, kControlFileName), kControlRecordLength);
   ControlRecord r(files.record(n, 1));
-  load_control_values(lib, r);
+  load_control_values(ctx, r);
   edit(r);
   files.write_record(n, 1, r.bytes());
   // The printed mark and the journal total are the host's to rely on after
@@ -57,8 +57,8 @@ ControlRecord rewrite_control(Library& lib, std::string_view client_id,
   return r;
 }
 
-void mark_printed(Library& lib, std::string_view client_id, int position, std::optional<double> new_jrnltotal) {
-  rewrite_control(lib, client_id, [&](ControlRecord& r) {
+void mark_printed(RunContext& ctx, std::string_view client_id, int position, std::optional<double> new_jrnltotal) {
+  rewrite_control(ctx, client_id, [&](ControlRecord& r) {
     r.set_printed(position);
     if (new_jrnltotal) r.set_JRNLTOTAL(*new_jrnltotal);
   });

@@ -30,7 +30,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 inline constexpr std::string_view kTransactionFileName = "GLTRAN";
 inline constexpr std::string_view kControlFileName = "GLTRAN.CTL";
@@ -117,19 +117,19 @@ class ControlRecord : public FixedRecord<kControlRecordLength> {
 // Opens host_path as file_number with 39-byte records, reads record 1 and
 // closes it. Copies JRNLTOTAL into CTLAMT and CTLEXTRA into CTLVAL4. A
 // missing file reads as a zero record.
-ControlRecord read_control(Library& lib, int file_number, std::string_view host_path);
+ControlRecord read_control(RunContext& ctx, int file_number, std::string_view host_path);
 
 // Rewrites record 1 of the current period's control file: reads it (loading
 // CTLAMT and CTLVAL4 as read), lets edit change the record and writes all 39
 // bytes back, every byte that edit left alone exactly as read, and forces it
 // to disk. A missing file is created and gets the zero record as edited.
 // Returns the record as written.
-ControlRecord rewrite_control(Library& lib, std::string_view client_id,
+ControlRecord rewrite_control(RunContext& ctx, std::string_view client_id,
                               const std::function<void(ControlRecord&)>& edit);
 
 // Marks the report at position (1 to 25) printed, optionally replacing
 // JRNLTOTAL; a position outside 1 to 25 rewrites the record unchanged.
-void mark_printed(Library& lib, std::string_view client_id, int position,
+void mark_printed(RunContext& ctx, std::string_view client_id, int position,
                   std::optional<double> new_jrnltotal = {});
 
 }  // namespace qlrpt

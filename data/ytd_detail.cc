@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "core/file_table.h"
-#include "core/library.h"
+#include "core/run_context.h"
 
 namespace qlrpt {
 

@@ -7,7 +7,7 @@
 #include "data/period_files.h"
 #include "data/client_profile.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/report_type.h"
 #include "core/rounding.h"
 
@@ -113,8 +113,8 @@ std::size_t edit_box_capacity(int width_in_dialog_units) {
   return width_in_dialog_units > 0 ? static_cast<std::size_t>(width_in_dialog_units / 4) : 0;
 }
 
-OptionsDialog::OptionsDialog(Library& lib, std::string caption) : lib_(lib), caption_(std::move(caption)) {
-  RunState& s = lib_.state();
+OptionsDialog::OptionsDialog(RunContext& ctx, std::string caption) : ctx_(ctx), caption_(std::move(caption)) {
+  RunState& s = ctx_.state();
   const int k = s.DLGSHRINK;
   height_ = kFullHeight - k;
 
@@ -148,8 +148,8 @@ std::string OptionsDialog::text(int id) const {
 }
 
 const std::string& OptionsDialog::read_box(int id) {
-  lib_.state().DLGTEXT = text(id);
-  return lib_.state().DLGTEXT;
+  ctx_.state().DLGTEXT = text(id);
+  return ctx_.state().DLGTEXT;
 }
 
 void OptionsDialog::set_control_text(int id, std::string text) {
@@ -162,18 +162,18 @@ void OptionsDialog::set_control_text(int id, std::string text) {
 int OptionsDialog::command(int id) {
   if (!open_) return 0;
   if (id != ids::kDefaultCommand && !control(id)) return 0;
-  RunState& s = lib_.state();
+  RunState& s = ctx_.state();
   switch (id) {
     case ids::kDefaultCommand:
     case ids::kOk:
       if (!valid()) {
-        lib_.platform().message_box(kInvalidMessage, "");
+        ctx_.platform().message_box(kInvalidMessage, "");
         return 0;
       }
       end();
       return 1;
     case ids::kCancel:
-      lib_.files().close_all();
+      ctx_.files().close_all();
       end();
       s.CANCELLED = 1;
       return 1;
@@ -197,14 +197,14 @@ int OptionsDialog::command(int id) {
   return 0;
 }
 
-bool OptionsDialog::valid() const { return find_report_type(lib_.state().RPTTYPE).accepts(lib_.state()); }
+bool OptionsDialog::valid() const { return find_report_type(ctx_.state().RPTTYPE).accepts(ctx_.state()); }
 
-DialogForm OptionsDialog::form() const { return find_report_type(lib_.state().RPTTYPE).form; }
+DialogForm OptionsDialog::form() const { return find_report_type(ctx_.state().RPTTYPE).form; }
 
 // Proposes the ending record of the period the typed date falls in: the
 // current period's count, or a closed period's from its own control file.
 void OptionsDialog::prior_period_check() {
-  RunState& s = lib_.state();
+  RunState& s = ctx_.state();
   const std::string r = s.RPTDATE;
   std::string note;
   int period = 0;
@@ -212,7 +212,7 @@ void OptionsDialog::prior_period_check() {
   if (fixed(r, 4) == mid(s.CURDATE, 0, 4) || r.size() < 6) {
     control_file = lower(kControlFileName);
   } else if (s.PERIODSPERYEAR == 13) {
-    period = PERIOD13(lib_, r);
+    period = PERIOD13(ctx_, r);
     s.PRIORPER = static_cast<int16_t>(period);
     note = std::string(kPriorPeriodNote) + " " + number_digits(period);
   } else {
@@ -231,7 +231,7 @@ void OptionsDialog::prior_period_check() {
 
   int16_t count = 0;
   if (!control_file.empty()) {
-    FileTable& files = lib_.files();
+    FileTable& files = ctx_.files();
     files.open_records(kControlFileNumber, client_path(s.CLIENTDIR, control_file), kControlRecordLength);
     count = ControlRecord(files.record(kControlFileNumber, 1)).TRANCOUNT();
     files.close(kControlFileNumber);
@@ -241,7 +241,7 @@ void OptionsDialog::prior_period_check() {
 
 void OptionsDialog::end() {
   open_ = false;
-  lib_.state().HDLG = 0;
+  ctx_.state().HDLG = 0;
 }
 
 bool OptionsDialog::set_text(int id, std::string_view typed) {

@@ -16,7 +16,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 // How many characters fit in an edit box that does not scroll: one average
 // character is four horizontal dialog units, so a 12-unit box takes 3 and a
@@ -31,7 +31,7 @@ class OptionsDialog final : public DialogModel {
   // Builds the dialog for the run state's RPTTYPE, shortened by DLGSHRINK,
   // with caption as its title. The dialog is open from here until OK, Enter
   // or Cancel ends it.
-  OptionsDialog(Library& lib, std::string caption);
+  OptionsDialog(RunContext& ctx, std::string caption);
   OptionsDialog(const OptionsDialog&) = delete;
   OptionsDialog& operator=(const OptionsDialog&) = delete;
 
@@ -79,7 +79,7 @@ class OptionsDialog final : public DialogModel {
   void prior_period_check();
   void end();
 
-  Library& lib_;
+  RunContext& ctx_;
   std::string caption_;
   int height_ = kFullHeight;
   std::vector<DialogControl> controls_;

@@ -5,7 +5,7 @@
 #include "data/period_files.h"
 #include "data/client_profile.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "entry/options_dialog.h"
 #include "reports/balances/gross_profit.h"
 #include "reports/balances/tax_summary.h"
@@ -38,7 +38,7 @@ constexpr ReportEntries kLibraryEntries{
 
 // What one request's dispatch works with.
 struct Request {
-  Library& lib;
+  RunContext& ctx;
   const ReportEntries& entries;
   std::string& clientId;
   int16_t& ledgerOption;
@@ -47,39 +47,39 @@ struct Request {
 // A report runs with the entry's own error handler disarmed: its failures
 // are its own to handle or to ignore.
 template <class Entry, class... Args>
-void call_report(Library& lib, Entry entry, Args&... args) {
+void call_report(RunContext& ctx, Entry entry, Args&... args) {
   if (!entry) return;
-  Failures::Disarmed own(lib.failures());
-  entry(lib, args...);
+  Failures::Disarmed own(ctx.failures());
+  entry(ctx, args...);
 }
 
 // The entry of the type with the run state's own values, so that a report
 // that changes its output mode or date changes OUTMODE or RPTDATE. True when
 // the request starts over (the account detail chain).
 bool call_entry(Request& r, const ReportType& type) {
-  RunState& s = r.lib.state();
+  RunState& s = r.ctx.state();
   if (!type.stmttype_on_call.empty()) s.STMTTYPE = std::string(type.stmttype_on_call);
   switch (type.shape) {
     case EntryShape::kMode:
-      if (type.mode_entry) call_report(r.lib, r.entries.*type.mode_entry, r.clientId, s.OUTMODE);
+      if (type.mode_entry) call_report(r.ctx, r.entries.*type.mode_entry, r.clientId, s.OUTMODE);
       break;
     case EntryShape::kModeOption:
       s.LEDGOPT = r.ledgerOption;
-      if (type.ledger_entry) call_report(r.lib, r.entries.*type.ledger_entry, r.clientId, s.OUTMODE, s.LEDGOPT);
+      if (type.ledger_entry) call_report(r.ctx, r.entries.*type.ledger_entry, r.clientId, s.OUTMODE, s.LEDGOPT);
       break;
     case EntryShape::kDate:
       // The account detail's account number is in RPTDATE; an empty one
       // ends the chain, any other is reported and the request starts over.
       if (type.repeats && s.RPTDATE.empty()) return false;
-      if (type.date_entry) call_report(r.lib, r.entries.*type.date_entry, r.clientId, s.RPTDATE);
+      if (type.date_entry) call_report(r.ctx, r.entries.*type.date_entry, r.clientId, s.RPTDATE);
       break;
   }
   return type.repeats;
 }
 
-void show_options_dialog(Library& lib, std::string_view title) {
-  OptionsDialog dialog(lib, std::string(title));
-  lib.platform().run_dialog(dialog);
+void show_options_dialog(RunContext& ctx, std::string_view title) {
+  OptionsDialog dialog(ctx, std::string(title));
+  ctx.platform().run_dialog(dialog);
   // A platform without a modal loop of its own may hand the dialog back
   // open; it is ended as a user pressing OK would end it.
   if (dialog.is_open()) confirm_or_cancel(dialog);
@@ -87,17 +87,17 @@ void show_options_dialog(Library& lib, std::string_view title) {
 
 // Stores the request, loads the client profile and sets the defaults of the
 // type's dialog.
-const ReportType& start_request(Library& lib, std::string& clientId, std::string& outMode,
+const ReportType& start_request(RunContext& ctx, std::string& clientId, std::string& outMode,
                                 const std::string& reportType) {
-  RunState& s = lib.state();
-  FileTable& files = lib.files();
+  RunState& s = ctx.state();
+  FileTable& files = ctx.files();
   s.CLIENTDIR = clientId;
   s.OUTMODE = outMode;
   s.RPTTYPE = reportType;
 
   // The current period's record count is the journal's default range end.
   files.open_records(kCountFileNumber, client_path(clientId, kControlFileName), kControlRecordLength);
-  LOADCLIENT(lib, clientId);
+  LOADCLIENT(ctx, clientId);
   s.RPTDATE = s.CURDATE;
   const int16_t count = ControlRecord(files.record(kCountFileNumber, 1)).TRANCOUNT();
   files.close(kCountFileNumber);
@@ -113,9 +113,9 @@ const ReportType& start_request(Library& lib, std::string& clientId, std::string
 
 // After the dialog: the caller learns of a cancel, or the report file is
 // made ready for the chosen output. False when the request was cancelled.
-bool prepare_output(Library& lib, std::string& clientId, std::string& outMode) {
-  RunState& s = lib.state();
-  FileTable& files = lib.files();
+bool prepare_output(RunContext& ctx, std::string& clientId, std::string& outMode) {
+  RunState& s = ctx.state();
+  FileTable& files = ctx.files();
   std::string decision = s.OUTMODE;
   s.PRTDEST = "P";
   outMode = decision;
@@ -145,25 +145,25 @@ bool prepare_output(Library& lib, std::string& clientId, std::string& outMode) {
 // starts over (the account detail chain).
 bool dispatch(Request& r, const ReportType& type) {
   try {
-    Failures::Armed handler(r.lib.failures());
+    Failures::Armed handler(r.ctx.failures());
     const bool again = call_entry(r, type);
-    r.lib.files().close_all();
+    r.ctx.files().close_all();
     return again;
   } catch (const HostError& e) {
-    r.lib.message("this is error " + number_text(e.number()));
-    r.lib.files().close_all();
+    r.ctx.message("this is error " + number_text(e.number()));
+    r.ctx.files().close_all();
     return false;
   }
 }
 
 // One request; true when it is to start over.
-bool request(Library& lib, const ReportEntries& entries, std::string& clientId, std::string& outMode,
+bool request(RunContext& ctx, const ReportEntries& entries, std::string& clientId, std::string& outMode,
              const std::string& reportType, int16_t& ledgerOption) {
-  const ReportType& type = start_request(lib, clientId, outMode, reportType);
+  const ReportType& type = start_request(ctx, clientId, outMode, reportType);
   outMode = "P";
-  show_options_dialog(lib, type.title);
-  if (!prepare_output(lib, clientId, outMode)) return false;
-  Request r{lib, entries, clientId, ledgerOption};
+  show_options_dialog(ctx, type.title);
+  if (!prepare_output(ctx, clientId, outMode)) return false;
+  Request r{ctx, entries, clientId, ledgerOption};
   return dispatch(r, type);
 }
 
@@ -183,19 +183,19 @@ bool has_report(const ReportEntries& entries, const ReportType& type) {
   return false;
 }
 
-void REPORTPROC(Library& lib, std::string& clientId, std::string& outMode, std::string& reportType,
+void REPORTPROC(RunContext& ctx, std::string& clientId, std::string& outMode, std::string& reportType,
                 int16_t& ledgerOption) {
-  REPORTPROC(lib, library_report_entries(), clientId, outMode, reportType, ledgerOption);
+  REPORTPROC(ctx, library_report_entries(), clientId, outMode, reportType, ledgerOption);
 }
 
-void REPORTPROC(Library& lib, const ReportEntries& entries, std::string& clientId, std::string& outMode,
+void REPORTPROC(RunContext& ctx, const ReportEntries& entries, std::string& clientId, std::string& outMode,
                 std::string& reportType, int16_t& ledgerOption) {
   // The account detail chain repeats the whole request, as many times as
   // the user enters accounts, without growing the stack: each round starts
   // with every file closed and the caller's outMode as the last round left
   // it.
   std::string type = reportType;
-  while (request(lib, entries, clientId, outMode, type, ledgerOption)) type = lib.state().RPTTYPE;
+  while (request(ctx, entries, clientId, outMode, type, ledgerOption)) type = ctx.state().RPTTYPE;
 }
 
 }  // namespace qlrpt

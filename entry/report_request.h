@@ -11,7 +11,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 // The library's own reports.
 const ReportEntries& library_report_entries();
@@ -22,11 +22,11 @@ bool has_report(const ReportEntries& entries, const ReportType& type);
 
 // outMode comes back as "X" when the user cancelled the dialog, otherwise as
 // the output mode handed to the report ("P" for an empty one).
-void REPORTPROC(Library& lib, std::string& clientId, std::string& outMode, std::string& reportType,
+void REPORTPROC(RunContext& ctx, std::string& clientId, std::string& outMode, std::string& reportType,
                 int16_t& ledgerOption);
 
 // The same request reaching the reports through entries.
-void REPORTPROC(Library& lib, const ReportEntries& entries, std::string& clientId, std::string& outMode,
+void REPORTPROC(RunContext& ctx, const ReportEntries& entries, std::string& clientId, std::string& outMode,
                 std::string& reportType, int16_t& ledgerOption);
 
 }  // namespace qlrpt

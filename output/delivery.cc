@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/report_type.h"
 
 namespace qlrpt {
 
-void show_in_viewer(Library& lib, std::string_view path) {
-  lib.platform().run_and_wait("notepad " + std::string(path));
+void show_in_viewer(RunContext& ctx, std::string_view path) {
+  ctx.platform().run_and_wait("notepad " + std::string(path));
 }
 
-void run_vga(Library& lib, std::string_view path) { lib.platform().run_and_wait("vga " + std::string(path)); }
+void run_vga(RunContext& ctx, std::string_view path) { ctx.platform().run_and_wait("vga " + std::string(path)); }
 
 namespace {
 
@@ -61,17 +61,17 @@ std::string print_job_title(std::string_view report_type, std::string_view clien
   return text;
 }
 
-void PRINTFILE(Library& lib, std::string_view path) {
-  const std::string choice = lib.platform().get_the_printer(path);
-  lib.files().close_all();
-  std::optional<PrintJob> job = print_job(path, choice, lib.state().RPTTYPE);
+void PRINTFILE(RunContext& ctx, std::string_view path) {
+  const std::string choice = ctx.platform().get_the_printer(path);
+  ctx.files().close_all();
+  std::optional<PrintJob> job = print_job(path, choice, ctx.state().RPTTYPE);
   if (!job) return;
   // A line end or other control byte in the path or the choice would make
   // the one-line command say more than one thing to the printing library.
   if (std::any_of(job->command.begin(), job->command.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
-    return lib.message(kControlCharacterRefusal);
-  job->title = print_job_title(lib.state().RPTTYPE, lib.state().CLIENTNAME);
-  lib.platform().dll_print(*job);
+    return ctx.message(kControlCharacterRefusal);
+  job->title = print_job_title(ctx.state().RPTTYPE, ctx.state().CLIENTNAME);
+  ctx.platform().dll_print(*job);
 }
 
 }  // namespace qlrpt

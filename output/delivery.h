@@ -12,12 +12,12 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 // Starts "notepad " + path and waits until the viewer is closed.
-void show_in_viewer(Library& lib, std::string_view path);
+void show_in_viewer(RunContext& ctx, std::string_view path);
 // Starts "vga " + path and waits until it ends.
-void run_vga(Library& lib, std::string_view path);
+void run_vga(RunContext& ctx, std::string_view path);
 
 // The DLLPrint job for a printer choice, or none when the choice is empty
 // (nothing to print): path, field 2 without one trailing ":", field 3, and
@@ -38,6 +38,6 @@ inline constexpr std::string_view kControlCharacterRefusal =
 // Hands the file to the printer libraries. Every file of the library is
 // closed whether or not anything is printed. A command that would hold a
 // control character is refused with a message instead.
-void PRINTFILE(Library& lib, std::string_view path);
+void PRINTFILE(RunContext& ctx, std::string_view path);
 
 }  // namespace qlrpt

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/library.h"
+#include "core/run_context.h"
 
 namespace qlrpt {
 

@@ -6,9 +6,9 @@
 
 namespace qlrpt {
 
-ReportFrame::ReportFrame(Library& lib, const std::string& clientId, std::string& outMode, int file_number)
-    : lib_(lib), client_(clientId), caller_mode_(outMode), mode_(OutputMode::parse(outMode)),
-      out_(lib.files(), file_number) {}
+ReportFrame::ReportFrame(RunContext& ctx, const std::string& clientId, std::string& outMode, int file_number)
+    : ctx_(ctx), client_(clientId), caller_mode_(outMode), mode_(OutputMode::parse(outMode)),
+      out_(ctx.files(), file_number) {}
 
 void ReportFrame::set_mode(std::string_view text) {
   caller_mode_ = std::string(text);
@@ -59,29 +59,29 @@ bool ReportFrame::close_files() {
   files().close_all();
   if (const std::optional<OutputFailure> f = files().take_output_failure(out_.file_number())) {
     failed_ = true;
-    lib_.message(std::string(kReportFailureMessage) + f->path + ": " + f->reason);
+    ctx_.message(std::string(kReportFailureMessage) + f->path + ": " + f->reason);
   }
   return !failed_;
 }
 
 bool ReportFrame::deliver(const DeliveryPlan& plan) {
   if (!close_files()) return false;
-  if (plan.mark == PrintedMark::kAlways) mark_printed(lib_, client_, plan.printed_position);
-  if (plan.pause_ms > 0) lib_.platform().sleep_ms(plan.pause_ms);
+  if (plan.mark == PrintedMark::kAlways) mark_printed(ctx_, client_, plan.printed_position);
+  if (plan.pause_ms > 0) ctx_.platform().sleep_ms(plan.pause_ms);
   Delivery delivery = Delivery::kNone;
   for (const DeliveryRow& row : plan.rows)
     if (row.mode == mode_.kind) delivery = row.delivery;
   const std::string file = path(plan.file);
   switch (delivery) {
     case Delivery::kViewer:
-      show_in_viewer(lib_, file);
+      show_in_viewer(ctx_, file);
       break;
     case Delivery::kPrinter:
-      PRINTFILE(lib_, file);
-      if (plan.mark == PrintedMark::kWhenPrinted) mark_printed(lib_, client_, plan.printed_position);
+      PRINTFILE(ctx_, file);
+      if (plan.mark == PrintedMark::kWhenPrinted) mark_printed(ctx_, client_, plan.printed_position);
       break;
     case Delivery::kVga:
-      run_vga(lib_, file);
+      run_vga(ctx_, file);
       break;
     case Delivery::kNone:
       break;

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/output_mode.h"
 #include "output/report_file.h"
 #include "output/report_writer.h"
@@ -69,14 +69,14 @@ struct DeliveryPlan {
 class ReportFrame {
  public:
   // The writer writes under file_number (15 but in the year-to-date detail).
-  ReportFrame(Library& lib, const std::string& clientId, std::string& outMode,
+  ReportFrame(RunContext& ctx, const std::string& clientId, std::string& outMode,
               int file_number = kReportFileNumber);
   ReportFrame(const ReportFrame&) = delete;
   ReportFrame& operator=(const ReportFrame&) = delete;
 
-  Library& lib() { return lib_; }
-  RunState& state() { return lib_.state(); }
-  FileTable& files() { return lib_.files(); }
+  RunContext& ctx() { return ctx_; }
+  RunState& state() { return ctx_.state(); }
+  FileTable& files() { return ctx_.files(); }
   const std::string& client() const { return client_; }
   const OutputMode& mode() const { return mode_; }
   // Changes the caller's output mode text too (the year-to-date detail's "C").
@@ -127,7 +127,7 @@ class ReportFrame {
   bool close_files();
 
  private:
-  Library& lib_;
+  RunContext& ctx_;
   const std::string& client_;
   std::string& caller_mode_;
   OutputMode mode_;

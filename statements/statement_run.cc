@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/client_file.h"
 #include "data/client_profile.h"
@@ -44,7 +44,7 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
 
 struct Run {
   ReportFrame frame;
-  Library& lib;
+  RunContext& ctx;
   RunState& st;
   FileTable& files;
   const std::string& client;
@@ -63,10 +63,10 @@ struct Run {
   // The file a "not found" failure names.
   std::string last_path;
 
-  Run(Library& l, const std::string& c, std::string& m)
-      : frame(l, c, m), lib(l), st(l.state()), files(l.files()), client(c), w(frame.out()) {}
+  Run(RunContext& l, const std::string& c, std::string& m)
+      : frame(l, c, m), ctx(l), st(l.state()), files(l.files()), client(c), w(frame.out()) {}
 
-  std::string home_path(std::string_view name) const { return home_file_path(lib.platform().home_directory(), name); }
+  std::string home_path(std::string_view name) const { return home_file_path(ctx.platform().home_directory(), name); }
   int column_of_headings() const { return settings.pitch12 ? 57 : 49; }
 };
 
@@ -105,7 +105,7 @@ void fiscal_period(Run& r) {
     if (p < 1) p += 12;
     st.FISCALPER = static_cast<int16_t>(p);
   } else if (r.periods == 13) {
-    PERIOD13(r.lib, st.CURDATE);
+    PERIOD13(r.ctx, st.CURDATE);
   }
   if (st.FISCALPER < 1 || st.FISCALPER > r.periods) st.FISCALPER = static_cast<int16_t>(st.FISCALPER + r.periods);
   if (st.FISCALPER < 1 || st.FISCALPER > 13) st.FISCALPER = 12;
@@ -263,7 +263,7 @@ void deliver(Run& r) {
 void statement(Run& r) {
   read_client(r);
   if (r.periods > 13) {
-    r.lib.message("Warning: Number of yearly periods incorrect");
+    r.ctx.message("Warning: Number of yearly periods incorrect");
     r.files.close_all();
     return;
   }
@@ -272,7 +272,7 @@ void statement(Run& r) {
   if (r.st.RPTDATE.empty()) r.st.RPTDATE = r.st.CURDATE;
   const long long count = open_layout(r);
   if (count <= 0) {
-    r.lib.message("No CIP Records to print");
+    r.ctx.message("No CIP Records to print");
     r.files.close_all();
     return;
   }
@@ -314,24 +314,24 @@ void failed(Run& r, int number) {
       text = "Error " + number_text(number);
       break;
   }
-  r.lib.platform().message_box(text + " -- Hit <RETURN> to exit ", "Error " + number_text(number));
+  r.ctx.platform().message_box(text + " -- Hit <RETURN> to exit ", "Error " + number_text(number));
   r.files.close_all();
 }
 
 }  // namespace
 
-void PRTCIPX(Library& lib, std::string& clientId, std::string& outMode) {
+void PRTCIPX(RunContext& ctx, std::string& clientId, std::string& outMode) {
   if (clientId.empty() || upper(clientId) == "A") {
-    lib.files().close_all();
+    ctx.files().close_all();
     return;
   }
-  RunState& st = lib.state();
+  RunState& st = ctx.state();
   if (st.LEDGOPT == 0) st.LEDGOPT = 1;
   st.STMTOUTMODE = outMode;
-  Run r(lib, clientId, outMode);
+  Run r(ctx, clientId, outMode);
   r.screen = r.frame.mode().is_screen();
   try {
-    const Failures::Armed handler(lib.failures());
+    const Failures::Armed handler(ctx.failures());
     statement(r);
   } catch (const HostError& e) {
     failed(r, e.number());

@@ -8,7 +8,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 // clientId is the client directory; outMode "S" writes the report file the
 // caller opened in screen form and shows it in the viewer, "P" prints it,
@@ -18,6 +18,6 @@ class Library;
 // changed; the messages are the ones the host knows ("No CIP Records to
 // print", "Warning: Number of yearly periods incorrect", and the numbered
 // failures with " -- Hit <RETURN> to exit ").
-void PRTCIPX(Library& lib, std::string& clientId, std::string& outMode);
+void PRTCIPX(RunContext& ctx, std::string& clientId, std::string& outMode);
 
 }  // namespace qlrpt

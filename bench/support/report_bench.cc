@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/support/large_client.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "platform/fake_platform.h"
 #include "output/report_file.h"
 
@@ -23,11 +23,11 @@ const LargeClient& client_for(const ReportBench& spec, int n) {
 void run_once(const ReportBench& spec, const LargeClient& c) {
   FakePlatform platform;
   if (spec.platform) spec.platform(platform, c.dir);
-  Library lib(platform);
+  RunContext ctx(platform);
   std::string dir = c.dir;
-  lib.files().open_output(kReportFileNumber, report_path(dir));
-  spec.run(lib, dir);
-  lib.files().close_all();
+  ctx.files().open_output(kReportFileNumber, report_path(dir));
+  spec.run(ctx, dir);
+  ctx.files().close_all();
 }
 
 void in_process(benchmark::State& st, const ReportBench& spec) {

@@ -19,7 +19,7 @@
 #include "bench/support/large_client.h"
 
 namespace qlrpt {
-class Library;
+class RunContext;
 class FakePlatform;
 }
 
@@ -32,7 +32,7 @@ struct ReportBench {
   std::function<int(int n)> transactions;
   ClientExtras extras{};  // profit centres, tax codes
   // Prepares the run state and calls the report (the report file is open).
-  std::function<void(Library& lib, std::string& dir)> run;
+  std::function<void(RunContext& ctx, std::string& dir)> run;
   // Arguments of `ledgerly` for the same run.
   std::function<std::vector<std::string>(const std::string& dir)> process_args;
   // The report's output file in the client directory.

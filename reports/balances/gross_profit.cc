@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/chart_file.h"
 #include "data/client_file.h"
@@ -127,7 +127,7 @@ class AboveFirstIncome {
 
 struct Run {
   ReportFrame frame;
-  Library& lib;
+  RunContext& ctx;
   RunState& st;
   FileTable& files;
   ReportWriter& w;
@@ -144,8 +144,8 @@ struct Run {
   AmountMask money = AmountMask::parse("##,###,###.##");
   AmountMask percent = AmountMask::parse("####.##");
 
-  Run(Library& l, std::string& c, std::string& m)
-      : frame(l, c, m), lib(l), st(l.state()), files(l.files()), w(frame.out()) {}
+  Run(RunContext& l, std::string& c, std::string& m)
+      : frame(l, c, m), ctx(l), st(l.state()), files(l.files()), w(frame.out()) {}
 
   bool screen() const { return frame.mode().is_screen(); }
 };
@@ -431,7 +431,7 @@ void deliver(Run& r) {
   r.frame.deliver({.rows = centres ? std::span<const DeliveryRow>(kViewerOrPrinterOnly) : std::span<const DeliveryRow>(),
                    .mark = r.st.CANCELLED == 0 ? PrintedMark::kAlways : PrintedMark::kNever,
                    .printed_position = kPrintedGrossProfit});
-  if (!centres && (r.screen() || r.frame.mode().is(OutputKind::kPrinter))) r.lib.message("No records to print");
+  if (!centres && (r.screen() || r.frame.mode().is(OutputKind::kPrinter))) r.ctx.message("No records to print");
 }
 
 std::string error_message(int number) {
@@ -441,16 +441,16 @@ std::string error_message(int number) {
 
 }  // namespace
 
-void GPAX(Library& lib, std::string& clientId, std::string& outMode) {
-  Run r(lib, clientId, outMode);
+void GPAX(RunContext& ctx, std::string& clientId, std::string& outMode) {
+  Run r(ctx, clientId, outMode);
   try {
-    Failures::Armed handler(lib.failures());
+    Failures::Armed handler(ctx.failures());
     set_up(r);
     if (r.st.CANCELLED == 0 && r.centres > 0) report(r);
     deliver(r);
   } catch (const HostError& e) {
-    lib.files().close_all();
-    lib.message(error_message(e.number()));
+    ctx.files().close_all();
+    ctx.message(error_message(e.number()));
   }
 }
 

@@ -8,7 +8,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 // Writes to file 15, which the caller opened (REPORTPROC does), and marks
 // the period control record unless CANCELLED is set. "P" prints the report
@@ -17,6 +17,6 @@ class Library;
 // file that is not open, say) closes every file and shows "ERROR " and its
 // number, or "PRINTER ERROR -- CHECK LPT " for a printer fault; nothing is
 // then marked or delivered.
-void GPAX(Library& lib, std::string& clientId, std::string& outMode);
+void GPAX(RunContext& ctx, std::string& clientId, std::string& outMode);
 
 }  // namespace qlrpt

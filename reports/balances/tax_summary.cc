@@ -10,7 +10,7 @@
 
 #include "core/account_number.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/chart_file.h"
 #include "data/client_file.h"
@@ -64,7 +64,7 @@ struct TaxKey {
 struct Run {
   std::string destination;  // PRTDEST: "S" the viewer, "P" the printer
   ReportFrame frame;
-  Library& lib;
+  RunContext& ctx;
   RunState& st;
   FileTable& files;
   ReportWriter& w;
@@ -80,8 +80,8 @@ struct Run {
   std::string form;  // and its form
   AmountMask mask = AmountMask::parse("###,###,###.##");
 
-  Run(Library& l, const std::string& c, const std::string& date)
-      : destination(l.state().PRTDEST), frame(l, c, destination), lib(l), st(l.state()), files(l.files()),
+  Run(RunContext& l, const std::string& c, const std::string& date)
+      : destination(l.state().PRTDEST), frame(l, c, destination), ctx(l), st(l.state()), files(l.files()),
         w(frame.out()), report_date(date) {}
 
   bool screen() const { return destination == "S"; }
@@ -121,7 +121,7 @@ void fiscal_period(Run& r) {
     if (period < 1) period += 12;
     st.FISCALPER = static_cast<int16_t>(period);
   } else if (r.periods == 13) {
-    if (PERIOD13(r.lib, st.CURDATE) < 1) st.FISCALPER = static_cast<int16_t>(st.FISCALPER + 13);
+    if (PERIOD13(r.ctx, st.CURDATE) < 1) st.FISCALPER = static_cast<int16_t>(st.FISCALPER + 13);
   }
 }
 
@@ -331,23 +331,23 @@ std::string error_text(const Run& r, int number) {
 
 void fail(Run& r, int number) {
   r.files.close_all();
-  r.lib.platform().beep();
-  r.lib.platform().message_box(error_text(r, number) + " -- Click OK to exit ",
+  r.ctx.platform().beep();
+  r.ctx.platform().message_box(error_text(r, number) + " -- Click OK to exit ",
                                "Error " + number_text(number) + " encountered.");
 }
 
 }  // namespace
 
-void QLTAX1(Library& lib, std::string& clientId, std::string& reportDate) {
+void QLTAX1(RunContext& ctx, std::string& clientId, std::string& reportDate) {
   if (clientId.empty()) return;
-  Run r(lib, clientId, reportDate);
+  Run r(ctx, clientId, reportDate);
   try {
-    Failures::Armed handler(lib.failures());
+    Failures::Armed handler(ctx.failures());
     set_up(r);
     select_accounts(r);
     if (r.keys.empty()) {
-      lib.platform().message_box(kNoTaxCodes, "No Records TO PRINT");
-      lib.files().close_all();
+      ctx.platform().message_box(kNoTaxCodes, "No Records TO PRINT");
+      ctx.files().close_all();
       return;
     }
     account_lines(r);

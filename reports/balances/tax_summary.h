@@ -9,7 +9,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 inline constexpr std::string_view kTaxSummaryFileName = "ITAXSUM.DSK";
 
@@ -19,6 +19,6 @@ inline constexpr std::string_view kTaxSummaryFileName = "ITAXSUM.DSK";
 // tax codes gets a message and no report; a failing step beeps, closes
 // every file and shows "Error " with its number (and a word on what
 // failed), with nothing delivered.
-void QLTAX1(Library& lib, std::string& clientId, std::string& reportDate);
+void QLTAX1(RunContext& ctx, std::string& clientId, std::string& reportDate);
 
 }  // namespace qlrpt

@@ -11,7 +11,7 @@
 #include "data/period_files.h"
 #include "data/client_profile.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
 #include "output/exact_total.h"
@@ -53,7 +53,7 @@ struct Side {
 
 struct Run {
   ReportFrame frame;
-  Library& lib;
+  RunContext& ctx;
   RunState& st;
   const std::string& client;
   ReportWriter& w;
@@ -68,8 +68,8 @@ struct Run {
   AmountMask total_mask = AmountMask::parse("###,###,###.##");
   ChartRecord chart{};  // the account's record, read into one buffer for all
 
-  Run(Library& l, const std::string& c, std::string& m)
-      : frame(l, c, m), lib(l), st(l.state()), client(c), w(frame.out()) {}
+  Run(RunContext& l, const std::string& c, std::string& m)
+      : frame(l, c, m), ctx(l), st(l.state()), client(c), w(frame.out()) {}
 
   bool screen() const { return frame.mode().is_screen(); }
 };
@@ -77,10 +77,10 @@ struct Run {
 void page_header(Run& r);
 
 void set_up(Run& r) {
-  LOADCLIENT(r.lib, r.client);
+  LOADCLIENT(r.ctx, r.client);
   r.blank_lines = text_value16(r.st.BLANKLINES);
-  r.lib.files().open_records(kChartFile, client_path(r.client, kChartFileName), kChartRecordLength);
-  r.lib.files().open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
+  r.ctx.files().open_records(kChartFile, client_path(r.client, kChartFileName), kChartRecordLength);
+  r.ctx.files().open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
   if (!r.screen()) {
     use_printer_rules(r.st);
     r.condensed_on.clear();
@@ -191,7 +191,7 @@ void posting_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
 }
 
 void account_line(Run& r, RecordNumber entry_number) {
-  FileTable& files = r.lib.files();
+  FileTable& files = r.ctx.files();
   const ChartIndexEntry entry(files.record(kIndexFile, entry_number));
   if (entry.COAREC() <= 0) return;
   r.chart.assign(files.record(kChartFile, entry.COAREC()));
@@ -206,7 +206,7 @@ void account_line(Run& r, RecordNumber entry_number) {
 }
 
 void account_lines(Run& r) {
-  const RecordNumber count = std::min(r.lib.files().record_count(kIndexFile), kMaxChartIndexEntries);
+  const RecordNumber count = std::min(r.ctx.files().record_count(kIndexFile), kMaxChartIndexEntries);
   for (RecordNumber n = 1; n <= count; ++n) {
     account_line(r, n);
     break_page_past_end(r);
@@ -272,8 +272,8 @@ void deliver(Run& r) {
 
 }  // namespace
 
-void TRIALBALANCE(Library& lib, std::string& clientId, std::string& outMode) {
-  Run r(lib, clientId, outMode);
+void TRIALBALANCE(RunContext& ctx, std::string& clientId, std::string& outMode) {
+  Run r(ctx, clientId, outMode);
   set_up(r);
   r.frame.new_page();
   account_lines(r);

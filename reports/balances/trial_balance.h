@@ -9,12 +9,12 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 // Writes the report to file 15 (opened by the caller in the modes that write
 // one) and delivers it by outMode: "S" the text viewer, "P" the printer and
 // the printed flag of the period control record, "V" the "vga " program;
 // any other mode just closes the files.
-void TRIALBALANCE(Library& lib, std::string& clientId, std::string& outMode);
+void TRIALBALANCE(RunContext& ctx, std::string& clientId, std::string& outMode);
 
 }  // namespace qlrpt

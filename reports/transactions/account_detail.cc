@@ -11,7 +11,7 @@
 
 #include "core/account_number.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/chart_file.h"
 #include "data/client_profile.h"
@@ -49,7 +49,7 @@ constexpr int kCreditColumn = 69;
 struct Run {
   std::string mode = "P";
   ReportFrame frame;
-  Library& lib;
+  RunContext& ctx;
   RunState& st;
   ReportWriter& w;
   std::string& account;
@@ -63,8 +63,8 @@ struct Run {
   // balance of zero is then exactly zero and stands in the debit column.
   ExactTotal ending{};
 
-  Run(Library& l, const std::string& c, std::string& a)
-      : frame(l, c, mode), lib(l), st(l.state()), w(frame.out()), account(a) {}
+  Run(RunContext& l, const std::string& c, std::string& a)
+      : frame(l, c, mode), ctx(l), st(l.state()), w(frame.out()), account(a) {}
 };
 
 // ---------------------------------------------------------------- set-up
@@ -75,7 +75,7 @@ int two_digit_part(std::string_view text, std::size_t pos) { return text_value16
 // and its own fiscal period.
 void read_client(Run& r) {
   RunState& st = r.st;
-  const ClientFields client = read_client_fields(r.lib, r.frame.client());
+  const ClientFields client = read_client_fields(r.ctx, r.frame.client());
   if (st.CURDATE.empty()) st.CURDATE = "013199";
   if (st.FIRSTINC.empty()) st.FIRSTINC = fixed("400", kAccountWidth);
   if (st.FYEND.empty()) st.FYEND = "1231" + std::string(mid(st.CURDATE, st.CURDATE.size() >= 2 ? st.CURDATE.size() - 2 : 0));
@@ -94,10 +94,10 @@ void read_client(Run& r) {
 }
 
 void open_data_files(Run& r) {
-  FileTable& files = r.lib.files();
+  FileTable& files = r.ctx.files();
   files.close_all();
   files.open_records(kTransactionFile, r.frame.path(kTransactionFileName), kTransactionRecordLength);
-  const ControlRecord control = read_control(r.lib, kControlFile, r.frame.path(kControlFileName));
+  const ControlRecord control = read_control(r.ctx, kControlFile, r.frame.path(kControlFileName));
   r.transactions = std::max<long long>(control.TRANCOUNT(), 0);
   files.open_records(kChartFile, r.frame.path(kChartFileName), kChartRecordLength);
   files.open_records(kIndexFile, r.frame.path(kChartIndexFileName), kChartIndexRecordLength);
@@ -109,7 +109,7 @@ void open_data_files(Run& r) {
 bool find_account(Run& r) {
   const long long entries = std::min(r.entries, kMaxChartIndexEntries);
   for (long long n = 1; n <= entries; ++n) {
-    const ChartIndexEntry e(r.lib.files().record(kIndexFile, n));
+    const ChartIndexEntry e(r.ctx.files().record(kIndexFile, n));
     if (e.ACCTNO() == r.account && e.COAREC() > 0) {
       r.entry = e;
       return true;
@@ -126,7 +126,7 @@ void page_heading(Run& r) {
   // toward its TABs like any text.
   w.control(codes::kTenPitch).control(codes::left_margin(1));
   const std::string number = number_text(r.frame.page());
-  w.text(" ").text(system_date_text(r.lib.platform().today()));
+  w.text(" ").text(system_date_text(r.ctx.platform().today()));
   w.centred(rtrim(r.st.CLIENTNAME), kPageWidth);
   w.tab(75 - static_cast<int>(number.size())).text("Page ").text(number).end_line();
   w.centred("Detail of Account: " + rtrim(r.account), kPageWidth).end_line();
@@ -150,13 +150,13 @@ void amount_by_side(Run& r, double amount) {
 // ---------------------------------------------------------------- lines
 
 void select_transactions(Run& r) {
-  FileTable& files = r.lib.files();
+  FileTable& files = r.ctx.files();
   for (long long n = 1; n <= r.transactions; ++n)
     if (files.record(kTransactionFile, n).substr(40, kAccountWidth) == r.account) r.selected.push_back(n);
 }
 
 void account_block(Run& r) {
-  const ChartRecord chart(r.lib.files().record(kChartFile, r.entry.COAREC()));
+  const ChartRecord chart(r.ctx.files().record(kChartFile, r.entry.COAREC()));
   const std::string description = chart.ACCTDESC();
   // In the first fiscal period an income statement account still carries
   // last year's balance forward.
@@ -176,7 +176,7 @@ void account_block(Run& r) {
   amount_by_side(r, beginning);
   w.end_line();
   count_line(r);
-  if (r.entry.COAREC() > r.entries) r.lib.message("error");
+  if (r.entry.COAREC() > r.entries) r.ctx.message("error");
 }
 
 // The explanation up to its last carriage return or line feed.
@@ -191,7 +191,7 @@ std::string_view explanation(const TransactionRecord& t) {
 }
 
 void transaction_line(Run& r, long long n) {
-  r.transaction.assign(r.lib.files().record(kTransactionFile, n));
+  r.transaction.assign(r.ctx.files().record(kTransactionFile, n));
   const TransactionRecord& t = r.transaction;
   const double amount = sound_amount(t.AMOUNT());
   ReportWriter& w = r.w;
@@ -220,21 +220,21 @@ void ending_block(Run& r) {
 // The run ends with every file closed and the account box emptied for the
 // next dialog of the chain.
 void end_run(Run& r) {
-  r.lib.files().close_all();
+  r.ctx.files().close_all();
   r.account.clear();
 }
 
 }  // namespace
 
-void QLDET(Library& lib, std::string& clientId, std::string& account) {
-  if (clientId.empty()) return lib.files().close_all();
-  Run r(lib, clientId, account);
+void QLDET(RunContext& ctx, std::string& clientId, std::string& account) {
+  if (clientId.empty()) return ctx.files().close_all();
+  Run r(ctx, clientId, account);
   read_client(r);
   open_data_files(r);
   if (account.empty()) return end_run(r);
   account = fixed(upper(mid(account, 0, kAccountWidth)), kAccountWidth);
   if (!find_account(r)) {
-    lib.message("Invalid Account");
+    ctx.message("Invalid Account");
     return end_run(r);
   }
   r.st.PRTDEST = "P";
@@ -245,7 +245,7 @@ void QLDET(Library& lib, std::string& clientId, std::string& account) {
   select_transactions(r);
   if (r.selected.empty()) {
     // A page holding only its heading is not worth paper.
-    lib.message("NO TRANSACTIONS FOUND FOR " + account);
+    ctx.message("NO TRANSACTIONS FOUND FOR " + account);
     return end_run(r);
   }
   account_block(r);

@@ -8,7 +8,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 // Writes clientId\report.txt (closing any report file the caller opened) and
 // hands it to the printer. account is the account number as typed: it is
@@ -18,6 +18,6 @@ class Library;
 // no report; one without transactions in the period shows "NO TRANSACTIONS
 // FOUND FOR " and the account, and leaves report.txt with its first page
 // heading, unprinted.
-void QLDET(Library& lib, std::string& clientId, std::string& account);
+void QLDET(RunContext& ctx, std::string& clientId, std::string& account);
 
 }  // namespace qlrpt

@@ -11,7 +11,7 @@
 #include "data/period_files.h"
 #include "data/client_profile.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "output/dates.h"
 #include "output/exact_total.h"
 #include "output/report_frame.h"
@@ -179,8 +179,8 @@ class RecordOrder {
 // One journal listing from set-up to the control write-back.
 class JournalListing {
  public:
-  JournalListing(Library& lib, const std::string& client, std::string& mode)
-      : lib_(lib), st_(lib.state()), client_(client), frame_(lib, client, mode) {}
+  JournalListing(RunContext& ctx, const std::string& client, std::string& mode)
+      : ctx_(ctx), st_(ctx.state()), client_(client), frame_(ctx, client, mode) {}
 
   void run();
 
@@ -196,7 +196,7 @@ class JournalListing {
   void write_back();
   bool sort_is(std::string_view code) const { return st_.JRNLSORT == code; }
 
-  Library& lib_;
+  RunContext& ctx_;
   RunState& st_;
   const std::string& client_;
   ReportFrame frame_;
@@ -222,8 +222,8 @@ void JournalListing::run() {
   if (totals_.from < 1) totals_.from = 1;
   totals_.to = record_number_value(st_.RECTO);
   if (totals_.to == 0) totals_.to = period_count_;
-  const RecordOrder order(lib_.files(), totals_.from, totals_.to, st_.JRNLSORT);
-  if (trim(st_.RPTDATE).empty()) st_.RPTDATE = mm_dd_yy(lib_.platform().today());
+  const RecordOrder order(ctx_.files(), totals_.from, totals_.to, st_.JRNLSORT);
+  if (trim(st_.RPTDATE).empty()) st_.RPTDATE = mm_dd_yy(ctx_.platform().today());
   buckets_.emplace(st_.CURDATE, st_.PERIODSPERYEAR);
 
   JournalPages pages(frame_, closed_period_);
@@ -234,11 +234,11 @@ void JournalListing::run() {
 }
 
 void JournalListing::set_up() {
-  LOADCLIENT(lib_, client_);
-  FileTable& files = lib_.files();
+  LOADCLIENT(ctx_, client_);
+  FileTable& files = ctx_.files();
   const OutputMode& mode = frame_.mode();
   if (mode.is(OutputKind::kCollection) || mode.is(OutputKind::kOwnPrintFile)) {
-    const ControlRecord current = read_control(lib_, kControlFile, client_path(client_, kControlFileName));
+    const ControlRecord current = read_control(ctx_, kControlFile, client_path(client_, kControlFileName));
     st_.RPTDATE = st_.CURDATE;
     st_.RECFROM = "1";
     st_.RECTO = number_digits(record_count_of(current));
@@ -246,9 +246,9 @@ void JournalListing::set_up() {
     frame_.open_mode_file();
   }
   st_.PRTDEST = mode.text;
-  titles_ = JournalTitles::load(lib_, client_, kDescriptionsFile);
+  titles_ = JournalTitles::load(ctx_, client_, kDescriptionsFile);
   files.open_records(kTransactionFile, client_path(client_, kTransactionFileName), kTransactionRecordLength);
-  period_count_ = record_count_of(read_control(lib_, kControlFile, client_path(client_, kControlFileName)));
+  period_count_ = record_count_of(read_control(ctx_, kControlFile, client_path(client_, kControlFileName)));
 }
 
 // A report date in an earlier month than CURDATE lists that closed period's
@@ -258,7 +258,7 @@ bool JournalListing::select_period() {
   const MonthYear current = month_year(st_.CURDATE);
   // A report date without a month (blank or damaged) stands for today.
   const bool has_month = report.month >= 1 && report.month <= 12;
-  const bool today = six_digits(st_.RPTDATE) == mmddyy(lib_.platform().today());
+  const bool today = six_digits(st_.RPTDATE) == mmddyy(ctx_.platform().today());
   const bool earlier = (current.month > report.month && current.year >= report.year) ||
                        (current.month < report.month && current.year > report.year);
   if (!has_month || today || !earlier) return true;
@@ -270,23 +270,23 @@ bool JournalListing::select_period() {
   st_.FISCALPER = static_cast<int16_t>(fiscal);
   const int period = periods == 13 && st_.PRIORPER != 0 ? st_.PRIORPER : st_.FISCALPER;
 
-  FileTable& files = lib_.files();
+  FileTable& files = ctx_.files();
   const std::string transactions = client_path(client_, closed_transaction_file_name(period));
   if (!is_nonempty_file(files, transactions)) {
-    lib_.message(kNoClosedPeriod);
+    ctx_.message(kNoClosedPeriod);
     files.close_all();
     return false;
   }
   files.close(kTransactionFile);
   files.open_records(kTransactionFile, transactions, kTransactionRecordLength);
-  period_count_ = record_count_of(read_control(lib_, kControlFile, client_path(client_, closed_control_file_name(period))));
+  period_count_ = record_count_of(read_control(ctx_, kControlFile, client_path(client_, closed_control_file_name(period))));
   closed_period_ = true;
   return true;
 }
 
 void JournalListing::list_record(JournalPages& pages, int i, int r) {
   ReportWriter& out = pages.out();
-  record_.assign(lib_.files().record(kTransactionFile, r));
+  record_.assign(ctx_.files().record(kTransactionFile, r));
   const TransactionRecord& t = record_;
   const std::string_view jcode = t.JCODE_view();
   const std::string_view ref = t.REF_view();
@@ -381,10 +381,10 @@ void JournalListing::end_listing(JournalPages& pages) {
 // False when the report file was not written whole: nothing was delivered,
 // and the listing stores no total.
 bool JournalListing::finish(bool warning) {
-  FileTable& files = lib_.files();
+  FileTable& files = ctx_.files();
   if (st_.PRTDEST != "S") files.write(kReportFileNumber, codes::kFormFeed);
   if (!frame_.close_files()) return false;
-  if (warning) show_prior_period_warning(lib_);
+  if (warning) show_prior_period_warning(ctx_);
   return frame_.deliver({.pause_ms = kDeliveryPauseMs});
 }
 
@@ -394,21 +394,21 @@ bool JournalListing::finish(bool warning) {
 // only reads the record.
 void JournalListing::write_back() {
   if (closed_period_) {
-    read_control(lib_, kControlFile, client_path(client_, kControlFileName));
+    read_control(ctx_, kControlFile, client_path(client_, kControlFileName));
   } else {
-    rewrite_control(lib_, client_, [&](ControlRecord& r) {
+    rewrite_control(ctx_, client_, [&](ControlRecord& r) {
       if (totals_.from != 1 || totals_.to != r.TRANCOUNT()) return;
       r.set_JRNLTOTAL(totals_.grand.value());
       r.set_printed(kPrintedJournal);
     });
   }
-  lib_.files().close_all();
+  ctx_.files().close_all();
 }
 
 }  // namespace
 
-void PRNTJRNL(Library& lib, std::string& clientId, std::string& outMode) {
-  JournalListing(lib, clientId, outMode).run();
+void PRNTJRNL(RunContext& ctx, std::string& clientId, std::string& outMode) {
+  JournalListing(ctx, clientId, outMode).run();
 }
 
 }  // namespace qlrpt

@@ -10,12 +10,12 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 // outMode: "S" screen (viewer), "P" printer, "PX" appended to "\QLFS.DSK",
 // "FJP" a new "\report.txt" sent to the printer; any other mode writes the
 // open report file and delivers nothing. "S", "P" and the others write to
 // the report file the caller opened as file 15.
-void PRNTJRNL(Library& lib, std::string& clientId, std::string& outMode);
+void PRNTJRNL(RunContext& ctx, std::string& clientId, std::string& outMode);
 
 }  // namespace qlrpt

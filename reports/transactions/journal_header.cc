@@ -1,7 +1,7 @@
 #include "reports/transactions/journal_header.h"
 
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "output/dates.h"
 #include "output/report_file.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "output/printer_codes.h"
 #include "core/rounding.h"
 #include "reports/transactions/journal_header.h"
@@ -202,6 +202,6 @@ bool write_posting_summary(JournalPages& pages, const JournalMasks& masks, const
   return unbalanced;
 }
 
-void show_prior_period_warning(Library& lib) { lib.platform().message_box(kWarning, kWarningTitle); }
+void show_prior_period_warning(RunContext& ctx) { ctx.platform().message_box(kWarning, kWarningTitle); }
 
 }  // namespace qlrpt

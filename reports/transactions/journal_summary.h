@@ -12,7 +12,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 class JournalPages;
 struct JournalMasks;
 
@@ -67,6 +67,6 @@ class PriorPeriodBuckets {
                                          const PriorPeriodBuckets& buckets);
 
 // The message box of unbalanced prior-period adjustments.
-void show_prior_period_warning(Library& lib);
+void show_prior_period_warning(RunContext& ctx);
 
 }  // namespace qlrpt

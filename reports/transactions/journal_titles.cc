@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 
 namespace qlrpt {
 
@@ -33,8 +33,8 @@ JournalTitles JournalTitles::from_records(std::span<const JournalDescriptionReco
   return t;
 }
 
-JournalTitles JournalTitles::load(Library& lib, std::string_view client_id, int file_number) {
-  FileTable& files = lib.files();
+JournalTitles JournalTitles::load(RunContext& ctx, std::string_view client_id, int file_number) {
+  FileTable& files = ctx.files();
   files.open_records(file_number, client_path(client_id, kJournalDescriptionsFileName),
                      kJournalDescriptionRecordLength);
   const long long count = std::min<long long>(files.record_count(file_number), kEntries);

@@ -13,7 +13,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 struct JournalTitle {
   std::string text;
@@ -27,7 +27,7 @@ class JournalTitles {
   // Reads "\QLJDESC" of the client as file_number and closes it. Records
   // after the sixteenth can never be matched and are not read; a missing or
   // empty file gives the "JOURNAL " fallback.
-  static JournalTitles load(Library& lib, std::string_view client_id, int file_number);
+  static JournalTitles load(RunContext& ctx, std::string_view client_id, int file_number);
 
   // The table as loading leaves it from these records, in file order; no
   // records means the fallback.

@@ -15,7 +15,7 @@
 #include "data/period_files.h"
 #include "data/client_profile.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
 #include "output/exact_total.h"
@@ -88,7 +88,7 @@ RecordNumber key_record(Key k) { return static_cast<RecordNumber>(k & 0xFFFF); }
 
 struct Run {
   ReportFrame frame;
-  Library& lib;
+  RunContext& ctx;
   RunState& st;
   const std::string& client;
   ReportWriter& w;
@@ -118,8 +118,8 @@ struct Run {
 
   std::optional<YtdDetailWriter> ytd{};
 
-  Run(Library& l, const std::string& c, std::string& m)
-      : frame(l, c, m), lib(l), st(l.state()), client(c), w(frame.out()) {}
+  Run(RunContext& l, const std::string& c, std::string& m)
+      : frame(l, c, m), ctx(l), st(l.state()), client(c), w(frame.out()) {}
 };
 
 void page_heading(Run& r);
@@ -133,9 +133,9 @@ void open_report_file(Run& r) {
 }
 
 RecordNumber open_data_files(Run& r) {
-  FileTable& files = r.lib.files();
+  FileTable& files = r.ctx.files();
   files.open_records(kTransactionFile, client_path(r.client, kTransactionFileName), kTransactionRecordLength);
-  const ControlRecord control = read_control(r.lib, kControlFile, client_path(r.client, kControlFileName));
+  const ControlRecord control = read_control(r.ctx, kControlFile, client_path(r.client, kControlFileName));
   files.open_records(kChartFile, client_path(r.client, kChartFileName), kChartRecordLength);
   files.open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
   return std::max<RecordNumber>(control.TRANCOUNT(), 0);
@@ -143,7 +143,7 @@ RecordNumber open_data_files(Run& r) {
 
 // The file of the current fiscal period as LOADCLIENT computed it; with the
 // option off the writer leaves the file alone.
-void start_ytd_detail(Run& r) { r.ytd.emplace(r.lib, r.client, r.st.YTDOPT, r.st.FISCALPER); }
+void start_ytd_detail(Run& r) { r.ytd.emplace(r.ctx, r.client, r.st.YTDOPT, r.st.FISCALPER); }
 
 // ---------------------------------------------------------------- page heading
 
@@ -164,7 +164,7 @@ void page_heading(Run& r) {
     use_printer_rules(st);
   }
   if (st.RPTDATE.empty()) st.RPTDATE = st.CURDATE;
-  if (st.RPTDATE.empty()) st.RPTDATE = system_date_text(r.lib.platform().today());
+  if (st.RPTDATE.empty()) st.RPTDATE = system_date_text(r.ctx.platform().today());
   w.text(short_date(st.RPTDATE)).end_line();
 
   CLEANTEXT(st.CLIENTNAME);
@@ -205,7 +205,7 @@ void count_line(Run& r) {
 // One key per non-memo transaction; a record whose account starts with "*" is
 // a memo entry and only arms the closing note.
 void gather_transactions(Run& r, RecordNumber count) {
-  FileTable& files = r.lib.files();
+  FileTable& files = r.ctx.files();
   constexpr std::size_t kLength = kTransactionRecordLength;
   constexpr std::size_t kAccountAt = 40;
   // Record n at (n - 1) x 54; a short record is completed with zero bytes.
@@ -235,7 +235,7 @@ void gather_transactions(Run& r, RecordNumber count) {
 // Index entry n as an account to list, or false when the entry is skipped:
 // no chart record (COAREC zero or negative), not a posting account, deleted.
 bool fetch_account(Run& r, RecordNumber n) {
-  FileTable& files = r.lib.files();
+  FileTable& files = r.ctx.files();
   const ChartIndexEntry entry(files.record(kIndexFile, n));
   if (entry.COAREC() <= 0) return false;
   r.chart.assign(files.record(kChartFile, entry.COAREC()));
@@ -430,7 +430,7 @@ void list_account(Run& r) {
 }
 
 void list_accounts(Run& r) {
-  const RecordNumber entries = std::min(r.lib.files().record_count(kIndexFile), kMaxChartIndexEntries);
+  const RecordNumber entries = std::min(r.ctx.files().record_count(kIndexFile), kMaxChartIndexEntries);
   for (RecordNumber n = 1; n <= entries; ++n) {
     if (!fetch_account(r, n)) continue;
     list_account(r);
@@ -496,13 +496,13 @@ void finish(Run& r) {
 
 }  // namespace
 
-void PRINTLEDGER(Library& lib, std::string& clientId, std::string& outMode, int16_t& /*option*/) {
+void PRINTLEDGER(RunContext& ctx, std::string& clientId, std::string& outMode, int16_t& /*option*/) {
   // The ledger traps nothing: a failing operation has no effect, even when
   // the caller armed a handler of its own.
-  Failures::Disarmed own_failures(lib.failures());
-  LOADCLIENT(lib, clientId);
-  lib.state().LEDGCLIENT = clientId;
-  Run r(lib, clientId, outMode);
+  Failures::Disarmed own_failures(ctx.failures());
+  LOADCLIENT(ctx, clientId);
+  ctx.state().LEDGCLIENT = clientId;
+  Run r(ctx, clientId, outMode);
   open_report_file(r);
   const RecordNumber count = open_data_files(r);
   start_ytd_detail(r);

@@ -11,7 +11,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 // outMode chooses the report file and the delivery: "PX" appends to
 // clientId\QLFS.DSK and delivers nothing; "FJP" writes clientId\report.txt
@@ -21,6 +21,6 @@ class Library;
 // caller left open is closed first, so that the report reaches the file its
 // mode names. option is accepted and not used. clientId and outMode are left
 // as they were.
-void PRINTLEDGER(Library& lib, std::string& clientId, std::string& outMode, int16_t& option);
+void PRINTLEDGER(RunContext& ctx, std::string& clientId, std::string& outMode, int16_t& option);
 
 }  // namespace qlrpt

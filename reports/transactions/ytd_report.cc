@@ -14,7 +14,7 @@
 
 #include "core/account_number.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/chart_file.h"
 #include "data/client_profile.h"
@@ -74,7 +74,7 @@ struct Account {
 
 struct Run {
   ReportFrame frame;
-  Library& lib;
+  RunContext& ctx;
   RunState& st;
   ReportWriter& w;
   AmountMask mask = AmountMask::parse("#,###,###.##");
@@ -87,8 +87,8 @@ struct Run {
   std::unordered_map<uint64_t, long long> visit{};
   TransactionRecord record{};  // the period file's record at a cursor, read in place
 
-  Run(Library& l, const std::string& c, std::string& m)
-      : frame(l, c, m, kYtdReportFileNumber), lib(l), st(l.state()), w(frame.out()) {}
+  Run(RunContext& l, const std::string& c, std::string& m)
+      : frame(l, c, m, kYtdReportFileNumber), ctx(l), st(l.state()), w(frame.out()) {}
 
   bool one_account() const { return st.YTDSCOPE == "1"; }
 };
@@ -127,11 +127,11 @@ bool read_client(Run& r) {
   RunState& st = r.st;
   std::optional<ClientFields> client;
   try {
-    Failures::Armed handler(r.lib.failures());
-    client = read_client_fields(r.lib, r.frame.client());
+    Failures::Armed handler(r.ctx.failures());
+    client = read_client_fields(r.ctx, r.frame.client());
   } catch (const HostError& e) {
-    r.lib.files().close_all();
-    r.lib.message("Error " + number_text(e.number()) + " encountered.");
+    r.ctx.files().close_all();
+    r.ctx.message("Error " + number_text(e.number()) + " encountered.");
     return false;
   }
   if (st.FYEND.empty()) st.FYEND = "1231";
@@ -145,19 +145,19 @@ bool read_client(Run& r) {
 bool open_period_files(Run& r) {
   const int last = std::min<int>(r.st.FISCALPER, kMaxPeriods);
   for (int p = 1; p <= last; ++p)
-    if (std::optional<YtdDetailFile> f = YtdDetailFile::open(r.lib.files(), r.frame.client(), p))
+    if (std::optional<YtdDetailFile> f = YtdDetailFile::open(r.ctx.files(), r.frame.client(), p))
       r.periods.push_back({std::move(*f), two_digits(p)});
   if (!r.periods.empty()) return true;
-  r.lib.files().close_all();
-  r.lib.message("No YTD Detail Files Found");
-  r.lib.platform().sleep_ms(200);
+  r.ctx.files().close_all();
+  r.ctx.message("No YTD Detail Files Found");
+  r.ctx.platform().sleep_ms(200);
   return false;
 }
 
 // The index entries whose accounts the report lists: posting accounts with
 // a chart record, not deleted, and the one account of scope "1".
 void find_visits(Run& r) {
-  FileTable& files = r.lib.files();
+  FileTable& files = r.ctx.files();
   files.open_records(kChartFile, r.frame.path(kChartFileName), kChartRecordLength);
   files.open_records(kIndexFile, r.frame.path(kChartIndexFileName), kChartIndexRecordLength);
   const long long entries = std::min(files.record_count(kIndexFile), kMaxChartIndexEntries);
@@ -338,7 +338,7 @@ void ending_block(Run& r, const Account& a) {
 }
 
 void list_accounts(Run& r) {
-  FileTable& files = r.lib.files();
+  FileTable& files = r.ctx.files();
   for (std::size_t j = 1; j <= r.coarec.size(); ++j) {
     if (j == 1) {
       r.frame.new_page();
@@ -368,14 +368,14 @@ void closing(Run& r) {
 
 }  // namespace
 
-void LEDYD(Library& lib, std::string& clientId, std::string& outMode) {
-  lib.files().close_all();
+void LEDYD(RunContext& ctx, std::string& clientId, std::string& outMode) {
+  ctx.files().close_all();
   if (clientId.empty()) {
-    lib.message("Invalid Client ID ");
-    return lib.files().close_all();
+    ctx.message("Invalid Client ID ");
+    return ctx.files().close_all();
   }
   if (outMode.empty()) outMode = "P";
-  Run r(lib, clientId, outMode);
+  Run r(ctx, clientId, outMode);
   if (!read_client(r)) return;
   if (!open_period_files(r)) return;
   find_visits(r);

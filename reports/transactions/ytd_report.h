@@ -9,7 +9,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 // outMode chooses the report file and the delivery: "P" (also an empty mode,
 // which comes back as "P") writes clientId\report.txt with printer codes and
@@ -19,6 +19,6 @@ class Library;
 // A report file the caller opened is closed first. Without any period file
 // the run shows "No YTD Detail Files Found" and writes nothing. Period files
 // are only read, never created.
-void LEDYD(Library& lib, std::string& clientId, std::string& outMode);
+void LEDYD(RunContext& ctx, std::string& clientId, std::string& outMode);
 
 }  // namespace qlrpt

@@ -11,7 +11,7 @@
 
 #include "core/file_table.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "data/period_files.h"
 #include "data/ytd_detail.h"
 
@@ -76,12 +76,12 @@ YtdDetailWriter::Option YtdDetailWriter::option_of(std::string_view ytdopt) {
   return Option::kOff;
 }
 
-YtdDetailWriter::YtdDetailWriter(Library& lib, std::string_view client_id, std::string_view ytdopt, int period)
-    : lib_(lib), option_(option_of(ytdopt)) {
+YtdDetailWriter::YtdDetailWriter(RunContext& ctx, std::string_view client_id, std::string_view ytdopt, int period)
+    : ctx_(ctx), option_(option_of(ytdopt)) {
   // A damaged CURDATE can give a period the client keeps no files for.
   if (!is_fiscal_period(period)) option_ = Option::kOff;
   if (!active()) return;
-  path_ = lib.files().resolve(client_path(client_id, ytd_detail_file_name(period)));
+  path_ = ctx.files().resolve(client_path(client_id, ytd_detail_file_name(period)));
   if (path_.empty()) {
     fail(ENOENT);
     return;
@@ -168,9 +168,9 @@ void YtdDetailWriter::fail(int error_number) {
   if (failed_) return;
   failed_ = true;
   const std::string shown = path_.empty() ? std::string("YTD file") : path_;
-  lib_.message(std::string(kFailureMessage) + shown + ": " + error_reason(error_number));
+  ctx_.message(std::string(kFailureMessage) + shown + ": " + error_reason(error_number));
   // Raised last: with a handler armed it throws, and nothing is left open.
-  lib_.failures().raise(ErrorNumber::kPathFileAccess, shown);
+  ctx_.failures().raise(ErrorNumber::kPathFileAccess, shown);
 }
 
 }  // namespace qlrpt

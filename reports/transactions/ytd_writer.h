@@ -17,7 +17,7 @@
 
 namespace qlrpt {
 
-class Library;
+class RunContext;
 
 class YtdDetailWriter {
  public:
@@ -31,7 +31,7 @@ class YtdDetailWriter {
   // saved yet, and the old file stays until commit(). With the option off,
   // or a period outside 1 to 13, the writer does nothing and no file is
   // touched.
-  YtdDetailWriter(Library& lib, std::string_view client_id, std::string_view ytdopt, int period);
+  YtdDetailWriter(RunContext& ctx, std::string_view client_id, std::string_view ytdopt, int period);
   // Without commit() the temporary file is removed and the old file stays.
   ~YtdDetailWriter();
   YtdDetailWriter(const YtdDetailWriter&) = delete;
@@ -62,7 +62,7 @@ class YtdDetailWriter {
   void discard();
   void remove_leftovers() const;
 
-  Library& lib_;
+  RunContext& ctx_;
   Option option_;
   std::string path_;       // this machine's path of the period's file
   std::string temp_path_;  // path_ + "." + six random characters + ".tmp"

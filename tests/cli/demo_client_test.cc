@@ -34,7 +34,7 @@ class DemoClient : public ::testing::Test {
   // Every record of a client file through the file table.
   template <class Record>
   std::vector<Record> records(std::string_view name) {
-    FileTable& files = f.lib.files();
+    FileTable& files = f.ctx.files();
     files.open_records(9, client_path(f.client(), name), Record::kLength);
     std::vector<Record> out;
     for (long long n = 1, count = files.record_count(9); n <= count; ++n) out.emplace_back(files.record(9, n));
@@ -63,8 +63,8 @@ TEST_F(DemoClient, IsTheSameOnEveryRun) {
 }
 
 TEST_F(DemoClient, ProfileIsANovemberClientWithAFullYearToDate) {
-  LOADCLIENT(f.lib, f.client());
-  const RunState& s = f.lib.state();
+  LOADCLIENT(f.ctx, f.client());
+  const RunState& s = f.ctx.state();
   EXPECT_EQ(s.CURDATE, "113026");
   EXPECT_EQ(s.FYEND, "1231");
   EXPECT_EQ(s.FIRSTINC, "400   ");
@@ -103,7 +103,7 @@ TEST_F(DemoClient, ChartBalancesInEveryPeriodAndAgreesWithTheCurrentTransactions
 
 TEST_F(DemoClient, CurrentPeriodHoldsBalancedEntriesInSeveralJournals) {
   const auto ts = records<TransactionRecord>(kTransactionFileName);
-  EXPECT_EQ(read_control(f.lib, 4, client_path(f.client(), kControlFileName)).TRANCOUNT(), static_cast<int>(ts.size()));
+  EXPECT_EQ(read_control(f.ctx, 4, client_path(f.client(), kControlFileName)).TRANCOUNT(), static_cast<int>(ts.size()));
   std::map<std::string, int64_t> entries;
   std::set<std::string> journals;
   int memos = 0, adjustments = 0;
@@ -124,7 +124,7 @@ TEST_F(DemoClient, CurrentPeriodHoldsBalancedEntriesInSeveralJournals) {
 
 TEST_F(DemoClient, ClosedOctoberAndItsYearToDateDetailExplainTheBalancesBroughtForward) {
   const auto october = records<TransactionRecord>(closed_transaction_file_name(10));
-  const ControlRecord control = read_control(f.lib, 4, client_path(f.client(), closed_control_file_name(10)));
+  const ControlRecord control = read_control(f.ctx, 4, client_path(f.client(), closed_control_file_name(10)));
   EXPECT_EQ(control.TRANCOUNT(), static_cast<int>(october.size()));
   EXPECT_TRUE(control.is_printed(kPrintedJournal));
   const auto moved = postings(october);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/library.h"
+#include "core/run_context.h"
 #include "tests/support/busy_client.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/process.h"
@@ -23,13 +23,13 @@ std::string message(std::string_view text) { return "message [Ledgerly] " + std:
 TEST(ClientLock, ASecondRunOnTheClientWaitsThenEndsWithError75) {
   LibraryFixture first, second;
   write_file(first.dir.file("GLTRAN.CTL"), std::string(39, '\0'));
-  const ClientLock held(first.lib, first.client());
+  const ClientLock held(first.ctx, first.client());
   ASSERT_TRUE(held.held());
 
-  const ClientLock refused(second.lib, first.client());
+  const ClientLock refused(second.ctx, first.client());
   EXPECT_TRUE(refused.refused());
   EXPECT_FALSE(refused.held());
-  EXPECT_EQ(second.lib.failures().last(), 75);
+  EXPECT_EQ(second.ctx.failures().last(), 75);
   std::vector<std::string> want{message(kClientLockWaitMessage)};
   for (int waited = 0; waited < kClientLockWaitMs; waited += kClientLockStepMs)
     want.push_back("sleep " + std::to_string(kClientLockStepMs));
@@ -41,8 +41,8 @@ TEST(ClientLock, ASecondRunOnTheClientWaitsThenEndsWithError75) {
 TEST(ClientLock, TheLockGoesWithTheRun) {
   LibraryFixture f;
   write_file(f.dir.file("gltran.ctl"), "");  // found whatever its letter case
-  { const ClientLock run(f.lib, f.client()); ASSERT_TRUE(run.held()); }
-  const ClientLock next(f.lib, f.client());
+  { const ClientLock run(f.ctx, f.client()); ASSERT_TRUE(run.held()); }
+  const ClientLock next(f.ctx, f.client());
   EXPECT_TRUE(next.held());
   EXPECT_TRUE(f.platform.events.empty());
 }
@@ -51,8 +51,8 @@ TEST(ClientLock, DifferentClientsNeverWait) {
   LibraryFixture a, b;
   write_file(a.dir.file("GLTRAN.CTL"), "");
   write_file(b.dir.file("GLTRAN.CTL"), "");
-  const ClientLock run_a(a.lib, a.client());
-  const ClientLock run_b(b.lib, b.client());
+  const ClientLock run_a(a.ctx, a.client());
+  const ClientLock run_b(b.ctx, b.client());
   EXPECT_TRUE(run_a.held());
   EXPECT_TRUE(run_b.held());
   EXPECT_TRUE(b.platform.events.empty());
@@ -64,7 +64,7 @@ TEST(ClientLock, AClientWithoutAControlFileRunsUnlockedAndGainsNoFile) {
   LibraryFixture f;
   const std::string ids[] = {f.client(), "", std::string("\0", 1), f.client() + std::string("\0x", 2)};
   for (const std::string& id : ids) {
-    const ClientLock run(f.lib, id);
+    const ClientLock run(f.ctx, id);
     EXPECT_FALSE(run.held());
     EXPECT_FALSE(run.refused());
   }

@@ -200,10 +200,10 @@ TEST(FileTableFaults, ReportsSurviveTheirFilesShortenedByAnotherProcess) {
     }
   }
   for (int run = 0; run < 30; ++run) {
-    testing::prepare_as_reportproc(f.lib, f.client(), "LEDG", "X");
+    testing::prepare_as_reportproc(f.ctx, f.client(), "LEDG", "X");
     std::string id = f.client(), mode = "X";
     int16_t option = 0;
-    PRINTLEDGER(f.lib, id, mode, option);
+    PRINTLEDGER(f.ctx, id, mode, option);
     EXPECT_NE(read_file(f.dir.file("report.txt")).find("Total Current Month Postings"), std::string::npos) << "run " << run;
   }
   ::kill(child, SIGKILL);

@@ -6,7 +6,7 @@
 
 #include "data/chart_file.h"
 #include "data/period_files.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {
@@ -26,18 +26,18 @@ TEST(FileMapping, HostNamesFindFilesWhateverTheirCaseOrTrailingDot) {
   for (const Case& c : cases) {
     LibraryFixture f;
     write_file(f.dir.file(c.on_disk), "K");
-    f.lib.files().open_records(1, client_path(f.client(), c.host_name), 8);
-    EXPECT_EQ(f.lib.files().record(1, 1), std::string("K\0\0\0\0\0\0\0", 8)) << c.on_disk << " / " << c.host_name;
-    f.lib.files().close(1);
+    f.ctx.files().open_records(1, client_path(f.client(), c.host_name), 8);
+    EXPECT_EQ(f.ctx.files().record(1, 1), std::string("K\0\0\0\0\0\0\0", 8)) << c.on_disk << " / " << c.host_name;
+    f.ctx.files().close(1);
   }
 }
 
 TEST(FileMapping, AMissingFileIsCreatedEmptyUnderItsNameWithoutTheTrailingDot) {
   LibraryFixture f;
-  f.lib.files().open_records(3, client_path(f.client(), kChartFileName), kChartRecordLength);
-  EXPECT_EQ(f.lib.files().record_count(3), 0);
-  EXPECT_EQ(f.lib.files().record(3, 1), std::string(kChartRecordLength, '\0'));
-  f.lib.files().close(3);
+  f.ctx.files().open_records(3, client_path(f.client(), kChartFileName), kChartRecordLength);
+  EXPECT_EQ(f.ctx.files().record_count(3), 0);
+  EXPECT_EQ(f.ctx.files().record(3, 1), std::string(kChartRecordLength, '\0'));
+  f.ctx.files().close(3);
   EXPECT_TRUE(file_exists(f.dir.file("GLCOA")));
   EXPECT_FALSE(file_exists(f.dir.file("GLCOA.")));
   EXPECT_EQ(read_file(f.dir.file("GLCOA")), "");
@@ -46,7 +46,7 @@ TEST(FileMapping, AMissingFileIsCreatedEmptyUnderItsNameWithoutTheTrailingDot) {
 TEST(FileMapping, RecordsPastTheEndReadAsZeros) {
   LibraryFixture f;
   write_file(f.dir.file("COA.NDX"), "ABCDEFGHIJ");  // one entry and two bytes
-  FileTable& files = f.lib.files();
+  FileTable& files = f.ctx.files();
   files.open_records(4, client_path(f.client(), kChartIndexFileName), kChartIndexRecordLength);
   EXPECT_EQ(files.record(4, 2), std::string("IJ\0\0\0\0\0\0", 8));
   EXPECT_EQ(files.record(4, 5), std::string(8, '\0'));
@@ -66,7 +66,7 @@ TEST(FileMapping, RecordsAtBlockEdgesReadAsTheFileHasThem) {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('A' + i * 7 % 26);
   write_file(f.dir.file("GLTRAN"), bytes);
   for (const Case& c : cases) {
-    FileTable& files = f.lib.files();
+    FileTable& files = f.ctx.files();
     files.open_records(2, client_path(f.client(), "GLTRAN"), c.length);
     const std::size_t start = static_cast<std::size_t>(c.n - 1) * c.length;
     const std::string want = (bytes.substr(start, c.length) + std::string(c.length, '\0')).substr(0, c.length);
@@ -82,9 +82,9 @@ TEST(FileMapping, RecordCountRoundsToTheNearestWholeRecordHalvesToEven) {
   for (const Case& c : cases) {
     LibraryFixture f;
     write_file(f.dir.file("COA.NDX"), std::string(c.length, 'x'));
-    f.lib.files().open_records(4, client_path(f.client(), kChartIndexFileName), kChartIndexRecordLength);
-    EXPECT_EQ(f.lib.files().record_count(4), c.want) << c.length << " bytes";
-    f.lib.files().close(4);
+    f.ctx.files().open_records(4, client_path(f.client(), kChartIndexFileName), kChartIndexRecordLength);
+    EXPECT_EQ(f.ctx.files().record_count(4), c.want) << c.length << " bytes";
+    f.ctx.files().close(4);
   }
 }
 

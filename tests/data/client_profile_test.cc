@@ -7,7 +7,7 @@
 #include "testing/client_builder.h"
 #include "data/client_file.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "tests/support/library_fixture.h"
 
 namespace qlrpt {
@@ -28,10 +28,10 @@ void write_client(const LibraryFixture& f, const ClientProfileSpec& p) {
 RunState load(const ClientProfileSpec& p) {
   LibraryFixture f;
   write_client(f, p);
-  LOADCLIENT(f.lib, f.client());
-  EXPECT_FALSE(f.lib.files().is_open(kClientFileNumber));
+  LOADCLIENT(f.ctx, f.client());
+  EXPECT_FALSE(f.ctx.files().is_open(kClientFileNumber));
   EXPECT_TRUE(f.platform.events.empty());
-  return f.lib.state();
+  return f.ctx.state();
 }
 
 TEST(LOADCLIENT, TakesTheProfileFromRecordsOneAndTwo) {
@@ -99,8 +99,8 @@ TEST(LOADCLIENT, AFileOfOneRecordGivesAZeroRecordTwo) {
   ClientBuilder b(f.client());
   b.profile({.name = "One Record Ltd", .line4 = "not read", .periods_code = 13, .ytdopt = "A"});
   write_file(f.dir.file("CLIENT"), b.files().at("CLIENT").substr(0, kClientRecordLength));
-  LOADCLIENT(f.lib, f.client());
-  const RunState& s = f.lib.state();
+  LOADCLIENT(f.ctx, f.client());
+  const RunState& s = f.ctx.state();
   EXPECT_EQ(s.CLIENTNAME, fixed("One Record Ltd", 35));
   EXPECT_EQ(s.CLIENTLINE4, std::string(30, '\0'));
   EXPECT_EQ(s.PERIODSPERYEAR, 12);
@@ -110,14 +110,14 @@ TEST(LOADCLIENT, AFileOfOneRecordGivesAZeroRecordTwo) {
 TEST(LOADCLIENT, AShortFileKeepsThePreviousClientsRecordOneValues) {
   LibraryFixture f;
   write_client(f, {.name = "First", .line3 = "Line 3", .curdate = "033126", .fyend = 630, .firstinc = "500"});
-  LOADCLIENT(f.lib, f.client());
-  const RunState first = f.lib.state();
+  LOADCLIENT(f.ctx, f.client());
+  const RunState first = f.ctx.state();
 
   ClientBuilder b(f.client());
   b.profile({.name = "Second", .curdate = "123126", .fyend = 1231, .periods_code = 13});
   write_file(f.dir.file("CLIENT"), b.files().at("CLIENT").substr(0, 150));
-  LOADCLIENT(f.lib, f.client());
-  const RunState& s = f.lib.state();
+  LOADCLIENT(f.ctx, f.client());
+  const RunState& s = f.ctx.state();
   EXPECT_EQ(s.CLIENTNAME, first.CLIENTNAME);
   EXPECT_EQ(s.CLIENTLINE3, first.CLIENTLINE3);
   EXPECT_EQ(s.CURDATE, "033126");
@@ -130,8 +130,8 @@ TEST(LOADCLIENT, AShortFileKeepsThePreviousClientsRecordOneValues) {
 
 TEST(LOADCLIENT, AMissingFileIsCreatedAndLeavesEmptyValuesOnTheFirstCall) {
   LibraryFixture f;
-  LOADCLIENT(f.lib, f.client());
-  const RunState& s = f.lib.state();
+  LOADCLIENT(f.ctx, f.client());
+  const RunState& s = f.ctx.state();
   EXPECT_TRUE(file_exists(f.dir.file("CLIENT")));
   EXPECT_EQ(s.CLIENTNAME, "");
   EXPECT_EQ(s.CURDATE, "");
@@ -144,12 +144,12 @@ TEST(LOADCLIENT, AMissingFileIsCreatedAndLeavesEmptyValuesOnTheFirstCall) {
 
 TEST(LOADCLIENT, AClientFileThatCannotBeOpenedRaisesNothingAndKeepsRecordOneValues) {
   LibraryFixture f;
-  f.lib.state().CLIENTNAME = "kept";
-  const Failures::Armed handler(f.lib.failures());
-  EXPECT_NO_THROW(LOADCLIENT(f.lib, f.dir.file("no-such-dir")));
-  EXPECT_EQ(f.lib.state().CLIENTNAME, "kept");
-  EXPECT_EQ(f.lib.state().PERIODSPERYEAR, 12);
-  EXPECT_EQ(f.lib.state().CLIENTLINE4, std::string(30, '\0'));
+  f.ctx.state().CLIENTNAME = "kept";
+  const Failures::Armed handler(f.ctx.failures());
+  EXPECT_NO_THROW(LOADCLIENT(f.ctx, f.dir.file("no-such-dir")));
+  EXPECT_EQ(f.ctx.state().CLIENTNAME, "kept");
+  EXPECT_EQ(f.ctx.state().PERIODSPERYEAR, 12);
+  EXPECT_EQ(f.ctx.state().CLIENTLINE4, std::string(30, '\0'));
   EXPECT_TRUE(f.platform.events.empty());
 }
 
@@ -168,9 +168,9 @@ TEST(PERIOD13, CountsBackFromTheYearEndInBlocksOf28Days) {
   };
   for (const Case& c : cases) {
     LibraryFixture f;
-    f.lib.state().FYEND = std::string(c.fyend);
-    EXPECT_EQ(PERIOD13(f.lib, c.date), c.want) << c.fyend << " / " << c.date;
-    EXPECT_EQ(f.lib.state().FISCALPER, c.want) << c.fyend << " / " << c.date;
+    f.ctx.state().FYEND = std::string(c.fyend);
+    EXPECT_EQ(PERIOD13(f.ctx, c.date), c.want) << c.fyend << " / " << c.date;
+    EXPECT_EQ(f.ctx.state().FISCALPER, c.want) << c.fyend << " / " << c.date;
   }
 }
 

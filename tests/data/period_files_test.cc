@@ -63,13 +63,13 @@ std::string control_bytes(int16_t count, double total, std::string_view flags, s
 TEST(ControlRecord, ReadLoadsJournalTotalAndExtraIntoTheRunState) {
   LibraryFixture f;
   write_file(f.dir.file("GLTRAN05.ctl"), control_bytes(17, -12.5, "    P", "\x01\x00\xff\x7f"s));
-  const ControlRecord r = read_control(f.lib, 4, client_path(f.client(), closed_control_file_name(5)));
+  const ControlRecord r = read_control(f.ctx, 4, client_path(f.client(), closed_control_file_name(5)));
   EXPECT_EQ(r.TRANCOUNT(), 17);
   EXPECT_TRUE(r.is_printed(5));
   EXPECT_FALSE(r.is_printed(4));
-  EXPECT_EQ(f.lib.state().CTLAMT, -12.5);
-  EXPECT_EQ(f.lib.state().CTLVAL4, "\x01\x00\xff\x7f"s);
-  EXPECT_FALSE(f.lib.files().is_open(4));
+  EXPECT_EQ(f.ctx.state().CTLAMT, -12.5);
+  EXPECT_EQ(f.ctx.state().CTLVAL4, "\x01\x00\xff\x7f"s);
+  EXPECT_FALSE(f.ctx.files().is_open(4));
 }
 
 TEST(ControlRecord, MarkPrintedSetsOnePositionAndKeepsEveryOtherByte) {
@@ -105,18 +105,18 @@ TEST(ControlRecord, MarkPrintedSetsOnePositionAndKeepsEveryOtherByte) {
   for (const Case& c : cases) {
     LibraryFixture f;
     if (!c.missing) write_file(f.dir.file("GLTRAN.CTL"), c.before);
-    mark_printed(f.lib, f.client(), c.position);
+    mark_printed(f.ctx, f.client(), c.position);
     EXPECT_EQ(read_file(f.dir.file("GLTRAN.CTL")), c.want) << c.name;
-    EXPECT_FALSE(f.lib.files().is_open(kControlUpdateFileNumber)) << c.name;
+    EXPECT_FALSE(f.ctx.files().is_open(kControlUpdateFileNumber)) << c.name;
   }
 }
 
 TEST(ControlRecord, MarkPrintedReplacesTheJournalTotalWhenGivenAndLoadsTheValuesAsRead) {
   LibraryFixture f;
   write_file(f.dir.file("gltran.ctl"), control_bytes(4, 10.0, "   PP", "ABCD"));
-  mark_printed(f.lib, f.client(), kPrintedJournal, -0.01);
-  EXPECT_EQ(f.lib.state().CTLAMT, 10.0);
-  EXPECT_EQ(f.lib.state().CTLVAL4, "ABCD");
+  mark_printed(f.ctx, f.client(), kPrintedJournal, -0.01);
+  EXPECT_EQ(f.ctx.state().CTLAMT, 10.0);
+  EXPECT_EQ(f.ctx.state().CTLVAL4, "ABCD");
   EXPECT_EQ(read_file(f.dir.file("gltran.ctl")), control_bytes(4, -0.01, "   PP", "ABCD"));
   EXPECT_FALSE(file_exists(f.dir.file("GLTRAN.CTL")));
 }
@@ -124,7 +124,7 @@ TEST(ControlRecord, MarkPrintedReplacesTheJournalTotalWhenGivenAndLoadsTheValues
 TEST(ControlRecord, RewriteLetsTheCallerDecideFromTheRecordAsRead) {
   LibraryFixture f;
   write_file(f.dir.file("GLTRAN.CTL"), control_bytes(12, 0, "", "    "));
-  const ControlRecord written = rewrite_control(f.lib, f.client(), [](ControlRecord& r) {
+  const ControlRecord written = rewrite_control(f.ctx, f.client(), [](ControlRecord& r) {
     if (r.TRANCOUNT() == 12) r.set_printed(kPrintedJournal);
   });
   EXPECT_TRUE(written.is_printed(kPrintedJournal));

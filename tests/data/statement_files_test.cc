@@ -52,7 +52,7 @@ TEST(StatementLineRecord, TextCodeAndAmountsAsTheStatementUsesThem) {
 class StatementConfigFile : public ::testing::Test, public testing::LibraryFixture {
  protected:
   StatementConfig load(std::string_view client_title = "") {
-    return load_statement_config(lib.files(), 4, dir.file("QLCONFIG.F1"), client_title);
+    return load_statement_config(ctx.files(), 4, dir.file("QLCONFIG.F1"), client_title);
   }
 };
 
@@ -65,7 +65,7 @@ TEST_F(StatementConfigFile, MissingFileIsCreatedAndReadsAsEmpty) {
   EXPECT_EQ(c.STMTTITLE, "");
   EXPECT_EQ(c.FOOT1, " ");
   EXPECT_EQ(c.FOOT2, " ");
-  EXPECT_FALSE(lib.files().is_open(4));
+  EXPECT_FALSE(ctx.files().is_open(4));
 }
 
 TEST_F(StatementConfigFile, PitchSymbolTitleAndFooters) {
@@ -140,9 +140,9 @@ TEST(LastClientFile, OneLineWhateverWasThere) {
   testing::LibraryFixture f;
   const std::string path = f.dir.file("DEFAULT.I1");
   write_file(path, "\"an older and much longer client directory\"\r\n");
-  write_last_client(f.lib.files(), 5, path, "C:\\CLIENTS\\0417");
+  write_last_client(f.ctx.files(), 5, path, "C:\\CLIENTS\\0417");
   EXPECT_EQ(read_file(path), "\"C:\\CLIENTS\\0417\"\r\n");
-  EXPECT_FALSE(f.lib.files().is_open(5));
+  EXPECT_FALSE(f.ctx.files().is_open(5));
 }
 
 TEST(HomeFilePath, BareNameOrInTheHomeDirectory) {

@@ -26,7 +26,7 @@ struct Row {
 // A dialog over a run state holding the defaults a request would have set.
 struct DialogFixture : testing::LibraryFixture {
   DialogFixture() {
-    RunState& s = lib.state();
+    RunState& s = ctx.state();
     s.CLIENTDIR = client();
     s.RPTDATE = "113026";
     s.CURDATE = "113026";
@@ -42,9 +42,9 @@ struct DialogFixture : testing::LibraryFixture {
   }
 
   OptionsDialog& open(std::string_view type, int16_t shrink = 0) {
-    lib.state().RPTTYPE = std::string(type);
-    lib.state().DLGSHRINK = shrink;
-    dialog = std::make_unique<OptionsDialog>(lib, "Title " + std::string(type));
+    ctx.state().RPTTYPE = std::string(type);
+    ctx.state().DLGSHRINK = shrink;
+    dialog = std::make_unique<OptionsDialog>(ctx, "Title " + std::string(type));
     return *dialog;
   }
 
@@ -123,7 +123,7 @@ TEST(OptionsDialog, BuildsTheControlsOfEachReportType) {
 
 TEST(OptionsDialog, AccountDetailAsksForAnAccountWithTheFocusOnIt) {
   DialogFixture f;
-  f.lib.state().RPTDATE.clear();
+  f.ctx.state().RPTDATE.clear();
   const OptionsDialog& d = f.open("DET", 70);
   ASSERT_EQ(d.controls().size(), 5u);
   EXPECT_EQ(d.text(102), "Enter Account Number ");
@@ -192,8 +192,8 @@ TEST(OptionsDialog, StoresEveryChangeAsTyped) {
     DialogFixture f;
     OptionsDialog& d = f.open(c.type);
     d.set_text(c.id, c.typed);
-    EXPECT_EQ(f.lib.state().*c.field, c.stored) << c.type << " " << c.id;
-    EXPECT_EQ(f.lib.state().DLGTEXT, d.text(c.id)) << "the text last read";
+    EXPECT_EQ(f.ctx.state().*c.field, c.stored) << c.type << " " << c.id;
+    EXPECT_EQ(f.ctx.state().DLGTEXT, d.text(c.id)) << "the text last read";
   }
 }
 
@@ -203,12 +203,12 @@ TEST(OptionsDialog, OptionButtonsExcludeEachOtherAndMoveTheFocus) {
   EXPECT_TRUE(d.control(124)->checked);
   EXPECT_FALSE(d.control(125)->checked);
   EXPECT_TRUE(d.click(125));
-  EXPECT_EQ(f.lib.state().YTDSCOPE, "1");
+  EXPECT_EQ(f.ctx.state().YTDSCOPE, "1");
   EXPECT_FALSE(d.control(124)->checked);
   EXPECT_TRUE(d.control(125)->checked);
   EXPECT_EQ(d.focus(), 127);
   EXPECT_TRUE(d.click(124));
-  EXPECT_EQ(f.lib.state().YTDSCOPE, "A");
+  EXPECT_EQ(f.ctx.state().YTDSCOPE, "A");
   EXPECT_TRUE(d.control(124)->checked);
   EXPECT_FALSE(d.control(125)->checked);
   EXPECT_EQ(d.focus(), 103);
@@ -249,35 +249,35 @@ TEST(OptionsDialog, ValidatesTheOptionsOfEachReportType) {
     for (bool by_enter : {false, true}) {
       DialogFixture f;
       OptionsDialog& d = f.open(c.type);
-      c.setup(f.lib.state());
+      c.setup(f.ctx.state());
       const int handled = by_enter ? d.enter() : d.ok();
       EXPECT_EQ(handled, c.valid ? 1 : 0) << c.what;
       EXPECT_EQ(d.is_open(), !c.valid) << c.what;
       EXPECT_EQ(f.platform.events, c.valid ? std::vector<std::string>{} : std::vector<std::string>{std::string(kInvalid)})
           << c.what;
-      EXPECT_EQ(f.lib.state().CANCELLED, 0) << c.what;
+      EXPECT_EQ(f.ctx.state().CANCELLED, 0) << c.what;
     }
   }
 }
 
 TEST(OptionsDialog, CancelClosesEveryFileAndMarksTheRequest) {
   DialogFixture f;
-  f.lib.files().open_output(15, client_path(f.client(), "report.txt"));
-  f.lib.files().open_records(7, client_path(f.client(), "GLCOA."), 10);
+  f.ctx.files().open_output(15, client_path(f.client(), "report.txt"));
+  f.ctx.files().open_records(7, client_path(f.client(), "GLCOA."), 10);
   OptionsDialog& d = f.open("ZZ");
-  EXPECT_EQ(f.lib.state().HDLG, 1);
+  EXPECT_EQ(f.ctx.state().HDLG, 1);
   EXPECT_EQ(d.escape(), 0) << "Escape has no effect";
   EXPECT_TRUE(d.is_open());
   EXPECT_EQ(d.cancel(), 1);
   EXPECT_FALSE(d.is_open());
-  EXPECT_EQ(f.lib.state().CANCELLED, 1);
-  EXPECT_EQ(f.lib.state().HDLG, 0);
-  EXPECT_FALSE(f.lib.files().is_open(15));
-  EXPECT_FALSE(f.lib.files().is_open(7));
+  EXPECT_EQ(f.ctx.state().CANCELLED, 1);
+  EXPECT_EQ(f.ctx.state().HDLG, 0);
+  EXPECT_FALSE(f.ctx.files().is_open(15));
+  EXPECT_FALSE(f.ctx.files().is_open(7));
   // A closed dialog takes nothing more.
   EXPECT_FALSE(d.set_text(101, "x"));
   EXPECT_EQ(d.command(103), 0);
-  EXPECT_EQ(f.lib.state().RPTDATE, "113026");
+  EXPECT_EQ(f.ctx.state().RPTDATE, "113026");
   EXPECT_TRUE(f.platform.events.empty());
 }
 
@@ -286,7 +286,7 @@ TEST(OptionsDialog, UnhandledCommandsChangeNothing) {
   OptionsDialog& d = f.open("TB");
   EXPECT_EQ(d.command(112), 0) << "no box 112 in this dialog";
   EXPECT_EQ(d.command(999), 0);
-  EXPECT_EQ(f.lib.state().RECTO, "42");
+  EXPECT_EQ(f.ctx.state().RECTO, "42");
   EXPECT_TRUE(d.is_open());
 }
 
@@ -303,9 +303,9 @@ struct PriorPeriodFixture : DialogFixture {
     b.closed_period(3, {}, ControlSpec{.trancount = 33});
     b.closed_period(10, {}, ControlSpec{.trancount = 100});
     b.write();
-    LOADCLIENT(lib, client());
-    lib.state().CLIENTDIR = client();
-    lib.state().FISCALPER = 0;
+    LOADCLIENT(ctx, client());
+    ctx.state().CLIENTDIR = client();
+    ctx.state().FISCALPER = 0;
   }
 };
 
@@ -334,9 +334,9 @@ TEST(OptionsDialog, JournalDateProposesItsPeriodsRecordCount) {
     d.set_text(101, c.date);
     EXPECT_EQ(d.text(299), c.note) << c.date;
     EXPECT_EQ(d.text(112), c.recto) << c.date;
-    EXPECT_EQ(f.lib.state().RECTO, c.recto) << c.date << ": the box's own notification stores it";
-    EXPECT_EQ(f.lib.state().PRIORPER, c.priorper) << c.date;
-    EXPECT_FALSE(f.lib.files().is_open(9));
+    EXPECT_EQ(f.ctx.state().RECTO, c.recto) << c.date << ": the box's own notification stores it";
+    EXPECT_EQ(f.ctx.state().PRIORPER, c.priorper) << c.date;
+    EXPECT_FALSE(f.ctx.files().is_open(9));
   }
 }
 
@@ -378,8 +378,8 @@ TEST(OptionsDialog, OtherReportTypesRunNoPriorPeriodCheck) {
   PriorPeriodFixture f(12);
   OptionsDialog& d = f.open("TB");
   d.set_text(101, "101526");
-  EXPECT_EQ(f.lib.state().RPTDATE, "101526");
-  EXPECT_EQ(f.lib.state().RECTO, "42");
+  EXPECT_EQ(f.ctx.state().RPTDATE, "101526");
+  EXPECT_EQ(f.ctx.state().RECTO, "42");
 }
 
 }  // namespace

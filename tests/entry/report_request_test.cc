@@ -26,30 +26,30 @@ constexpr std::string_view kInvalid = "message [] Invalid Parameters for report"
 
 // The stand-ins note their call among the platform's events, so that the
 // order of dialogs, messages and reports is one list.
-void note(Library& lib, std::string line) { static_cast<FakePlatform&>(lib.platform()).events.push_back(std::move(line)); }
+void note(RunContext& ctx, std::string line) { static_cast<FakePlatform&>(ctx.platform()).events.push_back(std::move(line)); }
 
-void fake_journal(Library& lib, std::string&, std::string& mode) { note(lib, "PRNTJRNL " + mode); }
-void fake_ledger(Library& lib, std::string&, std::string& mode, int16_t& option) {
-  note(lib, "PRINTLEDGER " + mode + " " + std::to_string(option));
+void fake_journal(RunContext& ctx, std::string&, std::string& mode) { note(ctx, "PRNTJRNL " + mode); }
+void fake_ledger(RunContext& ctx, std::string&, std::string& mode, int16_t& option) {
+  note(ctx, "PRINTLEDGER " + mode + " " + std::to_string(option));
 }
-void fake_statements(Library& lib, std::string&, std::string& mode) { note(lib, "PRTCIPX " + mode); }
-void fake_ytd(Library& lib, std::string&, std::string& mode) { note(lib, "LEDYD " + mode); }
-void fake_gross_profit(Library& lib, std::string&, std::string& mode) { note(lib, "GPAX " + mode); }
-void fake_detail(Library& lib, std::string&, std::string& account) { note(lib, "QLDET " + account); }
-void fake_tax(Library& lib, std::string&, std::string& date) { note(lib, "QLTAX1 " + date); }
+void fake_statements(RunContext& ctx, std::string&, std::string& mode) { note(ctx, "PRTCIPX " + mode); }
+void fake_ytd(RunContext& ctx, std::string&, std::string& mode) { note(ctx, "LEDYD " + mode); }
+void fake_gross_profit(RunContext& ctx, std::string&, std::string& mode) { note(ctx, "GPAX " + mode); }
+void fake_detail(RunContext& ctx, std::string&, std::string& account) { note(ctx, "QLDET " + account); }
+void fake_tax(RunContext& ctx, std::string&, std::string& date) { note(ctx, "QLTAX1 " + date); }
 
 // What the trial balance finds when it is called.
-void fake_trial_balance(Library& lib, std::string& client, std::string& mode) {
-  const RunState& s = lib.state();
-  note(lib, "TRIALBALANCE " + mode + (client == s.CLIENTDIR ? "" : " other client") +
-                (lib.files().is_open(15) ? " file" : " no-file") + " PRTDEST=" + s.PRTDEST + " rules=" + s.RULE1 +
-                s.RULE2 + (lib.failures().armed() ? " armed" : ""));
+void fake_trial_balance(RunContext& ctx, std::string& client, std::string& mode) {
+  const RunState& s = ctx.state();
+  note(ctx, "TRIALBALANCE " + mode + (client == s.CLIENTDIR ? "" : " other client") +
+                (ctx.files().is_open(15) ? " file" : " no-file") + " PRTDEST=" + s.PRTDEST + " rules=" + s.RULE1 +
+                s.RULE2 + (ctx.failures().armed() ? " armed" : ""));
 }
 
 // A report that writes to the report file and leaves it open.
-void report_leaving_its_file_open(Library& lib, std::string&, std::string&) {
-  lib.files().write(15, "line\r\n");
-  note(lib, "wrote; last error " + std::to_string(lib.failures().last()));
+void report_leaving_its_file_open(RunContext& ctx, std::string&, std::string&) {
+  ctx.files().write(15, "line\r\n");
+  note(ctx, "wrote; last error " + std::to_string(ctx.failures().last()));
 }
 
 constexpr ReportEntries kStandIns{
@@ -75,7 +75,7 @@ struct RequestFixture : testing::LibraryFixture {
   std::string run(std::string type, std::string mode = "S", int16_t option = 0,
                   const ReportEntries& entries = kStandIns) {
     std::string id = client();
-    REPORTPROC(lib, entries, id, mode, type, option);
+    REPORTPROC(ctx, entries, id, mode, type, option);
     EXPECT_EQ(id, client()) << "the client identifier is left unchanged";
     return mode;
   }
@@ -103,12 +103,12 @@ TEST(ReportRequest, OutputModeDecidesTheReportFileAndTheRules) {
   };
   for (const Case& c : cases) {
     RequestFixture f;
-    f.lib.state().RULE1 = "?";
-    f.lib.state().RULE2 = "?";
+    f.ctx.state().RULE1 = "?";
+    f.ctx.state().RULE2 = "?";
     EXPECT_EQ(f.run("TB", c.mode), c.returned) << c.mode;
     EXPECT_EQ(f.platform.events, (Events{"dialog", c.report_sees})) << c.mode;
     EXPECT_EQ(testing::file_exists(f.report_file()), c.file_created) << c.mode;
-    EXPECT_FALSE(f.lib.files().is_open(15)) << c.mode;
+    EXPECT_FALSE(f.ctx.files().is_open(15)) << c.mode;
   }
 }
 
@@ -130,7 +130,7 @@ TEST(ReportRequest, CallerSeesPrinterModeWhileTheDialogIsShown) {
       during = mode;
       answer(d);
     };
-    REPORTPROC(f.lib, kStandIns, id, mode, type, option);
+    REPORTPROC(f.ctx, kStandIns, id, mode, type, option);
     EXPECT_EQ(during, "P") << c.mode;
     EXPECT_EQ(mode, c.returned) << c.mode;
   }
@@ -144,8 +144,8 @@ TEST(ReportRequest, CancelReturnsXAndLeavesAnEarlierReportFile) {
     EXPECT_EQ(f.run(type), "X") << type;
     EXPECT_EQ(f.platform.events, Events{"dialog"}) << type;
     EXPECT_EQ(testing::read_file(f.report_file()), "earlier report\r\n") << type;
-    EXPECT_EQ(f.lib.state().CANCELLED, 1);
-    for (int n : {1, 4, 15}) EXPECT_FALSE(f.lib.files().is_open(n)) << n;
+    EXPECT_EQ(f.ctx.state().CANCELLED, 1);
+    for (int n : {1, 4, 15}) EXPECT_FALSE(f.ctx.files().is_open(n)) << n;
   }
 }
 
@@ -171,8 +171,8 @@ TEST(ReportRequest, DispatchesEachReportTypeToItsEntry) {
   };
   for (const Case& c : cases) {
     RequestFixture f;
-    f.lib.state().STMTTYPE = "-";
-    f.lib.state().LEDGOPT = 3;
+    f.ctx.state().STMTTYPE = "-";
+    f.ctx.state().LEDGOPT = 3;
     f.platform.dialog_script = [&f](DialogModel& d) {
       f.platform.events.push_back(d.caption() + " " + std::to_string(d.height()));
     };
@@ -180,10 +180,10 @@ TEST(ReportRequest, DispatchesEachReportTypeToItsEntry) {
     Events want{"dialog", c.shown};
     want.insert(want.end(), c.after.begin(), c.after.end());
     EXPECT_EQ(f.platform.events, want) << c.type;
-    EXPECT_EQ(f.lib.state().STMTTYPE, c.stmttype) << c.type;
-    EXPECT_EQ(f.lib.state().LEDGOPT, c.ledgopt) << c.type << ": only the ledger takes the option";
-    EXPECT_EQ(f.lib.state().RPTTYPE, c.type);
-    EXPECT_EQ(f.lib.state().RECTO, "5");
+    EXPECT_EQ(f.ctx.state().STMTTYPE, c.stmttype) << c.type;
+    EXPECT_EQ(f.ctx.state().LEDGOPT, c.ledgopt) << c.type << ": only the ledger takes the option";
+    EXPECT_EQ(f.ctx.state().RPTTYPE, c.type);
+    EXPECT_EQ(f.ctx.state().RECTO, "5");
   }
 }
 
@@ -199,7 +199,7 @@ TEST(ReportRequest, EveryRequestStartsFromItsTypesDefaults) {
   };
   for (const Case& c : cases) {
     RequestFixture f;
-    RunState& s = f.lib.state();
+    RunState& s = f.ctx.state();
     s.BLANKLINES = s.PRTZERO = s.JRNLSORT = s.RECFROM = s.RECTO = s.STMTTYPE = s.YTDACCT = s.RPTDATE = "old";
     s.YTDSCOPE = "1";
     std::string seen;
@@ -208,10 +208,10 @@ TEST(ReportRequest, EveryRequestStartsFromItsTypesDefaults) {
     EXPECT_EQ(seen, c.shown) << c.type << " " << c.id;
   }
   RequestFixture f;
-  f.lib.state().YTDSCOPE = "1";
-  f.lib.state().YTDACCT = "9999";
+  f.ctx.state().YTDSCOPE = "1";
+  f.ctx.state().YTDACCT = "9999";
   EXPECT_EQ(f.run("YTD"), "S") << "all accounts again, not the last request's one account";
-  EXPECT_EQ(f.lib.state().YTDSCOPE, "A");
+  EXPECT_EQ(f.ctx.state().YTDSCOPE, "A");
 }
 
 TEST(ReportRequest, LedgerReceivesTheLedgerOption) {
@@ -219,7 +219,7 @@ TEST(ReportRequest, LedgerReceivesTheLedgerOption) {
   f.script({{Kind::kEnter}});
   EXPECT_EQ(f.run("LEDG", "P", 7), "P");
   EXPECT_EQ(f.platform.events, (Events{"dialog", "PRINTLEDGER P 7"}));
-  EXPECT_EQ(f.lib.state().LEDGOPT, 7);
+  EXPECT_EQ(f.ctx.state().LEDGOPT, 7);
 }
 
 TEST(ReportRequest, AccountDetailRepeatsUntilCancelled) {
@@ -231,7 +231,7 @@ TEST(ReportRequest, AccountDetailRepeatsUntilCancelled) {
             {Kind::kCancel}});
   EXPECT_EQ(f.run("DET", "P"), "X");
   EXPECT_EQ(f.platform.events, (Events{"dialog", "QLDET 1000", "dialog", "QLDET 2000", "dialog"}));
-  EXPECT_FALSE(f.lib.files().is_open(15));
+  EXPECT_FALSE(f.ctx.files().is_open(15));
 }
 
 TEST(ReportRequest, AccountDetailConfirmedEmptyEndsTheChain) {
@@ -241,13 +241,13 @@ TEST(ReportRequest, AccountDetailConfirmedEmptyEndsTheChain) {
   EXPECT_EQ(f.run("DET", "P"), "S") << "the account detail always asks for the screen";
   EXPECT_EQ(f.platform.events, Events{"dialog"});
   EXPECT_EQ(testing::read_file(f.report_file()), "");
-  EXPECT_EQ(f.lib.state().PRTDEST, "S");
+  EXPECT_EQ(f.ctx.state().PRTDEST, "S");
 }
 
 TEST(ReportRequest, MissingControlFileLeavesTheJournalRangeToCorrect) {
   RequestFixture f(false);
   EXPECT_EQ(f.run("JRNL"), "X") << "1 to 0 is refused, and the dialog cancelled";
-  EXPECT_EQ(f.lib.state().RECTO, "0");
+  EXPECT_EQ(f.ctx.state().RECTO, "0");
   EXPECT_EQ(f.platform.events, (Events{"dialog", std::string(kInvalid)}));
 
   RequestFixture g(false);
@@ -275,8 +275,8 @@ TEST(ReportRequest, ErrorAfterTheDialogShowsItsNumber) {
   entries.TRIALBALANCE = report_leaving_its_file_open;
   EXPECT_EQ(f.run("TB", "S", 0, entries), "S");
   EXPECT_EQ(f.platform.events, (Events{"dialog", "wrote; last error 0", "message [Ledgerly] this is error  75"}));
-  EXPECT_FALSE(f.lib.files().is_open(15));
-  EXPECT_FALSE(f.lib.failures().armed());
+  EXPECT_FALSE(f.ctx.files().is_open(15));
+  EXPECT_FALSE(f.ctx.failures().armed());
 }
 
 TEST(ReportRequest, ReportNotBuiltShowsItsDialogAndCallsNothing) {
@@ -305,13 +305,13 @@ TEST(ReportRequest, TrialBalanceEndToEnd) {
     f.platform.dialog_script = scripted_dialog(c.actions);
     std::string id = f.client(), mode = "S", type = "TB";
     int16_t option = 0;
-    REPORTPROC(f.lib, id, mode, type, option);
+    REPORTPROC(f.ctx, id, mode, type, option);
     EXPECT_EQ(mode, "S");
     EXPECT_EQ(f.platform.events, (Events{"dialog", "run notepad " + id + "\\report.txt"}));
     const std::string requested = testing::read_file(f.dir.file("report.txt"));
 
     FakePlatform direct_platform;
-    Library direct(direct_platform);
+    RunContext direct(direct_platform);
     RunState& s = direct.state();
     s.RPTTYPE = "TB";
     s.BLANKLINES = c.blank_lines;
@@ -333,13 +333,13 @@ TEST(ReportRequest, TrialBalanceEndToEnd) {
 TEST(ReportRequest, CollectionAndOwnPrintFileModesWriteWhereTheDirectCallWrites) {
   struct Case {
     std::string type;
-    void (*direct)(Library&, std::string&, std::string&);
+    void (*direct)(RunContext&, std::string&, std::string&);
   };
   const Case cases[] = {
-      {"JRNL", [](Library& lib, std::string& id, std::string& mode) { PRNTJRNL(lib, id, mode); }},
-      {"LEDG", [](Library& lib, std::string& id, std::string& mode) {
+      {"JRNL", [](RunContext& ctx, std::string& id, std::string& mode) { PRNTJRNL(ctx, id, mode); }},
+      {"LEDG", [](RunContext& ctx, std::string& id, std::string& mode) {
          int16_t option = 0;
-         PRINTLEDGER(lib, id, mode, option);
+         PRINTLEDGER(ctx, id, mode, option);
        }},
   };
   constexpr std::string_view kEarlier = "EARLIER REPORTS\r\n";
@@ -353,11 +353,11 @@ TEST(ReportRequest, CollectionAndOwnPrintFileModesWriteWhereTheDirectCallWrites)
 
     testing::write_file(collection, kEarlier);
     std::string mode = "PX";
-    c.direct(f.lib, id, mode);
+    c.direct(f.ctx, id, mode);
     const std::string appended = testing::read_file(collection).substr(kEarlier.size());
     ASSERT_GT(appended.size(), 1000u) << c.type;
     mode = "FJP";
-    c.direct(f.lib, id, mode);
+    c.direct(f.ctx, id, mode);
     const std::string printed = testing::read_file(report);
     ASSERT_GT(printed.size(), 1000u) << c.type;
 
@@ -366,7 +366,7 @@ TEST(ReportRequest, CollectionAndOwnPrintFileModesWriteWhereTheDirectCallWrites)
     mode = "PX";
     std::string type = c.type;
     int16_t option = 0;
-    REPORTPROC(f.lib, id, mode, type, option);
+    REPORTPROC(f.ctx, id, mode, type, option);
     EXPECT_EQ(testing::read_file(report), "") << c.type << ": the emptied report.txt stays empty";
     EXPECT_EQ(testing::read_file(collection), std::string(kEarlier) + appended) << c.type;
     for (const std::string& e : f.platform.events)
@@ -374,7 +374,7 @@ TEST(ReportRequest, CollectionAndOwnPrintFileModesWriteWhereTheDirectCallWrites)
 
     f.platform.events.clear();
     mode = "FJP";
-    REPORTPROC(f.lib, id, mode, type, option);
+    REPORTPROC(f.ctx, id, mode, type, option);
     EXPECT_EQ(testing::read_file(report), printed) << c.type;
     ASSERT_FALSE(f.platform.events.empty());
     EXPECT_EQ(f.platform.events.back(), "print " + id + "\\report.txt,LPT1,drv,/NP /80") << c.type;

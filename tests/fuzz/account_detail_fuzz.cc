@@ -4,7 +4,7 @@
 #include "tests/fuzz/fuzz_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return qlrpt::fuzz::run_entry(data, size, [](qlrpt::Library& lib, std::string& client, qlrpt::fuzz::EntryCall& c) {
-    qlrpt::QLDET(lib, client, c.mode);
+  return qlrpt::fuzz::run_entry(data, size, [](qlrpt::RunContext& ctx, std::string& client, qlrpt::fuzz::EntryCall& c) {
+    qlrpt::QLDET(ctx, client, c.mode);
   });
 }

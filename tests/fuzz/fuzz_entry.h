@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/library.h"
+#include "core/run_context.h"
 #include "platform/fake_platform.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -21,11 +21,11 @@ int run_entry(const uint8_t* data, std::size_t size, Entry entry) {
   FakePlatform platform;
   platform.printer_choice = "x*LPT1:*drv*N";
   platform.home = client;  // files named without a directory stay in the client's
-  Library lib(platform);
-  client_dir.set_fields(lib, call);
+  RunContext ctx(platform);
+  client_dir.set_fields(ctx, call);
   EntryCall args = call;
-  entry(lib, client, args);
-  lib.files().close_all();
+  entry(ctx, client, args);
+  ctx.files().close_all();
   return 0;
 }
 

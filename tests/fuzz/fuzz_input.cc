@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/run_state.h"
 
 namespace qlrpt::fuzz {
@@ -139,9 +139,9 @@ const std::string& ClientRun::prepare(const EntryCall& call) {
   return dir_;
 }
 
-void ClientRun::set_fields(Library& lib, const EntryCall& call) const {
+void ClientRun::set_fields(RunContext& ctx, const EntryCall& call) const {
   const auto fields = run_state_fields();
-  for (const auto& [index, text] : call.fields) set_field_text(lib.state(), fields[index % fields.size()], text);
+  for (const auto& [index, text] : call.fields) set_field_text(ctx.state(), fields[index % fields.size()], text);
 }
 
 }  // namespace qlrpt::fuzz

@@ -23,7 +23,7 @@
 #include <vector>
 
 namespace qlrpt {
-class Library;
+class RunContext;
 }
 
 namespace qlrpt::fuzz {
@@ -47,7 +47,7 @@ class ClientRun {
   ~ClientRun();
   // Writes the files; returns the client identifier.
   const std::string& prepare(const EntryCall& call);
-  void set_fields(Library& lib, const EntryCall& call) const;
+  void set_fields(RunContext& ctx, const EntryCall& call) const;
 
  private:
   std::string dir_;

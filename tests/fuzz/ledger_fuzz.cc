@@ -3,7 +3,7 @@
 #include "tests/fuzz/fuzz_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return qlrpt::fuzz::run_entry(data, size, [](qlrpt::Library& lib, std::string& client, qlrpt::fuzz::EntryCall& c) {
-    qlrpt::PRINTLEDGER(lib, client, c.mode, c.option);
+  return qlrpt::fuzz::run_entry(data, size, [](qlrpt::RunContext& ctx, std::string& client, qlrpt::fuzz::EntryCall& c) {
+    qlrpt::PRINTLEDGER(ctx, client, c.mode, c.option);
   });
 }

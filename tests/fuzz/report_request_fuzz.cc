@@ -4,7 +4,7 @@
 #include "tests/fuzz/fuzz_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return qlrpt::fuzz::run_entry(data, size, [](qlrpt::Library& lib, std::string& client, qlrpt::fuzz::EntryCall& c) {
-    qlrpt::REPORTPROC(lib, client, c.mode, c.report_type, c.option);
+  return qlrpt::fuzz::run_entry(data, size, [](qlrpt::RunContext& ctx, std::string& client, qlrpt::fuzz::EntryCall& c) {
+    qlrpt::REPORTPROC(ctx, client, c.mode, c.report_type, c.option);
   });
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/library.h"
+#include "core/run_context.h"
 #include "platform/fake_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,12 +47,12 @@ TEST(PrintJob, TitledWithTheReportAndTheClient) {
 TEST(Printfile, ClosesEveryFileAndPrintsTheCommand) {
   testing::TempDir dir;
   FakePlatform platform;
-  Library lib(platform);
-  lib.state().RPTTYPE = "TB";
+  RunContext ctx(platform);
+  ctx.state().RPTTYPE = "TB";
   platform.printer_choice = "x*LPT1:*drv*N";
-  lib.files().open_output(15, dir.path() + "\\report.txt");
-  PRINTFILE(lib, dir.path() + "\\report.txt");
-  EXPECT_FALSE(lib.files().is_open(15));
+  ctx.files().open_output(15, dir.path() + "\\report.txt");
+  PRINTFILE(ctx, dir.path() + "\\report.txt");
+  EXPECT_FALSE(ctx.files().is_open(15));
   ASSERT_EQ(platform.events.size(), 2u);
   EXPECT_EQ(platform.events[0], "printer " + dir.path() + "\\report.txt");
   EXPECT_EQ(platform.events[1], "print " + dir.path() + "\\report.txt,LPT1,drv,/NP /80");
@@ -63,10 +63,10 @@ TEST(Printfile, ClosesEveryFileAndPrintsTheCommand) {
 TEST(Printfile, AnEmptyChoicePrintsNothingButStillClosesFiles) {
   testing::TempDir dir;
   FakePlatform platform;
-  Library lib(platform);
-  lib.files().open_output(15, dir.path() + "\\report.txt");
-  PRINTFILE(lib, dir.path() + "\\report.txt");
-  EXPECT_FALSE(lib.files().is_open(15));
+  RunContext ctx(platform);
+  ctx.files().open_output(15, dir.path() + "\\report.txt");
+  PRINTFILE(ctx, dir.path() + "\\report.txt");
+  EXPECT_FALSE(ctx.files().is_open(15));
   EXPECT_EQ(platform.events.size(), 1u);
 }
 
@@ -80,9 +80,9 @@ TEST(Printfile, AControlCharacterInTheChoiceOrPathRefusesTheJob) {
   };
   for (const Case& c : cases) {
     FakePlatform platform;
-    Library lib(platform);
+    RunContext ctx(platform);
     platform.printer_choice = c.choice;
-    PRINTFILE(lib, c.path);
+    PRINTFILE(ctx, c.path);
     ASSERT_EQ(platform.events.size(), 2u) << c.choice;
     EXPECT_EQ(platform.events[1], "message [Ledgerly] " + std::string(kControlCharacterRefusal)) << c.choice;
   }

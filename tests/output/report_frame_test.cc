@@ -56,32 +56,32 @@ void write_client(const std::string& dir, int n, const std::string& ytdopt) {
 struct Report {
   const char* name;
   const char* type;
-  std::function<void(Library&, std::string&, std::string&)> run;
+  std::function<void(RunContext&, std::string&, std::string&)> run;
   std::vector<const char*> modes;  // the printed modes it writes a file in
 };
 
 const Report kReports[] = {
     {"ledger", "LEDG",
-     [](Library& lib, std::string& c, std::string& m) {
+     [](RunContext& ctx, std::string& c, std::string& m) {
        int16_t option = 0;
-       PRINTLEDGER(lib, c, m, option);
+       PRINTLEDGER(ctx, c, m, option);
      },
      {"P", "FJP"}},
-    {"journal", "JRNL", [](Library& lib, std::string& c, std::string& m) { PRNTJRNL(lib, c, m); }, {"P", "FJP"}},
-    {"trial balance", "TB", [](Library& lib, std::string& c, std::string& m) { TRIALBALANCE(lib, c, m); }, {"P"}},
+    {"journal", "JRNL", [](RunContext& ctx, std::string& c, std::string& m) { PRNTJRNL(ctx, c, m); }, {"P", "FJP"}},
+    {"trial balance", "TB", [](RunContext& ctx, std::string& c, std::string& m) { TRIALBALANCE(ctx, c, m); }, {"P"}},
 };
 
 // Runs report in mode as REPORTPROC leaves it; the caller has provoked the
 // fault. Returns the platform's events.
 std::vector<std::string> run_report(testing::LibraryFixture& f, const std::string& client, const Report& report,
                                     std::string mode, const std::function<void()>& fault = {}) {
-  f.lib.state().RECFROM = "1";
-  f.lib.state().RECTO = "0";
+  f.ctx.state().RECFROM = "1";
+  f.ctx.state().RECTO = "0";
   f.platform.printer_choice = "x*LPT1:*drv*N";
-  testing::prepare_as_reportproc(f.lib, client, report.type, mode);
+  testing::prepare_as_reportproc(f.ctx, client, report.type, mode);
   std::string id = client;
   if (fault) fault();
-  report.run(f.lib, id, mode);
+  report.run(f.ctx, id, mode);
   return f.platform.events;
 }
 

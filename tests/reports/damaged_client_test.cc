@@ -171,31 +171,31 @@ void expect_control_kept(const std::string& before, const std::string& after, un
 }
 
 TEST(DamagedClient, EveryReportRunsToTheEndAndKeepsTheControlRecord) {
-  using Report = void (*)(Library&, std::string&, std::string&);
+  using Report = void (*)(RunContext&, std::string&, std::string&);
   const Report reports[] = {
       TRIALBALANCE,
       PRNTJRNL,
-      [](Library& lib, std::string& client, std::string& mode) {
+      [](RunContext& ctx, std::string& client, std::string& mode) {
         int16_t option = 0;
-        PRINTLEDGER(lib, client, mode, option);
+        PRINTLEDGER(ctx, client, mode, option);
       },
       GPAX,
-      [](Library& lib, std::string& client, std::string& mode) {
-        lib.state().PRTDEST = mode == "PX" ? "" : mode;
+      [](RunContext& ctx, std::string& client, std::string& mode) {
+        ctx.state().PRTDEST = mode == "PX" ? "" : mode;
         std::string date = "113026";
-        QLTAX1(lib, client, date);
+        QLTAX1(ctx, client, date);
       },
       PRTCIPX,
       // The account detail of an account of the damaged index, or of none.
-      [](Library& lib, std::string& client, std::string& mode) {
+      [](RunContext& ctx, std::string& client, std::string& mode) {
         const std::string index = testing::read_file(client + "/COA.NDX");
         std::string account = index.size() >= 8 && mode != "X" ? index.substr(0, 6) : mode;
-        QLDET(lib, client, account);
+        QLDET(ctx, client, account);
       },
-      [](Library& lib, std::string& client, std::string& mode) {
-        lib.state().YTDSCOPE = mode == "X" ? "1" : "A";
-        lib.state().YTDACCT = "1000";
-        LEDYD(lib, client, mode);
+      [](RunContext& ctx, std::string& client, std::string& mode) {
+        ctx.state().YTDSCOPE = mode == "X" ? "1" : "A";
+        ctx.state().YTDACCT = "1000";
+        LEDYD(ctx, client, mode);
       },
   };
   const char* modes[] = {"S", "P", "X", "PX", "D"};
@@ -208,12 +208,12 @@ TEST(DamagedClient, EveryReportRunsToTheEndAndKeepsTheControlRecord) {
     const std::string control = testing::read_file(f.client() + "/GLTRAN.CTL");
     std::string client = f.client();
     std::string mode = modes[d.below(5)];
-    f.lib.state().RPTDATE = d.below(2) ? "113026" : std::string(d.record(8));
-    f.lib.state().JRNLSORT = std::string(1, "NJERX"[d.below(5)]);
-    f.lib.state().STMTTYPE = std::string(1, "1234 "[d.below(5)]);
-    f.lib.files().open_output(15, client + "\\report.txt");
-    reports[seed % std::size(reports)](f.lib, client, mode);
-    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(f.lib.files().is_open(n)) << "seed " << seed;
+    f.ctx.state().RPTDATE = d.below(2) ? "113026" : std::string(d.record(8));
+    f.ctx.state().JRNLSORT = std::string(1, "NJERX"[d.below(5)]);
+    f.ctx.state().STMTTYPE = std::string(1, "1234 "[d.below(5)]);
+    f.ctx.files().open_output(15, client + "\\report.txt");
+    reports[seed % std::size(reports)](f.ctx, client, mode);
+    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(f.ctx.files().is_open(n)) << "seed " << seed;
     expect_control_kept(control, testing::read_file(f.client() + "/GLTRAN.CTL"), seed);
   }
 }
@@ -234,11 +234,11 @@ TEST(DamagedClient, AmountsBeyondTheSoundRangeCountAsZero) {
   write_le16(ctl, 0, 1000);
   testing::write_file(f.client() + "/GLTRAN.CTL", ctl);
   std::string client = f.client(), mode = "S";
-  testing::prepare_as_reportproc(f.lib, client, "JRNL", mode);
-  f.lib.state().RECFROM = "1";
-  f.lib.state().RECTO = "1000";
-  f.lib.state().RPTDATE = "113026";
-  PRNTJRNL(f.lib, client, mode);
+  testing::prepare_as_reportproc(f.ctx, client, "JRNL", mode);
+  f.ctx.state().RECFROM = "1";
+  f.ctx.state().RECTO = "1000";
+  f.ctx.state().RPTDATE = "113026";
+  PRNTJRNL(f.ctx, client, mode);
   const std::string report = testing::read_file(f.client() + "/report.txt");
   EXPECT_NE(report.find("6,250.00"), std::string::npos) << "500 x 12.50, the damaged amounts as zero";
 }
@@ -261,17 +261,17 @@ TEST(DamagedClient, TaxSummaryOfFiveThousandAccounts) {
     write_le32(chart, r * 213 + 63 + 5 * (r % 3), r % 2 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min());
   b.raw_file("GLCOA", chart);
   b.write();
-  f.lib.state().PRTDEST = "S";
+  f.ctx.state().PRTDEST = "S";
   std::string client = f.client();
   std::string date = "113026";
-  f.lib.files().open_output(15, client + "\\report.txt");
-  QLTAX1(f.lib, client, date);
+  f.ctx.files().open_output(15, client + "\\report.txt");
+  QLTAX1(f.ctx, client, date);
   const std::string report = testing::read_file(f.client() + "/ITAXSUM.DSK");
   std::size_t lines = 0;
   for (std::size_t p = 0; (p = report.find("\nSCHEDULE L ", p)) != std::string::npos; ++p) ++lines;
   EXPECT_EQ(lines, 5000u);
   EXPECT_EQ(f.platform.events, std::vector<std::string>{"run notepad " + client + "\\ITAXSUM.DSK"});
-  for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(f.lib.files().is_open(n));
+  for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(f.ctx.files().is_open(n));
 }
 
 TEST(DamagedClient, RequestsOfEveryTypeRunToTheEnd) {
@@ -285,8 +285,8 @@ TEST(DamagedClient, RequestsOfEveryTypeRunToTheEnd) {
     std::string mode = d.below(2) ? "S" : "lpt1";
     std::string type = types[seed % 9];
     int16_t option = 0;
-    REPORTPROC(f.lib, client, mode, type, option);
-    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(f.lib.files().is_open(n)) << "seed " << seed;
+    REPORTPROC(f.ctx, client, mode, type, option);
+    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(f.ctx.files().is_open(n)) << "seed " << seed;
   }
 }
 

@@ -40,18 +40,18 @@ class Interpreter : public ::testing::Test, public testing::LibraryFixture {
  protected:
   std::vector<std::string> run(const std::vector<StatementLine>& lines, Settings s = {},
                                StatementState* state_after = nullptr) {
-    lib.files().open_output(kReportFileNumber, report_path(client()));
+    ctx.files().open_output(kReportFileNumber, report_path(client()));
     std::string id = client();
     std::string mode = "S";
-    ReportFrame frame(lib, id, mode);
+    ReportFrame frame(ctx, id, mode);
     frame.set_pages(kStatementPageLength, [&frame] { frame.out().text("HEADING").end_line(); });
     frame.set_page_start(PageStart::kNothing);
-    lib.state().RULE1 = "-";
-    lib.state().RULE2 = "=";
+    ctx.state().RULE1 = "-";
+    ctx.state().RULE2 = "=";
     LineInterpreter interpreter(frame, {.type = s.type, .pitch12 = s.pitch12, .currsym = "$"});
     for (const StatementLine& l : lines) interpreter.interpret(l);
     if (state_after) *state_after = interpreter.state();
-    lib.files().close_all();
+    ctx.files().close_all();
     return lines_of(testing::read_file(dir.file("report.txt")));
   }
 };

@@ -43,15 +43,15 @@ class Statements : public ::testing::Test, public testing::LibraryFixture {
   // The run state a "CIP" request leaves, the report file opened as it
   // opens it (not for "PX"), then the statement; gives the output's bytes.
   std::string run(std::string mode, std::string stmttype = "1") {
-    RunState& s = lib.state();
+    RunState& s = ctx.state();
     s.STMTTYPE = stmttype;
     if (mode == "S") {
       s.RULE1 = "-";
       s.RULE2 = "=";
     }
-    if (mode != "PX") lib.files().open_output(15, report_path());
+    if (mode != "PX") ctx.files().open_output(15, report_path());
     std::string id = client();
-    PRTCIPX(lib, id, mode);
+    PRTCIPX(ctx, id, mode);
     return read_file(dir.file(mode == "PX" ? "QLFS.DSK" : "report.txt"));
   }
 
@@ -71,8 +71,8 @@ TEST_F(Statements, DemoClientPrinted) {
   write_demo_client(client());
   EXPECT_GOLDEN("statements/demo_printed.txt", run("P"));
   EXPECT_EQ(platform.events, (std::vector<std::string>{"printer " + report_path(), "print " + report_path() + ",LPT1,drv,/NP"}));
-  EXPECT_EQ(lib.state().RULE1, "\xc4");
-  EXPECT_EQ(lib.state().RULE2, "\xcd");
+  EXPECT_EQ(ctx.state().RULE1, "\xc4");
+  EXPECT_EQ(ctx.state().RULE2, "\xcd");
 }
 
 // "PX" appends behind what the collection holds, after a form feed line,
@@ -83,7 +83,7 @@ TEST_F(Statements, DemoClientToTheCollection) {
   const std::string out = run("PX", "3");
   ASSERT_TRUE(out.starts_with("EARLIER REPORT\r\n\f\r\n"));
   EXPECT_GOLDEN("statements/demo_collection.txt", out.substr(16));
-  EXPECT_EQ(lib.state().STMTTYPE, "1");
+  EXPECT_EQ(ctx.state().STMTTYPE, "1");
   EXPECT_TRUE(platform.events.empty());
 }
 
@@ -147,7 +147,7 @@ TEST_F(Statements, EarlyEndsShowTheirMessage) {
     platform.events.clear();
     EXPECT_EQ(run("S"), "") << c.name;
     EXPECT_EQ(platform.events, c.events) << c.name;
-    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(lib.files().is_open(n)) << c.name;
+    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(ctx.files().is_open(n)) << c.name;
     EXPECT_FALSE(testing::file_exists(dir.file("DEFAULT.I1"))) << c.name;
   }
 }
@@ -156,11 +156,11 @@ TEST_F(Statements, EmptyOrAClientDoesNothing) {
   b.statement_line(text_line("x", {.kind = 'H'})).write();
   for (std::string id : {"", "a", "A"}) {
     std::string mode = "S";
-    lib.files().open_output(15, report_path());
-    PRTCIPX(lib, id, mode);
-    EXPECT_FALSE(lib.files().is_open(15)) << id;
+    ctx.files().open_output(15, report_path());
+    PRTCIPX(ctx, id, mode);
+    EXPECT_FALSE(ctx.files().is_open(15)) << id;
     EXPECT_TRUE(platform.events.empty()) << id;
-    EXPECT_EQ(lib.state().LEDGOPT, 0) << id;
+    EXPECT_EQ(ctx.state().LEDGOPT, 0) << id;
   }
 }
 
@@ -168,24 +168,24 @@ TEST_F(Statements, FailuresGoToTheRunsHandler) {
   b.statement_line(text_line("x", {.kind = 'H', .text_column = '0'})).write();
   // No report file open: the first write fails with 52.
   std::string id = client(), mode = "S";
-  PRTCIPX(lib, id, mode);
+  PRTCIPX(ctx, id, mode);
   EXPECT_EQ(platform.events, std::vector<std::string>{"message [Error  52] Error  52 -- Hit <RETURN> to exit "});
   EXPECT_FALSE(testing::file_exists(dir.file("DEFAULT.I1")));
 
   // A client directory that does not exist: its client file is not found.
   platform.events.clear();
   id = client() + "/missing";
-  PRTCIPX(lib, id, mode);
+  PRTCIPX(ctx, id, mode);
   EXPECT_EQ(platform.events,
             std::vector<std::string>{"message [Error  53] File " + id + "\\CLIENT. not found -- Hit <RETURN> to exit "});
-  for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(lib.files().is_open(n));
+  for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(ctx.files().is_open(n));
 }
 
 TEST_F(Statements, RunEndsWithLastClientFileAndPrintedMark) {
   b.control({.printflags = "ABCDEFGH", .extra = "wxyz"});
   b.statement_line(text_line("x", {.kind = 'H', .text_column = '0'})).write();
   testing::write_file(dir.file("DEFAULT.I2"), std::string(200, 'q'));
-  lib.state().LEDGOPT = 2;
+  ctx.state().LEDGOPT = 2;
   config({});
   ClientBuilder::write_statement_config(client(), 2, {.lines = {"", "", "", "SET TWO"}});
   const std::string out = run("X");
@@ -193,13 +193,13 @@ TEST_F(Statements, RunEndsWithLastClientFileAndPrintedMark) {
   EXPECT_FALSE(testing::file_exists(dir.file("DEFAULT.I1")));
   const ControlRecord ctl(read_file(dir.file("GLTRAN.CTL")));
   EXPECT_EQ(ctl.PRINTFLAGS(), fixed("ABPDEFGH", 25));
-  EXPECT_EQ(lib.state().CTLVAL4, "wxyz");
+  EXPECT_EQ(ctx.state().CTLVAL4, "wxyz");
   EXPECT_TRUE(platform.events.empty());  // any other mode: no delivery
   EXPECT_EQ(out, fixed("x", 35) + "\r\n\r\n\f\r\n");  // no page was started: no footer
 
-  lib.state().LEDGOPT = 0;
+  ctx.state().LEDGOPT = 0;
   run("X");
-  EXPECT_EQ(lib.state().LEDGOPT, 1);
+  EXPECT_EQ(ctx.state().LEDGOPT, 1);
   EXPECT_TRUE(testing::file_exists(dir.file("DEFAULT.I1")));
 }
 
@@ -233,7 +233,7 @@ TEST_F(Statements, CaptionFromDateAndFiscalPeriod) {
     ASSERT_GE(lines.size(), 3u) << c.curdate;
     EXPECT_EQ(trim(lines[2]), c.want) << c.curdate << " " << c.fyend;
     EXPECT_EQ(lines[2].find_first_not_of(' ') + 1, static_cast<std::size_t>(centre_column(80, c.want.size())));
-    EXPECT_EQ(lib.state().FISCALPER, c.fiscalper) << c.curdate;
+    EXPECT_EQ(ctx.state().FISCALPER, c.fiscalper) << c.curdate;
   }
 }
 
@@ -244,7 +244,7 @@ TEST_F(Statements, CaptionFromDateAndFiscalPeriod) {
 TEST_F(Statements, ClientValuesAsTheRunReadsThem) {
   b.profile().name = "A && B";
   b.profile().name2 = "Harbour Branch";
-  lib.state().CLIENTNAME2 = "FROM THE PROFILE";
+  ctx.state().CLIENTNAME2 = "FROM THE PROFILE";
   b.profile().fyend = 630;
   b.profile().title3 = std::string(46, 'T');
   b.profile().title4 = std::string(46, 'U');
@@ -253,20 +253,20 @@ TEST_F(Statements, ClientValuesAsTheRunReadsThem) {
   EXPECT_EQ(trim(lines[0]), "A && B");
   EXPECT_EQ(lines[1], std::string(31, ' ') + fixed("Harbour Branch", 35));  // (79 - 14) / 2 to the even 32
   EXPECT_EQ(lines[2], std::string(46, 'T') + std::string(46, 'U'));
-  EXPECT_EQ(lib.state().CLIENTNAME2, "FROM THE PROFILE");
-  EXPECT_EQ(lib.state().FYEND, "0630");
-  EXPECT_EQ(lib.state().RPTDATE, "033126");
+  EXPECT_EQ(ctx.state().CLIENTNAME2, "FROM THE PROFILE");
+  EXPECT_EQ(ctx.state().FYEND, "0630");
+  EXPECT_EQ(ctx.state().RPTDATE, "033126");
 
   b.truncate("CLIENT", 150).write();
-  lib.state().CLIENTNAME = "KEPT";
-  lib.state().FYEND = "0930";
-  lib.state().CURDATE = "103126";
+  ctx.state().CLIENTNAME = "KEPT";
+  ctx.state().FYEND = "0930";
+  ctx.state().CURDATE = "103126";
   testing::write_file(dir.file("report.txt"), "");
   lines = lines_of(run("S"));
   EXPECT_EQ(trim(lines[0]), "KEPT");
   EXPECT_EQ(trim(lines[1]), "");  // no record 1: no second name line; the title is empty
   // Without record 2 the periods number is 0: FISCALPER keeps the last run's.
-  EXPECT_EQ(lib.state().FISCALPER, 9);
+  EXPECT_EQ(ctx.state().FISCALPER, 9);
   EXPECT_EQ(trim(lines[2]), "FOR THE NINE MONTHS ENDED OCTOBER 31, 2026");
 }
 
@@ -288,7 +288,7 @@ TEST_F(Statements, StatementTypeAsPrinted) {
     const std::vector<std::string> lines = lines_of(run("S", c.typed));
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(trim(lines[3]), trim(c.first_heading)) << c.typed;
-    EXPECT_EQ(lib.state().STMTTYPE, c.state_after) << c.typed;
+    EXPECT_EQ(ctx.state().STMTTYPE, c.state_after) << c.typed;
   }
 }
 
@@ -298,10 +298,10 @@ TEST_F(Statements, RequestedThroughReportproc) {
   b.statement_line(text_line("x", {.kind = 'H', .text_column = '0', .spacing = 'P'})).write();
   std::string id = client(), mode = "S", type = "CIP";
   int16_t option = 7;
-  REPORTPROC(lib, id, mode, type, option);
-  EXPECT_EQ(lib.state().STMTOUTMODE, "S");
-  EXPECT_EQ(lib.state().LEDGOPT, 1);
-  EXPECT_EQ(lib.state().STMTTYPE, "1");
+  REPORTPROC(ctx, id, mode, type, option);
+  EXPECT_EQ(ctx.state().STMTOUTMODE, "S");
+  EXPECT_EQ(ctx.state().LEDGOPT, 1);
+  EXPECT_EQ(ctx.state().STMTTYPE, "1");
   EXPECT_TRUE(read_file(dir.file("report.txt")).find("----- CURRENT  YEAR") != std::string::npos);
   EXPECT_EQ(platform.events.back(), "run notepad " + report_path());
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/output_mode.h"
 #include "output/rules.h"
 #include "output/report_file.h"
@@ -21,7 +21,7 @@ struct LibraryFixture {
 
   TempDir dir;
   FakePlatform platform;
-  Library lib{platform};
+  RunContext ctx{platform};
 
   // The client identifier: the directory itself.
   const std::string& client() const { return dir.path(); }
@@ -31,14 +31,14 @@ struct LibraryFixture {
 // PRTDEST ("S" or "P"), the screen rules in mode "S", and report.txt
 // created, but for a line printer and the two modes a host uses without
 // REPORTPROC ("PX", "FJP"), where the report opens its own file.
-inline void prepare_as_reportproc(Library& lib, const std::string& client, std::string_view type, std::string_view mode) {
-  RunState& s = lib.state();
+inline void prepare_as_reportproc(RunContext& ctx, const std::string& client, std::string_view type, std::string_view mode) {
+  RunState& s = ctx.state();
   s.RPTTYPE = std::string(type);
   const OutputKind kind = classify_output_mode(mode);
   s.PRTDEST = kind == OutputKind::kScreen ? "S" : "P";
   if (kind == OutputKind::kScreen) use_screen_rules(s);
   if (kind != OutputKind::kCollection && kind != OutputKind::kOwnPrintFile && kind != OutputKind::kLinePrinter)
-    lib.files().open_output(kReportFileNumber, report_path(client));
+    ctx.files().open_output(kReportFileNumber, report_path(client));
 }
 
 }  // namespace qlrpt::testing

@@ -24,7 +24,7 @@ using testing::read_file;
 // Reads record n of a client file through the file table, as a report does.
 template <class Record>
 Record read_record(LibraryFixture& f, std::string_view name, long long n) {
-  FileTable& files = f.lib.files();
+  FileTable& files = f.ctx.files();
   files.open_records(9, client_path(f.client(), name), Record::kLength);
   const Record r(files.record(9, n));
   files.close(9);
@@ -32,7 +32,7 @@ Record read_record(LibraryFixture& f, std::string_view name, long long n) {
 }
 
 long long count(LibraryFixture& f, std::string_view name, std::size_t length) {
-  FileTable& files = f.lib.files();
+  FileTable& files = f.ctx.files();
   files.open_records(9, client_path(f.client(), name), length);
   const long long n = files.record_count(9);
   files.close(9);

@@ -41,13 +41,13 @@ class GrossProfit : public ::testing::Test, public testing::LibraryFixture {
   // The run state a "GPA" request leaves, the report file opened as it
   // opens it, then the report; gives the report's bytes.
   std::string run(std::string mode) {
-    RunState& s = lib.state();
+    RunState& s = ctx.state();
     s.RPTTYPE = "GPA";
     s.PRTDEST = mode == "S" ? "S" : "P";
     if (s.RPTDATE.empty()) s.RPTDATE = "113026";
-    lib.files().open_output(15, report_path());
+    ctx.files().open_output(15, report_path());
     std::string id = client();
-    GPAX(lib, id, mode);
+    GPAX(ctx, id, mode);
     return read_file(dir.file("report.txt"));
   }
 
@@ -66,7 +66,7 @@ TEST_F(GrossProfit, DemoClientOnScreen) {
 
 TEST_F(GrossProfit, DemoClientPrinted) {
   write_demo_client(client());
-  lib.state().CURRSYM = "$";
+  ctx.state().CURRSYM = "$";
   EXPECT_GOLDEN("gross_profit/demo_printed.txt", run("P"));
   EXPECT_EQ(platform.events, (std::vector<std::string>{"printer " + report_path(), "print " + report_path() + ",LPT1,drv,/NP"}));
 }
@@ -123,8 +123,8 @@ TEST_F(GrossProfit, SmallFixturesMatchTheirGoldens) {
   for (const Case& c : cases) {
     ClientBuilder cb(client());
     cb.profile(b.profile());
-    lib.state() = RunState{};
-    c.fixture(cb, lib.state());
+    ctx.state() = RunState{};
+    c.fixture(cb, ctx.state());
     cb.write();
     EXPECT_GOLDEN("gross_profit/" + c.golden + ".txt", run(c.mode));
   }
@@ -138,7 +138,7 @@ TEST_F(GrossProfit, SlotsFindTheFirstIndexEntryOfTheirNumber) {
   const auto report = [this](bool shuffled) {
     ClientBuilder cb(client());
     cb.profile(b.profile());
-    lib.state() = RunState{};
+    ctx.state() = RunState{};
     cb.account(income("4010", "Sales", -100))
         .account(income("4020", "Sales", -20))
         .account(income("4030", "Sales", -3))
@@ -189,7 +189,7 @@ TEST_F(GrossProfit, FourWeekRuleForEveryPeriodsCodeButTwelve) {
     cb.profile().curdate = c.curdate;
     cb.write();
     run("X");
-    EXPECT_EQ(lib.state().FISCALPER, c.fiscalper) << int{c.code} << " " << c.curdate;
+    EXPECT_EQ(ctx.state().FISCALPER, c.fiscalper) << int{c.code} << " " << c.curdate;
   }
 }
 
@@ -224,14 +224,14 @@ TEST_F(GrossProfit, DeliversAndMarksByModeAndCancel) {
     testing::write_file(dir.file("QLGPA.IDX"), c.centres ? cb.files().at("QLGPA.IDX") : "");
     const std::string before = control();
     platform.events.clear();
-    lib.state().CANCELLED = c.cancelled;
+    ctx.state().CANCELLED = c.cancelled;
     const std::string report = run(c.mode);
     EXPECT_EQ(platform.events, c.events) << c.name;
     std::string want = before;
     if (c.marked) want[11] = 'P';
     EXPECT_EQ(control(), want) << c.name;
     EXPECT_EQ(!report.empty(), c.written) << c.name;
-    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(lib.files().is_open(n)) << c.name;
+    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(ctx.files().is_open(n)) << c.name;
   }
 }
 
@@ -257,11 +257,11 @@ TEST_F(GrossProfit, FailuresShowTheirNumberAndLeaveTheControlRecord) {
     platform.events.clear();
     std::string id = client();
     std::string mode = "P";
-    if (c.open_report) lib.files().open_output(15, report_path());
-    GPAX(lib, id, mode);
+    if (c.open_report) ctx.files().open_output(15, report_path());
+    GPAX(ctx, id, mode);
     EXPECT_EQ(platform.events, std::vector<std::string>{c.message}) << c.name;
     EXPECT_EQ(control(), before) << c.name;
-    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(lib.files().is_open(n)) << c.name;
+    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(ctx.files().is_open(n)) << c.name;
   }
 }
 

@@ -38,11 +38,11 @@ class TaxSummary : public ::testing::Test, public testing::LibraryFixture {
   // As a "TAXSUM" request calls it: the report file open, PRTDEST set from
   // the output mode; gives the bytes of ITAXSUM.DSK.
   std::string run(std::string prtdest, std::string date = "113026") {
-    lib.state().RPTTYPE = "TAXSUM";
-    lib.state().PRTDEST = std::move(prtdest);
-    lib.files().open_output(15, client() + "\\report.txt");
+    ctx.state().RPTTYPE = "TAXSUM";
+    ctx.state().PRTDEST = std::move(prtdest);
+    ctx.files().open_output(15, client() + "\\report.txt");
     std::string id = client();
-    QLTAX1(lib, id, date);
+    QLTAX1(ctx, id, date);
     return read_file(dir.file("ITAXSUM.DSK"));
   }
 
@@ -56,7 +56,7 @@ TEST_F(TaxSummary, DemoClientOnScreen) {
   EXPECT_GOLDEN("tax_summary/demo_screen.txt", run("S"));
   EXPECT_EQ(platform.events, std::vector<std::string>{"run notepad " + tax_path()});
   EXPECT_EQ(read_file(dir.file("report.txt")), "");
-  EXPECT_EQ(lib.state().RULE1, "\xc4");
+  EXPECT_EQ(ctx.state().RULE1, "\xc4");
 }
 
 TEST_F(TaxSummary, DemoClientPrinted) {
@@ -113,7 +113,7 @@ TEST_F(TaxSummary, SmallFixturesMatchTheirGoldens) {
     cb.profile(b.profile());
     c.fixture(cb);
     cb.write();
-    lib.state() = RunState{};
+    ctx.state() = RunState{};
     EXPECT_GOLDEN("tax_summary/" + c.golden + ".txt", run(c.prtdest));
   }
 }
@@ -163,15 +163,15 @@ TEST_F(TaxSummary, MessagesEndTheRunWithoutDelivery) {
     platform.events.clear();
     run(c.prtdest);
     EXPECT_EQ(platform.events, c.events) << c.name;
-    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(lib.files().is_open(n)) << c.name;
+    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(ctx.files().is_open(n)) << c.name;
   }
 }
 
 TEST_F(TaxSummary, MissingClientDirectoryNamesTheFile) {
-  lib.state().PRTDEST = "S";
+  ctx.state().PRTDEST = "S";
   std::string id = client() + "/gone";
   std::string date = "113026";
-  QLTAX1(lib, id, date);
+  QLTAX1(ctx, id, date);
   EXPECT_EQ(platform.events, (std::vector<std::string>{
                                  "beep", "message [Error  53 encountered.] File " + id + "\\CLIENT. not found -- Click OK to exit "}));
 }
@@ -179,10 +179,10 @@ TEST_F(TaxSummary, MissingClientDirectoryNamesTheFile) {
 TEST_F(TaxSummary, EmptyClientDoesNothing) {
   std::string id;
   std::string date = "113026";
-  lib.files().open_output(15, client() + "\\report.txt");
-  QLTAX1(lib, id, date);
+  ctx.files().open_output(15, client() + "\\report.txt");
+  QLTAX1(ctx, id, date);
   EXPECT_TRUE(platform.events.empty());
-  EXPECT_TRUE(lib.files().is_open(15));
+  EXPECT_TRUE(ctx.files().is_open(15));
 }
 
 }  // namespace

@@ -61,22 +61,22 @@ class TrialBalance : public ::testing::Test, public testing::LibraryFixture {
   // The run state a trial balance request through REPORTPROC leaves, the
   // report file opened as it opens it, then the report; gives its bytes.
   std::string run(std::string mode) {
-    RunState& s = lib.state();
+    RunState& s = ctx.state();
     if (s.BLANKLINES.empty()) s.BLANKLINES = "0";
     if (s.PRTZERO.empty()) s.PRTZERO = "Y";
-    testing::prepare_as_reportproc(lib, client(), "TB", mode);
+    testing::prepare_as_reportproc(ctx, client(), "TB", mode);
     return report(mode);
   }
 
   // The report with the run state left as the test set it.
   std::string run_as_is(std::string mode) {
-    lib.files().open_output(15, report_path());
+    ctx.files().open_output(15, report_path());
     return report(mode);
   }
 
   std::string report(std::string mode) {
     std::string id = client();
-    TRIALBALANCE(lib, id, mode);
+    TRIALBALANCE(ctx, id, mode);
     return read_file(dir.file("report.txt"));
   }
 
@@ -96,8 +96,8 @@ TEST_F(TrialBalance, DemoClientOnScreen) {
 TEST_F(TrialBalance, DemoClientPrinted) {
   write_demo_client(client());
   EXPECT_GOLDEN("trial_balance/demo_printed.txt", with_fixed_client_id(run("P"), client()));
-  EXPECT_EQ(lib.state().RULE1, "\xc4");
-  EXPECT_EQ(lib.state().RULE2, "\xcd");
+  EXPECT_EQ(ctx.state().RULE1, "\xc4");
+  EXPECT_EQ(ctx.state().RULE2, "\xcd");
 }
 
 // Whole reports of small fixtures, one per edge case; each case runs in the
@@ -187,10 +187,10 @@ TEST_F(TrialBalance, SmallFixturesMatchTheirGoldens) {
         cb.profile(b.profile());
         c.fixture(cb);
         cb.write();
-        lib.state() = RunState{};
-        lib.state().PRTZERO = o.prtzero;
-        lib.state().BLANKLINES = o.blanklines;
-        lib.state().RPTDATE = o.rptdate;
+        ctx.state() = RunState{};
+        ctx.state().PRTZERO = o.prtzero;
+        ctx.state().BLANKLINES = o.blanklines;
+        ctx.state().RPTDATE = o.rptdate;
         const std::string golden = "trial_balance/" + c.name + (mode == "S" ? "_screen" : "_printed") + ".txt";
         EXPECT_GOLDEN(golden, with_fixed_client_id(run(mode), client())) << "PRTZERO " << o.prtzero;
       }
@@ -217,14 +217,14 @@ TEST_F(TrialBalance, DeliversByOutputMode) {
   for (const Case& c : cases) {
     testing::write_file(dir.file("GLTRAN.CTL"), control);
     platform.events.clear();
-    lib.state().CTLAMT = 0;
+    ctx.state().CTLAMT = 0;
     run(c.mode);
     EXPECT_EQ(platform.events, c.events) << c.mode;
-    EXPECT_FALSE(lib.files().is_open(15)) << c.mode;
+    EXPECT_FALSE(ctx.files().is_open(15)) << c.mode;
     std::string want = control;
     if (c.marks_printed) want[10 + 7] = 'P';
     EXPECT_EQ(read_file(dir.file("GLTRAN.CTL")), want) << c.mode;
-    EXPECT_EQ(lib.state().CTLAMT, c.marks_printed ? 12.5 : 0) << c.mode;
+    EXPECT_EQ(ctx.state().CTLAMT, c.marks_printed ? 12.5 : 0) << c.mode;
   }
 }
 
@@ -252,10 +252,10 @@ TEST_F(TrialBalance, PrinterCodesFollowModeAndDestination) {
   };
   b.write();
   for (const Case& c : cases) {
-    lib.state() = RunState{};
-    lib.state().RULE1 = "-";
-    lib.state().RULE2 = "=";
-    lib.state().PRTDEST = c.prtdest;
+    ctx.state() = RunState{};
+    ctx.state().RULE1 = "-";
+    ctx.state().RULE2 = "=";
+    ctx.state().PRTDEST = c.prtdest;
     const std::string report = run_as_is(c.mode);
     const std::string label = c.mode + "/" + c.prtdest;
     EXPECT_EQ(testing::visible(report.substr(0, report.find("11/30/26"))), testing::visible(c.head)) << label;
@@ -309,7 +309,7 @@ TEST_F(TrialBalance, ZeroBalancesFollowPrtzero) {
   };
   const Case cases[] = {{"N", false}, {"n", false}, {"Y", true}, {"", true}};
   for (const Case& c : cases) {
-    lib.state().PRTZERO = c.prtzero;
+    ctx.state().PRTZERO = c.prtzero;
     const std::string report = run("S");
     EXPECT_NE(line_of(report, "1000"), "") << c.prtzero;
     EXPECT_NE(line_of(report, "1030"), "") << c.prtzero;
@@ -343,9 +343,9 @@ TEST_F(TrialBalance, PageBreaks) {
     for (int k = 1; k <= c.postings; ++k) cb.account(posting(std::to_string(1000 + k), "Account", k));
     if (c.heading_last) cb.heading("3000", "EQUITY");
     cb.write();
-    lib.files().open_output(15, d.path() + "\\report.txt");
+    ctx.files().open_output(15, d.path() + "\\report.txt");
     std::string id = d.path(), mode = "S";
-    TRIALBALANCE(lib, id, mode);
+    TRIALBALANCE(ctx, id, mode);
     const std::string report = read_file(d.file("report.txt"));
     const std::string last = c.heading_last ? "3000" : std::to_string(1000 + c.postings);
     EXPECT_EQ(page_of(report, last), c.last_page) << c.postings << (c.heading_last ? " and a heading" : "");
@@ -412,13 +412,13 @@ TEST_F(TrialBalance, ReportDateOtherThanCurdateAddsThePeriodEndingLine) {
   };
   const Case cases[] = {{"", "11/30/26", false}, {"113026", "11/30/26", false}, {"112526", "11/25/26", true}};
   for (const Case& c : cases) {
-    lib.state().RPTDATE = c.rptdate;
+    ctx.state().RPTDATE = c.rptdate;
     const std::vector<std::string> lines = lines_of(run("S"));
     EXPECT_TRUE(lines[0].starts_with(c.shown + " ")) << c.rptdate;
     EXPECT_EQ(lines[2], std::string(53, ' ') + "T R I A L   B A L A N C E");
     const std::string period = std::string(49, ' ') + "For the period ending: 11/30/26";
     EXPECT_EQ(lines[3] == period, c.period_line) << c.rptdate << ": " << lines[3];
-    EXPECT_EQ(lib.state().RPTDATE, c.rptdate.empty() ? "113026" : c.rptdate);
+    EXPECT_EQ(ctx.state().RPTDATE, c.rptdate.empty() ? "113026" : c.rptdate);
   }
 }
 

@@ -46,12 +46,12 @@ class AccountDetail : public ::testing::Test, public testing::LibraryFixture {
   // QLDET as the "DET" request calls it, with report.txt already opened by
   // the request; gives what the account argument came back as.
   std::string run(std::string typed) {
-    lib.state().RPTTYPE = "DET";
-    lib.files().open_output(15, client() + "\\report.txt");
+    ctx.state().RPTTYPE = "DET";
+    ctx.files().open_output(15, client() + "\\report.txt");
     std::string id = client();
-    QLDET(lib, id, typed);
+    QLDET(ctx, id, typed);
     EXPECT_EQ(id, client());
-    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(lib.files().is_open(n)) << "file " << n;
+    for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(ctx.files().is_open(n)) << "file " << n;
     return typed;
   }
 
@@ -67,7 +67,7 @@ TEST_F(AccountDetail, DemoClientCashAccount) {
   EXPECT_EQ(run("1010"), "");
   EXPECT_GOLDEN("account_detail/demo_1010.txt", report());
   EXPECT_EQ(platform.events, printed());
-  EXPECT_EQ(lib.state().PRTDEST, "P");
+  EXPECT_EQ(ctx.state().PRTDEST, "P");
 }
 
 // Whole reports of small fixtures, one per edge case, each typed as given.
@@ -124,7 +124,7 @@ TEST_F(AccountDetail, SmallFixturesMatchTheirGoldens) {
     cb.write();
     f.platform.printer_choice = "x*LPT1:*drv*N";
     std::string id = f.client(), typed = c.typed;
-    QLDET(f.lib, id, typed);
+    QLDET(f.ctx, id, typed);
     EXPECT_EQ(typed, "") << c.name;
     EXPECT_GOLDEN("account_detail/" + c.name + ".txt", read_file(f.dir.file("report.txt"))) << c.name;
     EXPECT_EQ(f.platform.events.size(), 2u) << c.name;
@@ -170,7 +170,7 @@ TEST_F(AccountDetail, AccountsThatAreNotThere) {
 
   // An empty client identifier ends the call before anything is read.
   std::string none, typed = "1010";
-  QLDET(lib, none, typed);
+  QLDET(ctx, none, typed);
   EXPECT_EQ(typed, "1010");
 }
 
@@ -212,8 +212,8 @@ TEST_F(AccountDetail, FiscalPeriodOfItsOwnRule) {
     cb.profile({.curdate = c.curdate, .fyend = c.fyend, .periods_code = c.periods});
     cb.write();
     std::string id = f.client(), typed = "1010";
-    QLDET(f.lib, id, typed);
-    EXPECT_EQ(f.lib.state().FISCALPER, c.want) << int(c.periods) << " " << c.fyend << " " << c.curdate;
+    QLDET(f.ctx, id, typed);
+    EXPECT_EQ(f.ctx.state().FISCALPER, c.want) << int(c.periods) << " " << c.fyend << " " << c.curdate;
   }
 }
 
@@ -231,12 +231,12 @@ TEST_F(AccountDetail, ChainOfTwoAccountsThenCancel) {
                                             {K::kType, dialog_ids::kReportDate, "2010"}, {K::kOk}, {K::kCancel}});
   std::string id = client(), mode = "P", type = "DET";
   int16_t option = 0;
-  REPORTPROC(lib, id, mode, type, option);
+  REPORTPROC(ctx, id, mode, type, option);
   EXPECT_EQ(mode, "X");
   const Events print = printed();
   EXPECT_EQ(platform.events, (Events{"dialog", print[0], print[1], "dialog", print[0], print[1], "dialog"}));
   EXPECT_NE(report().find("Detail of Account: 2010"), std::string::npos);
-  EXPECT_EQ(lib.state().RPTDATE, "");
+  EXPECT_EQ(ctx.state().RPTDATE, "");
 }
 
 }  // namespace

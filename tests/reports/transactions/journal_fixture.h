@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/client_builder.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "platform/fake_platform.h"
 #include "reports/transactions/journal.h"
 #include "tests/support/library_fixture.h"
@@ -32,7 +32,7 @@ class JournalClient {
                .curdate = "113026", .fyend = 1231});
     platform.printer_choice = "x*LPT1:*drv*N";
     // What a journal request through REPORTPROC leaves in the run state.
-    RunState& s = lib.state();
+    RunState& s = ctx.state();
     s.RPTTYPE = "JRNL";
     s.RPTDATE = "113026";
     s.RECFROM = "1";
@@ -51,9 +51,9 @@ class JournalClient {
     return run_again(mode);
   }
   std::string run_again(std::string mode) {
-    prepare_as_reportproc(lib, kClient, "JRNL", mode);
+    prepare_as_reportproc(ctx, kClient, "JRNL", mode);
     std::string id = kClient;
-    PRNTJRNL(lib, id, mode);
+    PRNTJRNL(ctx, id, mode);
     EXPECT_EQ(id, kClient);
     return file("report.txt");
   }
@@ -61,7 +61,7 @@ class JournalClient {
   // The directory holding the client "C" from now on.
   void use_directory(const std::string& dir) {
     root_ = dir;
-    lib.files().set_directory(dir);
+    ctx.files().set_directory(dir);
   }
   // A file of the client.
   std::string file(std::string_view name) const { return read_file(path(name)); }
@@ -76,7 +76,7 @@ class JournalClient {
 
  public:
   FakePlatform platform;
-  Library lib{platform};
+  RunContext ctx{platform};
   ClientBuilder b;
 };
 

@@ -59,20 +59,20 @@ void mixed_records(JournalClient& j) {
       tx("AA", "110126", "0", "Aaa", "1000", 9),
       tx("ZZ", "110126", "99", "Zzz", "1000", 10),
   });
-  j.lib.state().RECFROM = "3";
-  j.lib.state().RECTO = "8";
+  j.ctx.state().RECFROM = "3";
+  j.ctx.state().RECTO = "8";
 }
 void sorted_by_journal(JournalClient& j) {
   mixed_records(j);
-  j.lib.state().JRNLSORT = "J";
+  j.ctx.state().JRNLSORT = "J";
 }
 void sorted_by_explanation(JournalClient& j) {
   mixed_records(j);
-  j.lib.state().JRNLSORT = "E";
+  j.ctx.state().JRNLSORT = "E";
 }
 void sorted_by_reference(JournalClient& j) {
   mixed_records(j);
-  j.lib.state().JRNLSORT = "R";
+  j.ctx.state().JRNLSORT = "R";
 }
 
 // No "\QLJDESC": every journal is titled "JOURNAL " and its code.
@@ -97,7 +97,7 @@ void closed_period(JournalClient& j, int period) {
 void current_period(JournalClient& j) {
   j.b.journal_description("GJ", "GENERAL JOURNAL");
   j.b.transactions({tx("GJ", "113026", "1", "CURRENT", "1000", 1)});
-  j.lib.state().RPTDATE = "093026";
+  j.ctx.state().RPTDATE = "093026";
 }
 // September with 12 periods: FISCALPER 11 goes back two, to 9.
 void closed_period_of_12(JournalClient& j) {
@@ -111,7 +111,7 @@ void closed_period_of_13(JournalClient& j) {
   current_period(j);
   closed_period(j, 10);
   closed_period(j, 5);
-  j.lib.state().PRIORPER = 5;
+  j.ctx.state().PRIORPER = 5;
 }
 
 // 12 periods from November 26: October 26 (bucket 10), January 25 (13) and

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/library.h"
+#include "core/run_context.h"
 #include "core/rounding.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/report_lines.h"
@@ -19,7 +19,7 @@ using testing::read_file;
 struct HeaderRun {
   LibraryFixture f;
   HeaderRun() {
-    RunState& s = f.lib.state();
+    RunState& s = f.ctx.state();
     s.PRTDEST = "S";
     s.RULE1 = "-";
     s.RULE2 = "=";
@@ -32,13 +32,13 @@ struct HeaderRun {
   }
   // The lines of `pages` page headers for the client identifier id.
   std::vector<std::string> lines(int pages = 1, std::string id = "C", bool closed = false) {
-    f.lib.files().open_output(15, f.dir.file("report.txt"));
+    f.ctx.files().open_output(15, f.dir.file("report.txt"));
     std::string mode = "S";
-    ReportFrame frame(f.lib, id, mode);
+    ReportFrame frame(f.ctx, id, mode);
     JournalPages p(frame, closed);
     for (int k = 0; k < pages; ++k) p.start_page();
     EXPECT_EQ(p.lines(), 8);
-    f.lib.files().close_all();
+    f.ctx.files().close_all();
     return testing::lines_of(read_file(f.dir.file("report.txt")));
   }
 };
@@ -59,7 +59,7 @@ TEST(JournalPageHeader, ScreenHeaderLines) {
       "\x1bj\x1e" + rule + "\x1bj\x06",
   };
   EXPECT_EQ(h.lines(), want);
-  EXPECT_EQ(h.f.lib.state().RPTDATE, "11/30/26");
+  EXPECT_EQ(h.f.ctx.state().RPTDATE, "11/30/26");
 }
 
 TEST(JournalPageHeader, PageTwelveStartsTheWordPageInColumn72) {
@@ -80,7 +80,7 @@ TEST(JournalPageHeader, WithoutAllHeadingLinesTheTitleFollowsTheIdentifier) {
   };
   for (const Case& c : cases) {
     HeaderRun h;
-    h.f.lib.state().CLIENTLINE4 = c.line4;
+    h.f.ctx.state().CLIENTLINE4 = c.line4;
     const std::vector<std::string> lines = h.lines(1, c.id);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 1 + static_cast<long>(c.want.size())), c.want)
         << c.id;
@@ -97,8 +97,8 @@ TEST(JournalPageHeader, PeriodLineNamesCurdateOrTheClosedPeriodsReportDate) {
   };
   for (const Case& c : cases) {
     HeaderRun h;
-    h.f.lib.state().CURDATE = c.curdate;
-    h.f.lib.state().RPTDATE = c.rptdate;
+    h.f.ctx.state().CURDATE = c.curdate;
+    h.f.ctx.state().RPTDATE = c.rptdate;
     const std::string line = h.lines(1, "C", c.closed)[3];
     EXPECT_EQ(line, std::string(static_cast<std::size_t>(centre_column(80, c.want.size()) - 1), ' ') + c.want)
         << c.curdate << " " << c.rptdate;
@@ -107,13 +107,13 @@ TEST(JournalPageHeader, PeriodLineNamesCurdateOrTheClosedPeriodsReportDate) {
 
 TEST(JournalPageHeader, PrinterHeaderSetsUpThePageAndTheBoxRules) {
   HeaderRun h;
-  h.f.lib.state().PRTDEST = "P";
+  h.f.ctx.state().PRTDEST = "P";
   const std::vector<std::string> lines = h.lines(2);
   EXPECT_EQ(lines[0], "\x1bkB\x1bP\x1bl\x02\x1b\"y");
   EXPECT_EQ(lines[5], std::string(79, '\xc4'));
   EXPECT_EQ(lines[11], "\f\x1bkB\x1bP\x1bl\x02\x1b\"y");
-  EXPECT_EQ(h.f.lib.state().RULE1, "\xc4");
-  EXPECT_EQ(h.f.lib.state().RULE2, "\xcd");
+  EXPECT_EQ(h.f.ctx.state().RULE1, "\xc4");
+  EXPECT_EQ(h.f.ctx.state().RULE2, "\xcd");
 }
 
 }  // namespace

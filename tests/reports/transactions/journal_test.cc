@@ -11,7 +11,7 @@
 #include "testing/client_builder.h"
 #include "data/period_files.h"
 #include "core/host_text.h"
-#include "core/library.h"
+#include "core/run_context.h"
 #include "platform/fake_platform.h"
 #include "tests/reports/transactions/journal_fixture.h"
 #include "tests/support/golden.h"
@@ -78,23 +78,23 @@ TEST_F(JournalDemo, OnScreen) {
   want.set_JRNLTOTAL(0);
   want.set_printed(kPrintedJournal);
   EXPECT_EQ(file("GLTRAN.CTL"), want.bytes());
-  EXPECT_EQ(lib.state().RPTDATE, "11/30/26");
+  EXPECT_EQ(ctx.state().RPTDATE, "11/30/26");
 }
 
 TEST_F(JournalDemo, Printed) {
   EXPECT_GOLDEN("journal/demo_printed.txt", run_again("P"));
   EXPECT_EQ(platform.events, (std::vector<std::string>{"sleep 100", "printer C\\report.txt",
                                                        "print C\\report.txt,LPT1,drv,/NP /80"}));
-  EXPECT_EQ(lib.state().RULE1, "\xc4");
-  EXPECT_EQ(lib.state().RULE2, "\xcd");
-  EXPECT_EQ(lib.state().PRTDEST, "P");
+  EXPECT_EQ(ctx.state().RULE1, "\xc4");
+  EXPECT_EQ(ctx.state().RULE2, "\xcd");
+  EXPECT_EQ(ctx.state().PRTDEST, "P");
 }
 
 TEST_F(JournalDemo, ClosedPeriodListsItsOwnFileAndChangesNoControlRecord) {
   const std::string current = file("GLTRAN.CTL"), closed = file("GLTRAN10.ctl");
-  lib.state().RPTDATE = "103126";
+  ctx.state().RPTDATE = "103126";
   const std::string report = run_again("S");
-  EXPECT_EQ(lib.state().FISCALPER, 10);
+  EXPECT_EQ(ctx.state().FISCALPER, 10);
   EXPECT_EQ(lines_of(report)[3], std::string(20, ' ') + "FOR THE PERIOD ENDING OCTOBER 31, 2026");
   EXPECT_NE(report.find("Oct"), std::string::npos);
   EXPECT_EQ(report.find("Nov"), std::string::npos);
@@ -204,9 +204,9 @@ TEST_F(Journal, SortCodesOrderTheRecordRange) {
       {"", {3, 4, 5, 6, 7, 8}, 6, 2},
   };
   for (const Case& c : cases) {
-    lib.state().JRNLSORT = c.sort;
-    lib.state().RECFROM = "3";
-    lib.state().RECTO = "8";
+    ctx.state().JRNLSORT = c.sort;
+    ctx.state().RECFROM = "3";
+    ctx.state().RECTO = "8";
     const std::string report = run_again("S");
     EXPECT_EQ(listed_records(report), c.order) << c.sort;
     const std::vector<std::string> lines = lines_of(report);
@@ -216,7 +216,7 @@ TEST_F(Journal, SortCodesOrderTheRecordRange) {
               c.titles) << c.sort;
     EXPECT_NE(report.find("Current Postings - Records 3 to 8"), std::string::npos) << c.sort;
   }
-  EXPECT_EQ(lib.state().JRNLSORT, "N");  // an empty sort code becomes "N"
+  EXPECT_EQ(ctx.state().JRNLSORT, "N");  // an empty sort code becomes "N"
 }
 
 // Records with equal keys keep file order across record numbers whose high
@@ -234,9 +234,9 @@ TEST_F(Journal, EqualKeysKeepFileOrderPastTheFirst255Records) {
   b.transactions(records);
   b.write();
   for (const std::string sort : {"J", "E", "R"}) {
-    lib.state().JRNLSORT = sort;
-    lib.state().RECFROM = "1";
-    lib.state().RECTO = "0";
+    ctx.state().JRNLSORT = sort;
+    ctx.state().RECFROM = "1";
+    ctx.state().RECTO = "0";
     EXPECT_EQ(listed_records(run_again("S")), expected) << sort;
   }
 }
@@ -251,7 +251,7 @@ TEST_F(Journal, WithoutDescriptionsTheFirstRecordIsTitledUnderEverySort) {
       {"R", {"\x1b-1JOURNAL CD\x1b-0"}},
   };
   for (const Case& c : cases) {
-    lib.state().JRNLSORT = c.sort;
+    ctx.state().JRNLSORT = c.sort;
     std::vector<std::string> titles;
     for (const std::string& l : lines_of(run_again("S")))
       if (l.starts_with("\x1b-1")) titles.push_back(l);
@@ -294,8 +294,8 @@ TEST_F(Journal, EarlierReportDateListsThatClosedPeriod) {
     use_directory(other.path());
     const std::string current = file("GLTRAN.CTL");
     const std::string closed = file(closed_control_file_name(c.period));
-    lib.state().RPTDATE = c.rptdate;
-    lib.state().PRIORPER = c.priorper;
+    ctx.state().RPTDATE = c.rptdate;
+    ctx.state().PRIORPER = c.priorper;
     const std::string report = run_again("S");
     const std::string label = c.rptdate + " / " + std::to_string(c.periods);
     EXPECT_EQ(listed_records(report), (std::vector<int>{1, 2})) << label;
@@ -307,7 +307,7 @@ TEST_F(Journal, EarlierReportDateListsThatClosedPeriod) {
     // record changes.
     EXPECT_EQ(file("GLTRAN.CTL"), current) << label;
     EXPECT_EQ(file(closed_control_file_name(c.period)), closed) << label;
-    EXPECT_EQ(lib.state().CTLAMT, 5) << label << ": the current period's, read again at the end";
+    EXPECT_EQ(ctx.state().CTLAMT, 5) << label << ": the current period's, read again at the end";
     use_directory(dir_.path());
   }
 }
@@ -325,12 +325,12 @@ TEST_F(Journal, ReportDateOfThisPeriodOrWithoutAMonthListsTheCurrentPeriod) {
   b.transactions({tx("GJ", "113026", "1", "CURRENT", "1000", 1)});
   b.write();
   for (const Case& c : cases) {
-    lib.state().RPTDATE = c.rptdate;
+    ctx.state().RPTDATE = c.rptdate;
     platform.today_date = c.today;
     const std::string report = run_again("S");
     EXPECT_NE(report.find("CURRENT"), std::string::npos) << c.rptdate;
     EXPECT_EQ(lines_of(report)[0].substr(0, 8), c.shown) << c.rptdate;
-    EXPECT_EQ(lib.state().FISCALPER, 11) << c.rptdate;
+    EXPECT_EQ(ctx.state().FISCALPER, 11) << c.rptdate;
   }
 }
 
@@ -341,14 +341,14 @@ TEST_F(Journal, MissingClosedPeriodEndsTheRunWithAMessage) {
     if (empty_file) put("GLTRAN09", "");
     platform.events.clear();
     const std::string control = file("GLTRAN.CTL");
-    lib.state().RPTDATE = "093026";
+    ctx.state().RPTDATE = "093026";
     EXPECT_EQ(run_again("S"), "") << empty_file;
     EXPECT_EQ(platform.events, std::vector<std::string>{"message [Ledgerly] No Transaction file for this prior period"})
         << empty_file;
     EXPECT_EQ(file("GLTRAN.CTL"), control);
     EXPECT_EQ(std::filesystem::exists(dir_.file("C/GLTRAN09")), empty_file);  // not created by the check
-    EXPECT_FALSE(lib.files().is_open(15));
-    EXPECT_EQ(lib.state().FISCALPER, 9);
+    EXPECT_FALSE(ctx.files().is_open(15));
+    EXPECT_EQ(ctx.state().FISCALPER, 9);
   }
 }
 
@@ -404,7 +404,7 @@ TEST_F(Journal, PriorPeriodAdjustmentsAreCheckedPerBucket) {
     client.transactions(c.records).write();
     use_directory(other.path());
     platform.events.clear();
-    lib.state().RPTDATE = "113026";
+    ctx.state().RPTDATE = "113026";
     EXPECT_EQ(bucket_lines(run_again("S")), c.want) << c.name;
     std::vector<std::string> events = {"sleep 100", "run notepad C\\report.txt"};
     if (c.warning) events.insert(events.begin(), kWarningEvent);
@@ -461,11 +461,11 @@ TEST_F(JournalControl, OnlyAListingOfEveryRecordStoresTheTotalAndTheMark) {
   for (const Case& c : cases) {
     b.write();
     const std::string before = file("GLTRAN.CTL");
-    lib.state().RECFROM = c.from;
-    lib.state().RECTO = c.to;
+    ctx.state().RECFROM = c.from;
+    ctx.state().RECTO = c.to;
     run_again("S");
     EXPECT_EQ(file("GLTRAN.CTL"), c.every_record ? marked(before, 7.25) : before) << c.from << " to " << c.to;
-    EXPECT_EQ(lib.state().CTLAMT, 77) << "as read before the write-back";
+    EXPECT_EQ(ctx.state().CTLAMT, 77) << "as read before the write-back";
   }
 }
 
@@ -484,7 +484,7 @@ TEST_F(JournalControl, MissingOrShortControlFileIsWrittenAsAWholeRecord) {
   for (const Case& c : cases) {
     b.write();
     if (c.stored) put("GLTRAN.CTL", *c.stored); else std::filesystem::remove(dir_.file("C/GLTRAN.CTL"));
-    lib.state().RECFROM = c.from;
+    ctx.state().RECFROM = c.from;
     const std::string report = run_again("S");
     EXPECT_TRUE(listed_records(report).empty()) << c.name;
     EXPECT_EQ(file("GLTRAN.CTL"), c.want) << c.name;
@@ -492,7 +492,7 @@ TEST_F(JournalControl, MissingOrShortControlFileIsWrittenAsAWholeRecord) {
 }
 
 TEST_F(JournalControl, RecordsPastTheEndListAsNulLines) {
-  lib.state().RECTO = "4";
+  ctx.state().RECTO = "4";
   const std::vector<std::string> lines = lines_of(run());
   const std::string nul_line =
       detail(4, "\0\0/\0\0/\0\0"s, std::string(5, '\0'), std::string(25, '\0'), std::string(6, '\0'), "0.00", "0.00");
@@ -502,14 +502,14 @@ TEST_F(JournalControl, RecordsPastTheEndListAsNulLines) {
 TEST_F(JournalControl, CollectionModeAppendsOneJournalBehindTheOther) {
   b.write();
   put("QLFS.DSK", "EARLIER\r\n");
-  RunState& s = lib.state();
+  RunState& s = ctx.state();
   s.RPTDATE = "093026";  // the collection modes list the current period, every record
   s.RECFROM = "2";
   s.RECTO = "2";
   s.CANCELLED = 1;
   std::string mode = "PX";
   std::string id = kClient;
-  PRNTJRNL(lib, id, mode);
+  PRNTJRNL(ctx, id, mode);
   const std::string journal = file("QLFS.DSK").substr(9);
   EXPECT_TRUE(journal.starts_with("\x1bkB\x1bP\x1bl\x02\x1b\"y\r\n"));
   EXPECT_TRUE(journal.ends_with("\x1bj\x10" + std::string(25, '\xcd') + "\x1b" "F\r\n\f"));
@@ -519,7 +519,7 @@ TEST_F(JournalControl, CollectionModeAppendsOneJournalBehindTheOther) {
   EXPECT_EQ(s.CANCELLED, 0);
   EXPECT_EQ(mode, "PX");
 
-  PRNTJRNL(lib, id, mode);
+  PRNTJRNL(ctx, id, mode);
   EXPECT_EQ(file("QLFS.DSK"), "EARLIER\r\n" + journal + journal);
   EXPECT_EQ(platform.events, (std::vector<std::string>{"sleep 100", "sleep 100"}));
   EXPECT_FALSE(std::filesystem::exists(dir_.file("C/report.txt")));
@@ -529,7 +529,7 @@ TEST_F(JournalControl, CollectionModeAppendsOneJournalBehindTheOther) {
   put("report.txt", "OLD CONTENTS");
   platform.events.clear();
   mode = "FJP";
-  PRNTJRNL(lib, id, mode);
+  PRNTJRNL(ctx, id, mode);
   EXPECT_EQ(file("report.txt"), journal);
   EXPECT_EQ(platform.events, (std::vector<std::string>{"sleep 100", "printer C\\report.txt",
                                                        "print C\\report.txt,LPT1,drv,/NP /80"}));
@@ -540,7 +540,7 @@ TEST_F(JournalControl, OtherModesWriteThePrinterFormAndDeliverNothing) {
   EXPECT_TRUE(report.starts_with("\x1bkB"));
   EXPECT_TRUE(report.ends_with("\f"));
   EXPECT_EQ(platform.events, std::vector<std::string>{"sleep 100"});
-  EXPECT_EQ(lib.state().PRTDEST, "Q");
+  EXPECT_EQ(ctx.state().PRTDEST, "Q");
 }
 
 TEST_F(Journal, RecordRangesAreBoundedToSixteenBits) {
@@ -555,8 +555,8 @@ TEST_F(Journal, RecordRangesAreBoundedToSixteenBits) {
       {"1", "70000", 32767, 1, 32767, "Records 1 to 32767"},
   };
   for (const Case& c : cases) {
-    lib.state().RECFROM = c.from;
-    lib.state().RECTO = c.to;
+    ctx.state().RECFROM = c.from;
+    ctx.state().RECTO = c.to;
     const std::string report = run_again("S");
     const std::vector<int> records = listed_records(report);
     ASSERT_EQ(records.size(), c.count) << c.from << " to " << c.to;

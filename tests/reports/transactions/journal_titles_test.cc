@@ -87,8 +87,8 @@ TEST(JournalTitles, LoadsAtMostSixteenRecordsAndClosesTheFile) {
   ClientBuilder b(f.client());
   for (int i = 1; i <= 18; ++i) b.journal_description("J" + std::to_string(i), "TITLE " + std::to_string(i));
   write_file(f.dir.file("QLJDESC"), b.files().at("QLJDESC"));
-  const JournalTitles titles = JournalTitles::load(f.lib, f.client(), 4);
-  EXPECT_FALSE(f.lib.files().is_open(4));
+  const JournalTitles titles = JournalTitles::load(f.ctx, f.client(), 4);
+  EXPECT_FALSE(f.ctx.files().is_open(4));
   EXPECT_EQ(shown(titles.title("J16 ", "N")), "TITLE 16");
   EXPECT_EQ(shown(titles.title("J17 ", "N")), "TITLE 1");  // J1 + digit: the prefix rule, not record 17
   EXPECT_EQ(shown(titles.title("J18 ", "N")), "TITLE 1");
@@ -98,7 +98,7 @@ TEST(JournalTitles, MissingOrEmptyFileGivesTheFallback) {
   for (const bool empty_file : {false, true}) {
     LibraryFixture f;
     if (empty_file) write_file(f.dir.file("QLJDESC"), "");
-    const JournalTitles titles = JournalTitles::load(f.lib, f.client(), 4);
+    const JournalTitles titles = JournalTitles::load(f.ctx, f.client(), 4);
     EXPECT_EQ(shown(titles.title("SJ  ", "N")), "JOURNAL SJ <not counted>") << empty_file;
   }
 }
@@ -108,7 +108,7 @@ TEST(JournalTitles, RecordCountIsTheFileLengthRoundedToWholeRecords) {
   // record of zeros past its first 12 bytes.
   LibraryFixture f;
   write_file(f.dir.file("QLJDESC"), "AB  FIRST TITLE         CD  SECOND  "s);
-  const JournalTitles titles = JournalTitles::load(f.lib, f.client(), 4);
+  const JournalTitles titles = JournalTitles::load(f.ctx, f.client(), 4);
   EXPECT_EQ(shown(titles.title("AB  ", "N")), "FIRST TITLE");
   EXPECT_EQ(shown(titles.title("CD  ", "N")), "SECOND  \0\0\0\0\0\0\0\0\0\0\0\0"s);
 }

@@ -71,10 +71,10 @@ std::string totals_line(std::string_view debit, std::string_view credit) {
 // names a line printer or is one the host only uses directly. Gives the
 // bytes of report.txt (empty when there is none).
 std::string run_ledger(testing::LibraryFixture& f, const std::string& mode) {
-  testing::prepare_as_reportproc(f.lib, f.client(), "LEDG", mode);
+  testing::prepare_as_reportproc(f.ctx, f.client(), "LEDG", mode);
   std::string id = f.client(), m = mode;
   int16_t option = 7;
-  PRINTLEDGER(f.lib, id, m, option);
+  PRINTLEDGER(f.ctx, id, m, option);
   EXPECT_EQ(id, f.client());
   EXPECT_EQ(m, mode);
   EXPECT_EQ(option, 7);
@@ -120,8 +120,8 @@ TEST_F(Ledger, DemoClientPrinted) {
   EXPECT_GOLDEN("ledger/demo_printed.txt", testing::with_fixed_client_id(run_ledger(*this, "P"), client()));
   EXPECT_EQ(platform.events, (std::vector<std::string>{"printer " + report_path(),
                                                        "print " + report_path() + ",LPT1,drv,/NP /80"}));
-  EXPECT_EQ(lib.state().RULE1, "\xc4");
-  EXPECT_EQ(lib.state().RULE2, "\xcd");
+  EXPECT_EQ(ctx.state().RULE1, "\xc4");
+  EXPECT_EQ(ctx.state().RULE2, "\xcd");
 }
 
 // ---------------------------------------------------------------- small fixtures, whole reports
@@ -247,7 +247,7 @@ TEST_F(Ledger, ScreenHeading) {
   const std::vector<std::string> lines = lines_of(run("S"));
   ASSERT_GE(lines.size(), want.size());
   for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(lines[k], want[k]) << "line " << k + 1;
-  EXPECT_EQ(lib.state().LEDGCLIENT, client());
+  EXPECT_EQ(ctx.state().LEDGCLIENT, client());
 }
 
 // ---------------------------------------------------------------- heading pieces
@@ -259,8 +259,8 @@ TEST_F(Ledger, NamesAreCleanedAndTheSecondNameNeedsAllHeadingLines) {
   EXPECT_EQ(lines[1], std::string(37, ' ') + "\x1bj$ACME" + std::string(29, ' ') + "Page 1");
   EXPECT_EQ(lines[2], at(1, "ID: " + client()).at(34, "Main Street").s);
   EXPECT_EQ(lines[4], std::string(20, ' ') + "FOR THE PERIOD ENDING JANUARY 31, 2027");
-  EXPECT_EQ(lib.state().CLIENTNAME, "ACME");
-  EXPECT_EQ(lib.state().CLIENTNAME2, "Main Street");
+  EXPECT_EQ(ctx.state().CLIENTNAME, "ACME");
+  EXPECT_EQ(ctx.state().CLIENTNAME2, "Main Street");
 }
 
 TEST_F(Ledger, ReportDateLine) {
@@ -283,7 +283,7 @@ TEST_F(Ledger, ReportDateLine) {
     cb.profile({.name = "X", .curdate = "113026"});
     if (!c.client_file) cb.without("CLIENT");
     cb.write();
-    f.lib.state().RPTDATE = c.rptdate;
+    f.ctx.state().RPTDATE = c.rptdate;
     EXPECT_EQ(lines_of(run_ledger(f, "S"))[0], c.want) << '"' << c.rptdate << '"';
   }
 }
@@ -615,9 +615,9 @@ TEST_F(Ledger, AppendedRunsFollowOneAnother) {
   b.account(account("1010", "Cash", 5)).write();
   std::string id = client(), mode = "PX";
   int16_t option = 0;
-  PRINTLEDGER(lib, id, mode, option);
+  PRINTLEDGER(ctx, id, mode, option);
   const std::string once = read_file(dir.file("QLFS.DSK"));
-  PRINTLEDGER(lib, id, mode, option);
+  PRINTLEDGER(ctx, id, mode, option);
   EXPECT_EQ(read_file(dir.file("QLFS.DSK")), once + once);
 }
 
@@ -627,12 +627,12 @@ TEST_F(Ledger, OwnReportFileWinsOverTheCallersInPxAndFjp) {
   for (const std::string m : {"PX", "FJP"}) {
     testing::LibraryFixture f;
     ClientBuilder(f.client()).profile({.name = "X"}).account(account("1010", "Cash", 5)).write();
-    f.lib.state().PRTDEST = "P";
-    f.lib.files().open_output(15, f.client() + "\\caller.txt");
-    f.lib.files().write(15, "CALLER\r\n");
+    f.ctx.state().PRTDEST = "P";
+    f.ctx.files().open_output(15, f.client() + "\\caller.txt");
+    f.ctx.files().write(15, "CALLER\r\n");
     std::string id = f.client(), mode = m;
     int16_t option = 0;
-    PRINTLEDGER(f.lib, id, mode, option);
+    PRINTLEDGER(f.ctx, id, mode, option);
     EXPECT_EQ(read_file(f.dir.file("caller.txt")), "CALLER\r\n") << m;
     const std::string own = read_file(f.dir.file(m == "PX" ? "QLFS.DSK" : "report.txt"));
     EXPECT_TRUE(own.starts_with("\x1bkB\x1b\"y\r\n")) << m;
@@ -652,7 +652,7 @@ TEST_F(Ledger, MarksPositionFourAndKeepsEveryOtherControlByte) {
   std::string want = bytes;
   want[13] = 'P';
   EXPECT_EQ(control(), want);
-  EXPECT_EQ(lib.state().CTLVAL4, "\x01\x02\x03\xff");
+  EXPECT_EQ(ctx.state().CTLVAL4, "\x01\x02\x03\xff");
 }
 
 TEST_F(Ledger, MissingControlFileIsCreatedMarked) {

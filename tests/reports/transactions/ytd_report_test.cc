@@ -51,13 +51,13 @@ struct YtdRun {
 // LEDYD as a "YTD" request calls it: report.txt opened by the request, the
 // run state's options as given. Reads the file the mode writes.
 YtdRun run_ytd(testing::LibraryFixture& f, std::string mode) {
-  RunState& s = f.lib.state();
+  RunState& s = f.ctx.state();
   s.RPTTYPE = "YTD";
-  f.lib.files().open_output(15, f.client() + "\\report.txt");
+  f.ctx.files().open_output(15, f.client() + "\\report.txt");
   std::string id = f.client();
-  LEDYD(f.lib, id, mode);
+  LEDYD(f.ctx, id, mode);
   EXPECT_EQ(id, f.client());
-  for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(f.lib.files().is_open(n)) << "file " << n;
+  for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(f.ctx.files().is_open(n)) << "file " << n;
   const std::string file = f.dir.file(mode == "D" ? "QLYTD.DSK" : "report.txt");
   return {mode, file_exists(file) ? read_file(file) : std::string()};
 }
@@ -68,7 +68,7 @@ TEST(YtdReport, DemoClientPrintedThroughTheRequest) {
   f.platform.printer_choice = "x*LPT1:*drv*N";
   std::string id = f.client(), mode = "P", type = "YTD";
   int16_t option = 0;
-  REPORTPROC(f.lib, id, mode, type, option);
+  REPORTPROC(f.ctx, id, mode, type, option);
   EXPECT_EQ(mode, "P");
   EXPECT_GOLDEN("ytd_report/demo_printed.txt", read_file(f.dir.file("report.txt")));
   const std::string path = f.client() + "\\report.txt";
@@ -155,8 +155,8 @@ TEST(YtdReport, SmallFixturesMatchTheirGoldens) {
     f.platform.printer_choice = "x*LPT1:*drv*N";
     ClientBuilder b(f.client());
     b.profile(profile());
-    f.lib.state().YTDSCOPE = "A";
-    c.fixture(b, f.lib.state());
+    f.ctx.state().YTDSCOPE = "A";
+    c.fixture(b, f.ctx.state());
     b.write();
     const YtdRun r = run_ytd(f, c.mode);
     EXPECT_GOLDEN("ytd_report/" + c.name + ".txt", r.report) << c.name;
@@ -182,7 +182,7 @@ TEST(YtdReport, OutputModes) {
     b.profile(profile()).account(account("1010", "Cash")).ytd_detail(1, {txn("1010", 1)});
     b.write();
     std::string id = f.client(), mode = c.mode;
-    LEDYD(f.lib, id, mode);
+    LEDYD(f.ctx, id, mode);
     EXPECT_EQ(mode, c.back) << c.mode;
     for (const char* name : {"report.txt", "QLYTD.DSK"})
       EXPECT_EQ(file_exists(f.dir.file(name)), c.file == name) << c.mode << " " << name;
@@ -199,7 +199,7 @@ TEST(YtdReport, MessagesThatEndTheRun) {
   {
     testing::LibraryFixture f;
     std::string id, mode = "P";
-    LEDYD(f.lib, id, mode);
+    LEDYD(f.ctx, id, mode);
     EXPECT_EQ(f.platform.events, Events{"message [Ledgerly] Invalid Client ID "});
   }
   // No period file of the year with anything in it: an empty one, and later
@@ -221,7 +221,7 @@ TEST(YtdReport, MessagesThatEndTheRun) {
   {
     testing::LibraryFixture f;
     std::string id = f.dir.file("missing"), mode = "P";
-    LEDYD(f.lib, id, mode);
+    LEDYD(f.ctx, id, mode);
     EXPECT_EQ(f.platform.events, Events{"message [Ledgerly] Error  53 encountered."});
   }
 }
@@ -260,7 +260,7 @@ TEST(YtdReport, FiscalPeriodOfItsOwnRule) {
     b.account(account("1010", "Cash")).ytd_detail(13, {txn("1010", 1.25, "P13", "Thirteenth", "GJ", "123126")});
     b.write();
     const YtdRun r = run_ytd(f, "C");
-    EXPECT_EQ(f.lib.state().FISCALPER, c.want) << int(c.periods) << " " << c.fyend << " " << c.curdate;
+    EXPECT_EQ(f.ctx.state().FISCALPER, c.want) << int(c.periods) << " " << c.fyend << " " << c.curdate;
     EXPECT_EQ(r.report.find("13-P13") != std::string::npos, c.want == 13) << c.curdate;
   }
 }
@@ -269,12 +269,12 @@ TEST(YtdReport, FiscalPeriodOfItsOwnRule) {
 // are looked for there, beside the chart they go with.
 TEST(YtdReport, PeriodFilesOfAClientNamedRelatively) {
   testing::LibraryFixture f;
-  f.lib.files().set_directory(f.client());
+  f.ctx.files().set_directory(f.client());
   ClientBuilder b(f.dir.file("C"));
   b.profile(profile()).account(account("1010", "Cash")).ytd_detail(1, {txn("1010", 1.5, "R1", "Relative")});
   b.write();
   std::string id = "C", mode = "D";
-  LEDYD(f.lib, id, mode);
+  LEDYD(f.ctx, id, mode);
   EXPECT_TRUE(f.platform.events.empty()) << f.platform.events.front();
   EXPECT_NE(read_file(f.dir.file("C/QLYTD.DSK")).find("01-R1    GJ    Relative"), std::string::npos);
 }
@@ -308,12 +308,12 @@ TEST(YtdReport, PeriodFilesClosedBeforeThePrinterIsAskedFor) {
   testing::TempDir dir;
   Watching platform;
   platform.printer_choice = "x*LPT1:*drv*N";
-  Library lib{platform};
+  RunContext ctx{platform};
   ClientBuilder b(dir.path());
   b.profile(profile()).account(account("1010", "Cash")).ytd_detail(1, {txn("1010", 1)}).ytd_detail(2, {txn("1010", 2)});
   b.write();
   std::string id = dir.path(), mode = "P";
-  LEDYD(lib, id, mode);
+  LEDYD(ctx, id, mode);
   ASSERT_EQ(platform.events.size(), 2u);
   EXPECT_EQ(platform.open_at_printer, std::vector<std::string>{});
 }

@@ -55,11 +55,11 @@ class YtdDetail : public ::testing::Test, public testing::LibraryFixture {
   }
 
   void run_ledger() {
-    lib.state().PRTDEST = "S";
-    lib.files().open_output(15, client() + "\\report.txt");
+    ctx.state().PRTDEST = "S";
+    ctx.files().open_output(15, client() + "\\report.txt");
     std::string id = client(), mode = "X";
     int16_t option = 0;
-    PRINTLEDGER(lib, id, mode, option);
+    PRINTLEDGER(ctx, id, mode, option);
   }
 
   std::string record(int n) const { return read_file(dir.file("GLTRAN")).substr(static_cast<std::size_t>(n - 1) * 54, 54); }
@@ -132,7 +132,7 @@ TEST_F(YtdDetail, ReplacesTheFileUnderItsOwnSpelling) {
 TEST_F(YtdDetail, AnUnfinishedRunKeepsThePreviousFile) {
   write_client("A");
   {
-    YtdDetailWriter w(lib, client(), "A", 11);
+    YtdDetailWriter w(ctx, client(), "A", 11);
     ASSERT_TRUE(w.active());
     for (int k = 0; k < 3000; ++k) w.append(record(1));
     EXPECT_EQ(w.records(), 3000);
@@ -163,14 +163,14 @@ TEST_F(YtdDetail, LeftoversOfKilledRunsAreRemovedNotFollowed) {
 TEST_F(YtdDetail, AFailedWriteKeepsThePreviousFileAndSaysWhy) {
   write_client("A");
   {
-    YtdDetailWriter w(lib, client(), "A", 11);
+    YtdDetailWriter w(ctx, client(), "A", 11);
     testing::FileSizeLimit no_room(1000);
     for (int k = 0; k < 3000; ++k) w.append(record(1));
     w.commit();
     EXPECT_TRUE(w.failed());
   }
   EXPECT_EQ(detail(), kOldDetail);
-  EXPECT_EQ(lib.failures().last(), 75);
+  EXPECT_EQ(ctx.failures().last(), 75);
   EXPECT_EQ(temp_files(), std::vector<std::string>{});
   EXPECT_EQ(platform.events, std::vector<std::string>{"message [Ledgerly] " + std::string(YtdDetailWriter::kFailureMessage) +
                                                       dir.file("YTD11.fil") + ": File too large"});
@@ -179,9 +179,9 @@ TEST_F(YtdDetail, AFailedWriteKeepsThePreviousFileAndSaysWhy) {
 TEST_F(YtdDetail, AnArmedHandlerGetsError75) {
   write_client("A");
   testing::FileSizeLimit no_room(0);
-  Failures::Armed handler(lib.failures());
+  Failures::Armed handler(ctx.failures());
   try {
-    YtdDetailWriter w(lib, client(), "A", 11);
+    YtdDetailWriter w(ctx, client(), "A", 11);
     w.append(record(1));
     w.commit();
     FAIL() << "no failure raised";
@@ -194,7 +194,7 @@ TEST_F(YtdDetail, AnArmedHandlerGetsError75) {
 TEST(YtdDetailWriter, RecordsAreCutOrPaddedTo54Bytes) {
   testing::LibraryFixture f;
   {
-    YtdDetailWriter w(f.lib, f.client(), " A ", 3);
+    YtdDetailWriter w(f.ctx, f.client(), " A ", 3);
     w.append("short");
     w.append(std::string(60, 'x'));
     w.commit();
@@ -214,7 +214,7 @@ TEST(YtdDetailWriter, WritesNoFileOutsidePeriodsOneToThirteen) {
   for (int period : {0, -5, 14, 87}) {
     testing::LibraryFixture f;
     {
-      YtdDetailWriter w(f.lib, f.client(), "A", period);
+      YtdDetailWriter w(f.ctx, f.client(), "A", period);
       EXPECT_FALSE(w.active()) << period;
       w.append(std::string(54, 'x'));
       w.commit();
@@ -223,7 +223,7 @@ TEST(YtdDetailWriter, WritesNoFileOutsidePeriodsOneToThirteen) {
   }
   testing::LibraryFixture f;
   {
-    YtdDetailWriter w(f.lib, f.client(), "A", 13);
+    YtdDetailWriter w(f.ctx, f.client(), "A", 13);
     w.append(std::string(54, 'x'));
     w.commit();
   }

@@ -1,6 +1,7 @@
-// One library instance: the report run state, the numbered file table and the
-// platform services. Every entry and report is a function of an instance;
-// the C ABI holds the one process-wide instance, tests make their own.
+// A run context: the report run state, the numbered file table and the
+// platform services one run works on. Every entry and report is a function of
+// a context; the C ABI's host entries keep one persistent context, tests and
+// new callers make their own.
 #pragma once
 
 #include "core/file_table.h"
@@ -13,11 +14,11 @@ namespace qlrpt {
 // The title of every message box of the library.
 inline constexpr const char* kProductTitle = "Ledgerly";
 
-class Library {
+class RunContext {
  public:
-  explicit Library(Platform& platform) : platform_(platform), files_(failures_) {}
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
+  explicit RunContext(Platform& platform) : platform_(platform), files_(failures_) {}
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
 
   RunState& state() { return state_; }
   const RunState& state() const { return state_; }
