@@ -11,6 +11,7 @@
 #include "cli/entries.h"
 #include "cli/escapes.h"
 #include "cli/open_command.h"
+#include "cli/pack_command.h"
 #include "cli/render_command.h"
 #include "cli/request_command.h"
 #include "cli/state_listing.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
   qlrpt::OpenCommand open(app);
   // render
   qlrpt::RenderCommand render(app);
+  // pack
+  qlrpt::PackCommand pack(app);
 
   try {
     app.parse(argc, argv);
@@ -122,6 +125,7 @@ int main(int argc, char** argv) {
   if (request.chosen()) return request.run(ctx, platform);
   if (open.chosen()) return open.run(ctx, platform);
   if (render.chosen()) return render.run();
+  if (pack.chosen()) return pack.run();
   if (*filedate) {
     if (auto d = qlrpt::FILEDATETIME(pattern)) std::cout << *d << '\n';
     return 0;

@@ -96,6 +96,8 @@ bool has_word(const std::vector<std::string>& words, std::string_view word) {
   return false;
 }
 
+}  // namespace
+
 print::PdfOptions pdf_options_for(const PrintJob& job) {
   print::PdfOptions o;
   o.paper = print::paper_named(env("LEDGERLY_PAPER")).value_or(print::Paper::kLetter);
@@ -106,8 +108,6 @@ print::PdfOptions pdf_options_for(const PrintJob& job) {
   o.title = job.title;
   return o;
 }
-
-}  // namespace
 
 std::string printer_map_text() {
   if (const char* v = std::getenv("LEDGERLY_PRINTERS")) return v;

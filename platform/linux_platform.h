@@ -34,6 +34,7 @@
 
 #include "core/platform.h"
 #include "platform/cups_printing.h"
+#include "platform/print/pdf_render.h"
 #include "platform/printer_choice.h"
 #include "platform/terminal.h"
 
@@ -83,6 +84,10 @@ int spawn_and_wait(const std::vector<std::string>& argv);
 // $XDG_CONFIG_HOME/ledgerly/printers (~/.config when unset); empty without
 // either.
 std::string printer_map_text();
+
+// The PDF a job prints as: LEDGERLY_PAPER's paper, portrait for "/80",
+// zoomed to fit with "/ZM".
+print::PdfOptions pdf_options_for(const PrintJob& job);
 
 bool stdout_is_terminal();
 bool stdin_is_terminal();

@@ -1,0 +1,378 @@
+#include "cli/pack_run.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "cli/pack_platform.h"
+#include "core/client_lock.h"
+#include "core/file_table.h"
+#include "core/host_text.h"
+#include "core/run_context.h"
+#include "data/client_file.h"
+#include "entry/report_request.h"
+#include "output/delivery.h"
+#include "output/report_file.h"
+#include "output/report_frame.h"
+#include "platform/print/page_model.h"
+#include "platform/print/pdf_render.h"
+#include "reports/transactions/ytd_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace qlrpt {
+
+namespace {
+
+constexpr std::string_view kStoppedMessage = "The report stopped: ";
+
+std::vector<std::string> split_list(const std::string& list) {
+  std::vector<std::string> items;
+  std::string item;
+  for (char c : list + ",") {
+    if (c == ',') {
+      if (!item.empty()) items.push_back(item);
+      item.clear();
+    } else if (c != ' ') {
+      item += c;
+    }
+  }
+  return items;
+}
+
+// The last part of a path as given, without trailing separators.
+std::string folder_name(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool holds_client_file(const std::string& dir) {
+  return host_file_size(client_path(dir, kClientFileName)).has_value();
+}
+
+// The contents of a client directory by file name, as a fingerprint of each
+// file: what a run rewrote is what changed. The report file is the run's
+// output, not a write-back.
+using Fingerprints = std::map<std::string, std::pair<std::uint64_t, std::size_t>>;
+
+Fingerprints fingerprints(const std::string& dir) {
+  Fingerprints prints;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return prints;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || upper(name) == upper(std::string(kReportFileName))) continue;
+    const std::string path = dir + "/" + name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    prints[name] = {static_cast<std::uint64_t>(bytes.size()), std::hash<std::string>{}(bytes)};
+  }
+  ::closedir(d);
+  return prints;
+}
+
+std::vector<std::string> changed(const Fingerprints& before, const Fingerprints& after) {
+  std::vector<std::string> names;
+  for (const auto& [name, print] : after) {
+    const auto was = before.find(name);
+    if (was == before.end() || was->second != print) names.push_back(name);
+  }
+  return names;
+}
+
+// Where the export writers take the report's rows; the rows are not yet
+// kept beside the printed lines, so nothing is written here.
+void write_exports(const PackSettings&, const PackClient&, const ReportType&, RunContext&, ReportResult&) {}
+
+struct Outputs {
+  const PackSettings& settings;
+  const PackClient& client;
+  ReportResult& result;
+
+  std::string relative(std::string_view code, std::string_view ext) const {
+    return client.id + "/" + std::string(code) + "." + std::string(ext);
+  }
+
+  void write(std::string_view code, std::string_view ext, std::string_view bytes) {
+    const std::string rel = relative(code, ext);
+    const std::string reason = write_whole_file(settings.out + "/" + rel, bytes);
+    if (!reason.empty()) {
+      result.status = "failed";
+      result.messages.push_back("The pack could not write " + rel + ": " + reason);
+      return;
+    }
+    result.files.push_back(rel);
+  }
+
+  // A report that handed nothing over this time leaves no output of an
+  // earlier pack behind under its name.
+  void remove(std::string_view code, std::string_view ext) const {
+    std::error_code ec;
+    fs::remove(settings.out + "/" + relative(code, ext), ec);
+  }
+};
+
+void keep_hand_offs(const PackSettings& settings, const PackClient& client, const ReportType& type,
+                    const std::vector<HandOff>& hand_offs, ReportResult& result) {
+  Outputs out{settings, client, result};
+  std::string text;
+  for (const HandOff& h : hand_offs) text += h.bytes;
+  if (hand_offs.empty()) {
+    if (settings.formats.text) out.remove(type.code, "txt");
+    if (settings.formats.pdf) out.remove(type.code, "pdf");
+    return;
+  }
+  const std::vector<print::Page> pages = print::read_pages(text);
+  result.pages = static_cast<int>(pages.size());
+  result.bytes = text.size();
+  if (settings.formats.text) out.write(type.code, "txt", text);
+  if (settings.formats.pdf) {
+    const print::PdfResult pdf = print::render_pdf(pages, pdf_options_for(hand_offs.front().job));
+    if (!pdf.error.empty()) {
+      result.status = "failed";
+      result.messages.push_back("No PDF could be made: " + pdf.error);
+    } else {
+      out.write(type.code, "pdf", pdf.bytes);
+    }
+  }
+}
+
+ReportResult run_report(PackPlatform& platform, const PackSettings& settings, const PackClient& client,
+                        const ReportType& type) {
+  ReportResult result{.client = client.id, .report = std::string(type.code), .status = "ok"};
+  if (type.repeats && settings.accounts.empty()) {
+    result.status = "skipped";
+    result.messages.push_back("not run: the transaction detail needs --account");
+    return result;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const Fingerprints before = fingerprints(client.dir);
+  RunContext ctx(platform);
+  platform.begin_report(ctx.state(), type.repeats);
+  std::string client_id = client.dir, mode = "P", code(type.code);
+  int16_t option = 0;
+  try {
+    REPORTPROC(ctx, client_id, mode, code, option);
+  } catch (const std::exception& e) {
+    platform.message_box(std::string(kStoppedMessage) + e.what(), "");
+    result.status = "failed";
+  }
+  result.messages = platform.messages();
+  if (mode == "X") {
+    result.status = "failed";
+    result.messages.push_back("not run: the report's options were refused");
+  }
+  if (platform.saw_failure()) result.status = "failed";
+  keep_hand_offs(settings, client, type, platform.hand_offs(), result);
+  if (settings.formats.any_export()) write_exports(settings, client, type, ctx, result);
+  ctx.files().close_all();
+  result.writebacks = changed(before, fingerprints(client.dir));
+  result.ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  return result;
+}
+
+}  // namespace
+
+PackFormats parse_formats(const std::string& list, std::string& error) {
+  PackFormats f;
+  for (const std::string& name : split_list(list)) {
+    if (name == "text") {
+      f.text = true;
+    } else if (name == "pdf") {
+      f.pdf = true;
+    } else if (name == "csv" || name == "json" || name == "html" || name == "xlsx") {
+      error = "--format " + name + ": the export formats are not available in this build yet";
+      return {};
+    } else {
+      error = "--format: no format '" + name + "' (text, pdf, csv, json, html, xlsx)";
+      return {};
+    }
+  }
+  if (!f.text && !f.pdf && !f.any_export()) error = "--format: no format given";
+  return f;
+}
+
+std::vector<const ReportType*> parse_reports(const std::string& list, std::string& error) {
+  const std::vector<std::string> codes = split_list(list);
+  for (const std::string& code : codes)
+    if (!is_known_report_type(code)) {
+      std::string known;
+      for (const ReportType& t : report_types()) known.append(known.empty() ? "" : ", ").append(t.code);
+      error = "--reports: no report '" + code + "' (" + known + ")";
+      return {};
+    }
+  std::vector<const ReportType*> reports;
+  for (const ReportType& t : report_types())
+    if (codes.empty() || std::find(codes.begin(), codes.end(), t.code) != codes.end()) reports.push_back(&t);
+  return reports;
+}
+
+nlohmann::json to_json(const ReportResult& r) {
+  return {{"client", r.client},     {"report", r.report}, {"status", r.status}, {"messages", r.messages},
+          {"pages", r.pages},       {"bytes", r.bytes},   {"ms", r.ms},         {"files", r.files},
+          {"writebacks", r.writebacks}};
+}
+
+ReportResult result_from_json(const nlohmann::json& j) {
+  ReportResult r;
+  r.client = j.value("client", "");
+  r.report = j.value("report", "");
+  r.status = j.value("status", "failed");
+  r.messages = j.value("messages", std::vector<std::string>{});
+  r.pages = j.value("pages", 0);
+  r.bytes = j.value("bytes", std::uint64_t{0});
+  r.ms = j.value("ms", 0LL);
+  r.files = j.value("files", std::vector<std::string>{});
+  r.writebacks = j.value("writebacks", std::vector<std::string>{});
+  return r;
+}
+
+std::string log_line(const ReportResult& r) {
+  return to_json(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::vector<PackClient> find_clients(const std::vector<std::string>& named, const std::string& root,
+                                     const std::string& list_file, std::string& error) {
+  std::vector<PackClient> clients;
+  std::vector<std::string> given = named;
+  if (!list_file.empty()) {
+    std::ifstream in(list_file);
+    if (!in) {
+      error = "--clients-from: cannot read " + list_file;
+      return {};
+    }
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) given.push_back(line);
+    }
+  }
+  for (const std::string& dir : given) {
+    if (!holds_client_file(dir)) {
+      error = dir + " is not a client directory (no client file)";
+      return {};
+    }
+    clients.push_back({folder_name(dir), dir});
+  }
+  if (!root.empty()) {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+      error = "--all: " + root + " is not a directory";
+      return {};
+    }
+    if (holds_client_file(root)) clients.push_back({folder_name(root), root});
+    // Linked directories are not followed, so a link back up ends no walk.
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
+      const std::string dir = it->path().string();
+      if (holds_client_file(dir)) clients.push_back({it->path().lexically_relative(root).string(), dir});
+    }
+  }
+  std::sort(clients.begin(), clients.end(), [](const PackClient& a, const PackClient& b) { return a.id < b.id; });
+  // Each directory once, however it was named; two directories under one
+  // identifier would write into one output folder.
+  std::vector<PackClient> unique;
+  std::set<std::string> seen;
+  for (const PackClient& c : clients) {
+    std::error_code ec;
+    const std::string key = fs::weakly_canonical(c.dir, ec).string();
+    if (!seen.insert(ec ? c.dir : key).second) continue;
+    if (!unique.empty() && unique.back().id == c.id) {
+      error = "two clients are named " + c.id + ": " + unique.back().dir + " and " + c.dir;
+      return {};
+    }
+    unique.push_back(c);
+  }
+  if (unique.empty()) error = "no clients given";
+  return unique;
+}
+
+bool is_failure_message(std::string_view m, std::string_view title) {
+  // "Error 52", "ERROR 52 FOUND": the host's numbers come with a blank
+  // before them where a sign would go.
+  const auto numbered = [&](std::string_view before, std::string_view after) {
+    if (!m.starts_with(before) || !m.ends_with(after) || m.size() <= before.size() + after.size()) return false;
+    const std::string_view n = m.substr(before.size(), m.size() - before.size() - after.size());
+    return n.find_first_not_of(" -0123456789") == std::string_view::npos;
+  };
+  return title.starts_with("Error") || m.ends_with(" -- Hit <RETURN> to exit ") || m.ends_with(" -- Click OK to exit ") ||
+         m.starts_with(kReportFailureMessage) || m.starts_with(YtdDetailWriter::kFailureMessage) ||
+         m == kControlCharacterRefusal || m == kClientLockBusyMessage || m.starts_with("Nothing was printed: ") ||
+         m.starts_with(kStoppedMessage) || m.starts_with(kUnreadHandOffMessage) || m.starts_with("Invalid Client ID") ||
+         m.starts_with("PRINTER ERROR") || numbered("this is error ", "") || numbered("Error ", " encountered.") ||
+         numbered("ERROR ", " FOUND");
+}
+
+void run_client(const PackSettings& settings, const PackClient& client, const std::function<void(const ReportResult&)>& done,
+                const volatile std::sig_atomic_t& stop) {
+  PackPlatform platform;
+  platform.settings = settings.settings;
+  platform.accounts = settings.accounts;
+  platform.print = settings.print;
+  std::error_code ec;
+  fs::create_directories(settings.out + "/" + client.id, ec);
+
+  // One lock for the client's whole series, so that no other run slips in
+  // between the ledger's year-to-date file and the report that reads it.
+  RunContext lock_context(platform);
+  platform.begin_report(lock_context.state(), false);
+  platform.skip_pauses = false;
+  const ClientLock lock(lock_context, client.dir);
+  platform.skip_pauses = true;
+  std::vector<std::string> lock_messages = platform.messages();
+
+  for (const ReportType* type : settings.reports) {
+    if (stop) return;
+    ReportResult result;
+    if (lock.refused()) {
+      result = {.client = client.id, .report = std::string(type->code), .status = "failed", .messages = lock_messages};
+    } else {
+      result = run_report(platform, settings, client, *type);
+      result.messages.insert(result.messages.begin(), lock_messages.begin(), lock_messages.end());
+      lock_messages.clear();
+    }
+    done(result);
+  }
+}
+
+std::string write_whole_file(const std::string& path, std::string_view bytes) {
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string temp = dir + std::string(kPartialPrefix) + std::to_string(::getpid()) + "-" + name;
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return error_reason(errno);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int e = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return error_reason(e);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp.c_str());
+    return error_reason(e);
+  }
+  return {};
+}
+
+}  // namespace qlrpt
