@@ -68,7 +68,7 @@ td.skipped,td.none{background:#f4f4f4;color:#666}
 .st{font-weight:600;display:block}
 td a{margin-right:6px}
 .msg{display:block;max-width:26em;font-size:12px;color:#8a1c12}
-.note{display:block;font-size:12px;color:#555}
+.note{display:block;max-width:26em;font-size:12px;color:#555}
 )";
 
 }  // namespace
@@ -127,7 +127,8 @@ std::string index_page(const std::vector<PackClient>& clients, const std::vector
       }
       if (r->status == "ok" && r->files.empty()) h += "<span class=\"note\">nothing printed</span>";
       if (r->status != "ok" || r->files.empty())
-        for (const std::string& m : r->messages) h += "<span class=\"msg\">" + escape(m) + "</span>";
+        for (const std::string& m : r->messages)
+          h += std::string(r->status == "failed" ? "<span class=\"msg\">" : "<span class=\"note\">") + escape(m) + "</span>";
       h += "</td>";
     }
     h += "</tr>\n";

@@ -180,7 +180,8 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
   if (settings.formats.any_export()) write_exports(settings, client, type, ctx, result);
   ctx.files().close_all();
   result.writebacks = changed(before, fingerprints(client.dir));
-  result.ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  result.ms = static_cast<double>(elapsed.count() / 10) / 100;
   return result;
 }
 
@@ -234,7 +235,7 @@ ReportResult result_from_json(const nlohmann::json& j) {
   r.messages = j.value("messages", std::vector<std::string>{});
   r.pages = j.value("pages", 0);
   r.bytes = j.value("bytes", std::uint64_t{0});
-  r.ms = j.value("ms", 0LL);
+  r.ms = j.value("ms", 0.0);
   r.files = j.value("files", std::vector<std::string>{});
   r.writebacks = j.value("writebacks", std::vector<std::string>{});
   return r;

@@ -58,7 +58,7 @@ struct ReportResult {
   std::vector<std::string> messages;
   int pages = 0;
   std::uint64_t bytes = 0;
-  long long ms = 0;
+  double ms = 0;  // the report's own time, to a hundredth of a millisecond
   std::vector<std::string> files;       // below the pack's directory
   std::vector<std::string> writebacks;  // the client files the run rewrote
 };
