@@ -282,6 +282,68 @@ TEST_F(Pack, InterruptLeavesWholeFilesAndWholeLogLines) {
     if (e.is_regular_file()) EXPECT_TRUE(listed.count(fs::relative(e.path(), out).string())) << e.path();
 }
 
+// A worker that dies loses only its own client's reports; the parent logs
+// the one it was running as failed and the rest of the pack goes on.
+TEST_F(Pack, AWorkerThatDiesFailsOnlyItsClient) {
+  const std::string out = dir.file("out");
+  const std::vector<std::string> args = {std::string(LEDGERLY_BUILD_DIR) + "/ledgerly", "pack", "--all", clients(), "--out", out,
+                                         "--jobs", "1", "--quiet"};
+  const pid_t pid = testing::start_process(args, env(), dir.file("stdout"), dir.file("err"), false);
+  ASSERT_GT(pid, 0);
+  std::set<std::string> killed;
+  const std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  for (int tries = 0; tries < 3000 && killed.size() < 3; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::istringstream in(read_file(children));
+    std::string child;
+    if (in >> child && !killed.count(child)) {
+      ::kill(std::stoi(child), SIGSEGV);
+      killed.insert(child);
+    }
+  }
+  ASSERT_FALSE(killed.empty());
+  EXPECT_EQ(testing::wait_program(pid), 3);
+
+  std::map<std::string, std::vector<nlohmann::json>> by_client;
+  for (const nlohmann::json& j : log_lines(out + "/pack.jsonl")) by_client[j.at("client")].push_back(j);
+  EXPECT_EQ(by_client.size(), static_cast<std::size_t>(kClients)) << "every client has its lines";
+  std::size_t crashed = 0;
+  for (const auto& [id, lines] : by_client) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(lines.size(), report_types().size());
+    bool abnormal = false;
+    for (const nlohmann::json& j : lines)
+      for (const std::string m : j.at("messages")) abnormal = abnormal || m.starts_with("The report's run ended abnormally: signal 11");
+    crashed += abnormal;
+  }
+  EXPECT_GE(crashed, 1u);
+  EXPECT_LE(crashed, killed.size());
+  for (const auto& e : fs::recursive_directory_iterator(out))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".part-")) << e.path();
+}
+
+// --set goes into every request as typing it into the dialog would; --print
+// also prints what was handed over.
+TEST_F(Pack, SettingsReachTheDialogAndPrintPrints) {
+  const std::string out = dir.file("out"), log = dir.file("print.log");
+  const std::string client = clients() + "/c02";
+  std::vector<std::string> e = env();
+  e.push_back("LEDGERLY_PRINT_LOG=" + log);
+  const auto packed = run_program({"ledgerly", "pack", client, "--out", out, "--reports", "TB", "--set", "PRTZERO=N",
+                                   "--set", "BLANKLINES=1", "--print", "--quiet"},
+                                  e);
+  EXPECT_EQ(packed.status, 3) << "the print service is not there";
+  const nlohmann::json j = log_lines(out + "/pack.jsonl").at(0);
+  EXPECT_EQ(j.at("status"), "failed");
+  EXPECT_TRUE(j.at("messages").at(0).get<std::string>().starts_with("Nothing was printed: ")) << j.dump();
+  EXPECT_EQ(read_file(log), client + "\\report.txt,LPT1,drv, /80 /ZM\n");
+
+  restore();
+  const auto alone = run_program({"ledgerly", "request", client, "TB", "--mode", "P", "--type", "123=N", "--type", "122=1", "--ok"}, e);
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_TRUE(read_file(out + "/c02/TB.txt") == read_file(client + "/report.txt"));
+}
+
 // The page an accountant opens, drawn by a real browser.
 TEST_F(Pack, IndexPageDrawsInChromiumAndLinksExistingFiles) {
   if (!testing::has_tool("chromium")) GTEST_SKIP() << "chromium is not installed (scripts/setup)";
