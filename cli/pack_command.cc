@@ -74,7 +74,9 @@ class Progress {
   Progress(bool quiet, std::size_t total)
       : quiet_(quiet), bar_(::isatty(STDERR_FILENO) == 1), total_(total), start_(std::chrono::steady_clock::now()) {}
 
-  void client_done(const std::string& id, std::size_t done, std::size_t failed_reports) {
+  // current: the client started last, still running unless all are done.
+  void client_done(const std::string& finished, const std::string& current, std::size_t done,
+                   std::size_t failed_reports) {
     if (quiet_) return;
     const double elapsed = seconds();
     const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
@@ -85,10 +87,10 @@ class Progress {
       constexpr int kWidth = 30;
       const int filled = total_ ? static_cast<int>(kWidth * done / total_) : kWidth;
       std::string line = "\r\x1b[K[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
-                         std::to_string(done) + "/" + std::to_string(total_) + " " + id + "  " + tail;
+                         std::to_string(done) + "/" + std::to_string(total_) + " " + current + "  " + tail;
       std::cerr << line << std::flush;
     } else {
-      std::cerr << "pack: " << done << "/" << total_ << " " << id
+      std::cerr << "pack: " << done << "/" << total_ << " " << finished
                 << (failed_reports ? " (" + std::to_string(failed_reports) + " failed)" : std::string()) << ", " << tail
                 << '\n';
     }
@@ -109,8 +111,8 @@ class Progress {
 // The worker: runs one client and writes each result as one line to fd.
 [[noreturn]] void worker_main(const PackSettings& settings, const PackClient& client, int fd) {
   // A Ctrl-C at the terminal reaches the whole group: the worker finishes
-  // the report it is running and starts no other.
-  g_stop = 0;
+  // the report it is running and starts no other. The flag is the parent's
+  // as it was at the fork, so an interrupt between fork and here is kept.
   struct sigaction sa {};
   sa.sa_handler = on_interrupt;
   sigemptyset(&sa.sa_mask);
@@ -293,7 +295,7 @@ int PackCommand::run() const {
       std::size_t failed = 0;
       for (const ReportResult& r : results[w.client]) failed += r.status == "failed";
       ++done;
-      progress.client_done(clients[w.client].id, done, failed);
+      progress.client_done(clients[w.client].id, clients[next - 1].id, done, failed);
       workers.erase(p.fd);
     }
   }

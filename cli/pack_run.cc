@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "cli/pack_platform.h"
@@ -50,45 +53,74 @@ std::vector<std::string> split_list(const std::string& list) {
   return items;
 }
 
-// The last part of a path as given, without trailing separators.
+// The last part of a path as given, without trailing separators; for "."
+// or "..", the name of the folder they stand for.
 std::string folder_name(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name == "." || name == "..") {
+    std::error_code ec;
+    name = fs::weakly_canonical(fs::absolute(path, ec), ec).filename().string();
+  }
+  return name;
 }
 
 bool holds_client_file(const std::string& dir) {
   return host_file_size(client_path(dir, kClientFileName)).has_value();
 }
 
-// The contents of a client directory by file name, as a fingerprint of each
-// file: what a run rewrote is what changed. The report file is the run's
-// output, not a write-back.
-using Fingerprints = std::map<std::string, std::pair<std::uint64_t, std::size_t>>;
+// What a run rewrote in the client directory, by file name: a file whose
+// status (size, times, inode) changed. A file rewritten within the clock
+// tick of its previous write keeps its times, so a file written shortly
+// before the run is also compared by its contents. The report file is the
+// run's output, not a write-back.
+struct FileMark {
+  struct stat st {};
+  std::optional<std::size_t> content;  // for a file written just before
+};
+using Marks = std::map<std::string, FileMark>;
 
-Fingerprints fingerprints(const std::string& dir) {
-  Fingerprints prints;
+constexpr long long kRecentNs = 1'000'000'000;
+
+long long ns(const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
+
+std::size_t content_hash(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::hash<std::string>{}(bytes);
+}
+
+bool same_status(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_ino == b.st_ino && ns(a.st_mtim) == ns(b.st_mtim) && ns(a.st_ctim) == ns(b.st_ctim);
+}
+
+Marks file_marks(const std::string& dir, bool keep_recent) {
+  Marks marks;
   DIR* d = ::opendir(dir.c_str());
-  if (!d) return prints;
+  if (!d) return marks;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
     if (name == "." || name == ".." || upper(name) == upper(std::string(kReportFileName))) continue;
     const std::string path = dir + "/" + name;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    prints[name] = {static_cast<std::uint64_t>(bytes.size()), std::hash<std::string>{}(bytes)};
+    FileMark m;
+    if (::stat(path.c_str(), &m.st) != 0 || !S_ISREG(m.st.st_mode)) continue;
+    if (keep_recent && ns(now) - ns(m.st.st_mtim) < kRecentNs) m.content = content_hash(path);
+    marks[name] = m;
   }
   ::closedir(d);
-  return prints;
+  return marks;
 }
 
-std::vector<std::string> changed(const Fingerprints& before, const Fingerprints& after) {
+std::vector<std::string> rewritten(const std::string& dir, const Marks& before) {
   std::vector<std::string> names;
-  for (const auto& [name, print] : after) {
+  for (const auto& [name, after] : file_marks(dir, false)) {
     const auto was = before.find(name);
-    if (was == before.end() || was->second != print) names.push_back(name);
+    const bool same = was != before.end() && same_status(was->second.st, after.st) &&
+                      (!was->second.content || *was->second.content == content_hash(dir + "/" + name));
+    if (!same) names.push_back(name);
   }
   return names;
 }
@@ -159,7 +191,7 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
     return result;
   }
   const auto start = std::chrono::steady_clock::now();
-  const Fingerprints before = fingerprints(client.dir);
+  const Marks before = file_marks(client.dir, true);
   RunContext ctx(platform);
   platform.begin_report(ctx.state(), type.repeats);
   std::string client_id = client.dir, mode = "P", code(type.code);
@@ -179,7 +211,7 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
   keep_hand_offs(settings, client, type, platform.hand_offs(), result);
   if (settings.formats.any_export()) write_exports(settings, client, type, ctx, result);
   ctx.files().close_all();
-  result.writebacks = changed(before, fingerprints(client.dir));
+  result.writebacks = rewritten(client.dir, before);
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
   result.ms = static_cast<double>(elapsed.count() / 10) / 100;
   return result;

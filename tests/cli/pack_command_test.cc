@@ -272,14 +272,18 @@ TEST_F(Pack, InterruptLeavesWholeFilesAndWholeLogLines) {
     ++lines;
     for (const std::string f : j.at("files")) {
       listed.insert(f);
-      if (f.ends_with(".txt")) EXPECT_EQ(fs::file_size(out + "/" + f), j.at("bytes").get<std::uint64_t>()) << f;
+      if (f.ends_with(".txt")) {
+        EXPECT_EQ(fs::file_size(out + "/" + f), j.at("bytes").get<std::uint64_t>()) << f;
+      }
     }
   }
   EXPECT_LT(lines, static_cast<std::size_t>(kClients) * report_types().size()) << "the pack ended before the signal";
   // Every file there is one the log lists: none half-written, none under a
   // temporary name.
   for (const auto& e : fs::recursive_directory_iterator(out))
-    if (e.is_regular_file()) EXPECT_TRUE(listed.count(fs::relative(e.path(), out).string())) << e.path();
+    if (e.is_regular_file()) {
+      EXPECT_TRUE(listed.count(fs::relative(e.path(), out).string())) << e.path();
+    }
 }
 
 // A worker that dies loses only its own client's reports; the parent logs
@@ -297,7 +301,7 @@ TEST_F(Pack, AWorkerThatDiesFailsOnlyItsClient) {
     std::istringstream in(read_file(children));
     std::string child;
     if (in >> child && !killed.count(child)) {
-      ::kill(std::stoi(child), SIGSEGV);
+      ::kill(std::stoi(child), SIGKILL);
       killed.insert(child);
     }
   }
@@ -313,7 +317,7 @@ TEST_F(Pack, AWorkerThatDiesFailsOnlyItsClient) {
     EXPECT_EQ(lines.size(), report_types().size());
     bool abnormal = false;
     for (const nlohmann::json& j : lines)
-      for (const std::string m : j.at("messages")) abnormal = abnormal || m.starts_with("The report's run ended abnormally: signal 11");
+      for (const std::string m : j.at("messages")) abnormal = abnormal || m.starts_with("The report's run ended abnormally: signal 9");
     crashed += abnormal;
   }
   EXPECT_GE(crashed, 1u);
