@@ -5,7 +5,7 @@
 #   b. an include of a report through a macro in core/
 #   c. a call from core/ into a report, declared by hand instead of included
 #      (no include to read: only the core layer's link check can see it)
-#   d. a report including the Linux platform
+#   d. a report including the Linux platform, or its layer linking it
 # Arguments: the source tree, a scratch folder (emptied first) and the
 # reports layer's library of the build, which must define the function the
 # call in (c) names.
@@ -52,6 +52,12 @@ caught_by_check "angle-bracket include upward" core/rounding.cc '#include <repor
 caught_by_check "include through a macro" core/rounding.cc \
   '#define LEDGERLY_ESCAPE "reports/balances/trial_balance.h"\n#include LEDGERLY_ESCAPE'
 caught_by_check "report including the Linux platform" reports/balances/trial_balance.cc '#include "platform/linux_platform.h"'
+cp "$copy/CMakeLists.txt" "$scratch/saved"
+sed -i 's/^ledgerly_layer(reports DEPENDS /ledgerly_layer(reports DEPENDS platform /' "$copy/CMakeLists.txt"
+grep -q '^ledgerly_layer(reports DEPENDS platform ' "$copy/CMakeLists.txt" || fail "no reports layer line to change"
+"$check" "$copy" >/dev/null 2>&1 && fail "reports linking the Linux platform: the layering check passes"
+cp "$scratch/saved" "$copy/CMakeLists.txt"
+echo "caught: reports linking the Linux platform"
 
 # The call needs a build: only the core layer and its link check, in the
 # scratch copy's own build folder.

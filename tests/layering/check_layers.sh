@@ -9,7 +9,8 @@
 # of the tree is checked; one that the tree cannot resolve fails when it is
 # written with quotes or starts with a folder of the tree (an angle-bracket
 # include of anything else is the system's). An include through a macro
-# cannot be checked and fails too. include/ holds only the C header.
+# cannot be checked and fails too. include/ holds only the C header. Only
+# abi and cli link the Linux platform; no layer links the client builder.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$root" || exit 2
@@ -43,6 +44,20 @@ if [ ${#depends[@]} -eq 0 ]; then
 fi
 folder_layer[tests]=tests
 folder_layer[bench]=bench
+
+status=0
+# The Linux platform is for the shared library and the host program to hand
+# to a run; the client builder is for tests and benchmarks only.
+for layer in "${!depends[@]}"; do
+  if [[ ${depends[$layer]} == *" platform "* ]] && [ "$layer" != abi ] && [ "$layer" != cli ]; then
+    echo "CMakeLists.txt: $layer links the Linux platform, which only abi and cli may link" >&2
+    status=1
+  fi
+  if [[ ${depends[$layer]} == *" testing "* ]]; then
+    echo "CMakeLists.txt: $layer links the client builder, which only tests and benchmarks may link" >&2
+    status=1
+  fi
+done
 
 # layer: the layer of file $1 of the tree, or empty.
 layer_of() {
@@ -78,7 +93,6 @@ else
   }
 fi
 
-status=0
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
 while IFS= read -r line; do
   file=${line%%:*}
