@@ -27,9 +27,9 @@
 #include "output/delivery.h"
 #include "output/report_file.h"
 #include "output/report_frame.h"
-#include "platform/print/page_model.h"
-#include "platform/print/pdf_render.h"
-#include "reports/transactions/ytd_writer.h"
+#include "print/page_model.h"
+#include "print/pdf_render.h"
+#include "data/ytd_writer.h"
 
 namespace fs = std::filesystem;
 

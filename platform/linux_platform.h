@@ -34,9 +34,12 @@
 
 #include "core/platform.h"
 #include "platform/cups_printing.h"
-#include "platform/print/pdf_render.h"
 #include "platform/printer_choice.h"
 #include "platform/terminal.h"
+
+namespace qlrpt::print {
+struct PdfOptions;
+}  // namespace qlrpt::print
 
 namespace qlrpt {
 
