@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -44,6 +46,18 @@ int machine_cores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+bool read_all(int fd, void* into, std::size_t n) {
+  char* at = static_cast<char*>(into);
+  while (n > 0) {
+    const ssize_t got = ::read(fd, at, n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -54,11 +68,17 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// A client's worker process as the parent sees it.
+// A worker process as the parent sees it: it takes client numbers on one
+// pipe and answers with a log line per report and a done line per client on
+// the other.
+constexpr std::size_t kIdle = static_cast<std::size_t>(-1);
+constexpr std::string_view kClientDone = "#done";
+
 struct Worker {
   pid_t pid = -1;
-  int fd = -1;
-  std::size_t client = 0;
+  int results = -1;   // read end: the worker's lines
+  int commands = -1;  // write end: client numbers; closed when there are no more
+  std::size_t client = kIdle;
   std::string pending;  // bytes of a line not yet ended
 };
 
@@ -108,8 +128,11 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
-// The worker: runs one client and writes each result as one line to fd.
-[[noreturn]] void worker_main(const PackSettings& settings, const PackClient& client, int fd) {
+// The worker: runs each client it is given, writing each result as one
+// line to results, until the parent closes its commands or an interrupt
+// came.
+[[noreturn]] void worker_main(const PackSettings& settings, const std::vector<PackClient>& clients, int commands,
+                              int results) {
   // A Ctrl-C at the terminal reaches the whole group: the worker finishes
   // the report it is running and starts no other. The flag is the parent's
   // as it was at the fork, so an interrupt between fork and here is kept.
@@ -120,7 +143,14 @@ class Progress {
   ::sigaction(SIGINT, &sa, nullptr);
   ::sigaction(SIGTERM, &sa, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
-  run_client(settings, client, [&](const ReportResult& r) { write_all(fd, log_line(r) + "\n"); }, g_stop);
+  std::uint32_t index = 0;
+  while (!g_stop && read_all(commands, &index, sizeof index) && index < clients.size()) {
+    // Interrupted while waiting: the client given is not started, and the
+    // parent gives it to no one or to another worker.
+    if (g_stop) break;
+    run_client(settings, clients[index], [&](const ReportResult& r) { write_all(results, log_line(r) + "\n"); }, g_stop);
+    write_all(results, std::string(kClientDone) + "\n");
+  }
   ::_exit(0);
 }
 
@@ -232,34 +262,82 @@ int PackCommand::run() const {
     if (!write_all(log_fd, log_line(r) + "\n")) log_failed = true;
   };
 
-  std::map<int, Worker> workers;  // by pipe
+  std::map<int, Worker> workers;  // by results pipe
   std::size_t next = 0, done = 0;
+  std::vector<std::size_t> again;  // clients a worker took but never started
   bool forwarded = false;
-  while (true) {
-    while (!g_stop && workers.size() < static_cast<std::size_t>(jobs) && next < clients.size()) {
-      int pipe_fds[2];
-      if (::pipe2(pipe_fds, O_CLOEXEC) != 0) break;
-      std::cout.flush();
-      std::cerr.flush();
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        ::close(pipe_fds[0]);
-        for (const auto& [fd, w] : workers) ::close(fd);
-        ::close(log_fd);
-        worker_main(settings, clients[next], pipe_fds[1]);
+  const auto left = [&] { return !again.empty() || next < clients.size(); };
+  const auto give_next = [&](Worker& w) {
+    w.client = kIdle;
+    if (!g_stop && left()) {
+      const std::size_t client = again.empty() ? next : again.back();
+      const std::uint32_t index = static_cast<std::uint32_t>(client);
+      if (write_all(w.commands, std::string_view(reinterpret_cast<const char*>(&index), sizeof index))) {
+        w.client = client;
+        if (again.empty()) {
+          ++next;
+        } else {
+          again.pop_back();
+        }
+        return;
       }
-      ::close(pipe_fds[1]);
-      if (pid < 0) {
-        ::close(pipe_fds[0]);
-        break;
-      }
-      started[next] = true;
-      workers[pipe_fds[0]] = {pid, pipe_fds[0], next, {}};
-      ++next;
     }
+    if (w.commands >= 0) ::close(w.commands);
+    w.commands = -1;
+  };
+  const auto spawn = [&]() -> bool {
+    int to_worker[2], from_worker[2];
+    if (::pipe2(to_worker, O_CLOEXEC) != 0) return false;
+    if (::pipe2(from_worker, O_CLOEXEC) != 0) {
+      ::close(to_worker[0]);
+      ::close(to_worker[1]);
+      return false;
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(to_worker[1]);
+      ::close(from_worker[0]);
+      for (const auto& [fd, other] : workers) {
+        ::close(fd);
+        if (other.commands >= 0) ::close(other.commands);
+      }
+      ::close(log_fd);
+      worker_main(settings, clients, to_worker[0], from_worker[1]);
+    }
+    ::close(to_worker[0]);
+    ::close(from_worker[1]);
+    if (pid < 0) {
+      ::close(to_worker[1]);
+      ::close(from_worker[0]);
+      return false;
+    }
+    Worker& w = workers[from_worker[0]];
+    w = {pid, from_worker[0], to_worker[1], kIdle, {}};
+    give_next(w);
+    return true;
+  };
+  const auto client_finished = [&](std::size_t client) {
+    std::size_t failed = 0;
+    for (const ReportResult& r : results[client]) failed += r.status == "failed";
+    ++done;
+    progress.client_done(clients[client].id, clients[std::min(next, clients.size()) - 1].id, done, failed);
+  };
+
+  while (true) {
+    // As many workers as there are clients left for, up to the jobs.
+    while (!g_stop && workers.size() < static_cast<std::size_t>(jobs) && left())
+      if (!spawn()) break;
     if (workers.empty()) break;
     if (g_stop && !forwarded) {
-      for (const auto& [fd, w] : workers) ::kill(w.pid, SIGINT);
+      for (auto& [fd, w] : workers) {
+        ::kill(w.pid, SIGINT);
+        if (w.client == kIdle && w.commands >= 0) {
+          ::close(w.commands);
+          w.commands = -1;
+        }
+      }
       forwarded = true;
     }
 
@@ -277,6 +355,12 @@ int PackCommand::run() const {
         for (std::size_t end; (end = w.pending.find('\n')) != std::string::npos;) {
           const std::string line = w.pending.substr(0, end);
           w.pending.erase(0, end + 1);
+          if (w.client == kIdle) continue;
+          if (line == kClientDone) {
+            client_finished(w.client);
+            give_next(w);
+            continue;
+          }
           const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
           if (j.is_discarded()) continue;
           ReportResult r = result_from_json(j);
@@ -285,17 +369,19 @@ int PackCommand::run() const {
         }
         continue;
       }
-      // The worker has ended.
+      // The worker has ended: after its last client, or in the middle of one.
       int status = 0;
       while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
       }
       ::close(p.fd);
+      if (w.commands >= 0) ::close(w.commands);
       const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      if (!clean) fill_after_crash(settings, clients[w.client], status, results[w.client], log);
-      std::size_t failed = 0;
-      for (const ReportResult& r : results[w.client]) failed += r.status == "failed";
-      ++done;
-      progress.client_done(clients[w.client].id, clients[next - 1].id, done, failed);
+      if (w.client != kIdle && clean && results[w.client].empty()) {
+        if (!g_stop) again.push_back(w.client);
+      } else if (w.client != kIdle) {
+        if (!clean) fill_after_crash(settings, clients[w.client], status, results[w.client], log);
+        client_finished(w.client);
+      }
       workers.erase(p.fd);
     }
   }

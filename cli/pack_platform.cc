@@ -1,7 +1,5 @@
 #include "cli/pack_platform.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "cli/pack_run.h"
 #include "core/dialog_model.h"
@@ -65,13 +63,12 @@ std::string PackPlatform::get_the_printer(std::string_view path) {
 }
 
 void PackPlatform::dll_print(const PrintJob& job) {
-  std::ifstream in(resolve_host_path(job.path), std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
+  std::optional<std::string> bytes = read_whole_file(resolve_host_path(job.path));
+  if (!bytes) {
     message_box(std::string(kUnreadHandOffMessage) + job.path, "");
     return;
   }
-  hand_offs_.push_back({std::move(bytes), job});
+  hand_offs_.push_back({std::move(*bytes), job});
   if (printer_chosen_) LinuxPlatform::dll_print(job);
 }
 

@@ -72,23 +72,22 @@ bool holds_client_file(const std::string& dir) {
 
 // What a run rewrote in the client directory, by file name: a file whose
 // status (size, times, inode) changed. A file rewritten within the clock
-// tick of its previous write keeps its times, so a file written shortly
-// before the run is also compared by its contents. The report file is the
-// run's output, not a write-back.
+// tick of its previous write keeps its times (the file times come from the
+// kernel's coarse clock, a tick of at most 10 ms), so a file written within
+// kRecentNs before the run is also compared by its contents. The report file
+// is the run's output, not a write-back.
 struct FileMark {
   struct stat st {};
   std::optional<std::size_t> content;  // for a file written just before
 };
 using Marks = std::map<std::string, FileMark>;
 
-constexpr long long kRecentNs = 1'000'000'000;
+constexpr long long kRecentNs = 100'000'000;
 
 long long ns(const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
 
 std::size_t content_hash(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return std::hash<std::string>{}(bytes);
+  return std::hash<std::string>{}(read_whole_file(path).value_or(std::string()));
 }
 
 bool same_status(const struct stat& a, const struct stat& b) {
@@ -379,6 +378,27 @@ void run_client(const PackSettings& settings, const PackClient& client, const st
     }
     done(result);
   }
+}
+
+std::optional<std::string> read_whole_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::string bytes;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
 }
 
 std::string write_whole_file(const std::string& path, std::string_view bytes) {

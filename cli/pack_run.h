@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,9 @@ bool is_failure_message(std::string_view text, std::string_view title);
 // finishes; stops before the next report once stop is set.
 void run_client(const PackSettings& settings, const PackClient& client, const std::function<void(const ReportResult&)>& done,
                 const volatile std::sig_atomic_t& stop);
+
+// The bytes of a file; none when it cannot be read.
+std::optional<std::string> read_whole_file(const std::string& path);
 
 // Writes bytes to path through a temporary name in the same directory and a
 // rename, so the path holds either nothing new or the whole file; the
