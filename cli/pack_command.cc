@@ -363,9 +363,9 @@ int PackCommand::run() const {
           }
           const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
           if (j.is_discarded()) continue;
-          ReportResult r = result_from_json(j);
-          log(r);
-          results[w.client].push_back(std::move(r));
+          // The worker's line goes to the log as it came, in one write.
+          if (!write_all(log_fd, line + "\n")) log_failed = true;
+          results[w.client].push_back(result_from_json(j));
         }
         continue;
       }
