@@ -4,10 +4,12 @@
 
 namespace qlrpt {
 
-std::string choose_printer(Terminal& terminal, std::string_view path, const std::vector<PrinterDestination>& list) {
+std::string choose_printer(Terminal& terminal, std::string_view path, const std::vector<PrinterDestination>& list,
+                           std::string_view note) {
   ListScreen screen;
   screen.title = "Print";
-  screen.header = {"Print " + std::string(path) + " on:"};
+  if (!note.empty()) screen.header.emplace_back(note);
+  screen.header.push_back("Print " + std::string(path) + " on:");
   for (const PrinterDestination& d : list) screen.items.push_back({d.label, {}, true});
   screen.footer = "Enter: print  Esc: do not print";
   const int chosen = run_terminal_list(terminal, screen);

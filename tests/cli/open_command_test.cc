@@ -114,7 +114,7 @@ TEST_F(OpenMenu, WithoutAClientListsTheClientDirectoriesHere) {
 TEST_F(OpenMenu, NoClientOrNoTerminalSaysSo) {
   testing::TempDir empty;
   TerminalSession t({"ledgerly", "open"}, env(), empty.path());
-  EXPECT_EQ(t.wait_exit(), 1);
+  EXPECT_EQ(t.wait_exit(), 3);
   EXPECT_GE(t.find("no client directories").row, 0) << t.screen();
 
   const auto piped = testing::run_program({"ledgerly", "open", dir.file("DEMO")});

@@ -207,7 +207,8 @@ TEST_F(TerminalDialog, AccountDetailChainShowsOneDialogPerAccount) {
   }
   ASSERT_TRUE(t.wait_for("Enter Account Number")) << t.screen();
   t.send(keys::kEscape);
-  EXPECT_EQ(t.wait_exit(), 1);
+  // The chain ran its accounts, but nothing reached a printer.
+  EXPECT_EQ(t.wait_exit(), 3);
   const std::string print = client + "\\report.txt,LPT1,drv,/NP\n";
   EXPECT_EQ(testing::read_file(print_log), print + print);
 }
