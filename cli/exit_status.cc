@@ -27,16 +27,16 @@ const char* const kExitStatusHelp =
 
 const char* const kEnvironmentHelp =
     "Environment:\n"
-    "  LEDGERLY_HOME      folder of the statement configuration and the last-client file (default: .)\n"
-    "  LEDGERLY_TODAY     today's date as YYYY-MM-DD (default: the clock)\n"
-    "  LEDGERLY_PAPER     paper of the PDFs: letter or a4 (default: letter)\n"
-    "  LEDGERLY_VIEWER    program that shows a screen report (default: $PAGER, else less -RS)\n"
-    "  LEDGERLY_VGA       program the mode V report is handed to (default: as LEDGERLY_VIEWER)\n"
-    "  LEDGERLY_PRINTER   printer choice of every print (set but empty: do not print)\n"
-    "  LEDGERLY_PRINTERS  printer mapping (default: ~/.config/ledgerly/printers)\n"
-    "  LEDGERLY_PRINT_LOG file each print command is appended to\n"
-    "  PAGER              pager of screen reports\n"
-    "  NO_COLOR           set: screen reports without colour\n";
+    "  LEDGERLY_HOME       folder of the statement configuration and the last-client file (default: .)\n"
+    "  LEDGERLY_TODAY      today's date as YYYY-MM-DD (default: the clock)\n"
+    "  LEDGERLY_PAPER      paper of the PDFs: letter or a4 (default: letter)\n"
+    "  LEDGERLY_VIEWER     program that shows a screen report (default: $PAGER, else less -RS)\n"
+    "  LEDGERLY_VGA        program the mode V report is handed to (default: as LEDGERLY_VIEWER)\n"
+    "  LEDGERLY_PRINTER    printer choice of every print (set but empty: do not print)\n"
+    "  LEDGERLY_PRINTERS   printer mapping (default: ~/.config/ledgerly/printers)\n"
+    "  LEDGERLY_PRINT_LOG  file each print command is appended to\n"
+    "  PAGER               pager of screen reports\n"
+    "  NO_COLOR            set: screen reports without colour\n";
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "cli/demo_client.h"
 #include "cli/entries.h"
 #include "cli/exit_status.h"
+#include "cli/help_text.h"
 #include "cli/escapes.h"
 #include "cli/open_command.h"
 #include "cli/render_command.h"
@@ -78,7 +79,9 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "ledgerly " LEDGERLY_VERSION);
   app.set_help_all_flag("--help-all", "Print the help of every subcommand");
   app.require_subcommand(0, 1);
-  app.footer(std::string("\n") + qlrpt::kExitStatusHelp + "\n" + qlrpt::kEnvironmentHelp);
+  bool man_page = false;
+  // The text the man page is made of (help2man reads it).
+  app.add_flag("--help-man", man_page)->group("");
   if (report_type_help_asked(argc, argv)) return qlrpt::kExitDone;
 
   // call
@@ -112,11 +115,18 @@ int main(int argc, char** argv) {
   // render
   qlrpt::RenderCommand render(app);
 
+  // Set after the subcommands, which would otherwise inherit it.
+  app.footer(std::string("\n") + qlrpt::kExitStatusHelp + "\n" + qlrpt::kEnvironmentHelp);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int rc = app.exit(e);
     return rc == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
+  }
+  if (man_page) {
+    std::cout << qlrpt::man_help(app);
+    return qlrpt::kExitDone;
   }
   if (app.get_subcommands().empty()) {
     std::cout << app.help();

@@ -31,7 +31,7 @@ constexpr DialogField kStatementFields[] = {
 };
 constexpr DialogField kYtdFields[] = {
     kDate,
-    {"all-accounts", "", "print every account", "this one", ids::kAllAccounts, 0},
+    {"all-accounts", "", "print every account (the default)", "", ids::kAllAccounts, 0},
     {"account", "A", "print account A only", "", ids::kOneAccount, ids::kYtdAccount},
 };
 constexpr DialogField kAccountFields[] = {
@@ -40,9 +40,10 @@ constexpr DialogField kAccountFields[] = {
 };
 
 // Each option name once; an option of several forms means each form's own.
-constexpr DialogField kAllFields[] = {kDate, kJournalFields[1], kJournalFields[2], kJournalFields[3],
-                                      kTrialBalanceFields[1], kTrialBalanceFields[2], kStatementFields[1],
-                                      kYtdFields[1], kYtdFields[2]};
+constexpr DialogField kAllFields[] = {
+    kDate, kJournalFields[1], kJournalFields[2], kJournalFields[3], kTrialBalanceFields[1], kTrialBalanceFields[2],
+    kStatementFields[1], kYtdFields[1],
+    {"account", "A", "DET: the next account of the chain (101=A, then OK); YTD: print account A only"}};
 
 }  // namespace
 
@@ -80,7 +81,7 @@ std::string report_type_help(const ReportType& type) {
   for (const DialogField& f : dialog_fields(type.form)) {
     std::string line = "  --" + std::string(f.option);
     if (!f.value_name.empty()) line += " " + std::string(f.value_name);
-    line.resize(std::max<std::size_t>(line.size() + 1, 26), ' ');
+    line.resize(std::max<std::size_t>(line.size() + 1, 27), ' ');
     line += std::string(f.help);
     if (f.click) line += "; clicks " + std::to_string(f.click);
     if (f.edit_box) line += (f.click ? ", types into " : "; types into ") + std::to_string(f.edit_box);

@@ -94,7 +94,17 @@ TEST_F(ExitStatus, EveryCaseOfTheCommandLine) {
       {"a DET chain that ran an account, then Cancel", {"ledgerly", "request", "@", "DET", "--account", "1010", "--cancel"}, {"LEDGERLY_PRINTER="}, 0, ""},
       {"no chart of accounts: a warning, the run as the host runs it", {"ledgerly", "request", "@", "TB", "--mode", "X"}, {}, 0,
        "ledgerly: warning: @: no chart of accounts (GLCOA)", [](const std::string& c) { remove(c + "/GLCOA"); }},
-      {"ledgerly alone: the command summary", {"ledgerly"}, {}, 0, ""},
+      {"ledgerly alone: the command summary", {"ledgerly"}, {}, 0, "", {},
+       [](const std::string&, const testing::ProgramRun& r) {
+         EXPECT_NE(r.out.find("Subcommands:"), std::string::npos) << r.out;
+         EXPECT_NE(r.out.find("Exit status:"), std::string::npos) << r.out;
+       }},
+      {"the fields of one report type", {"ledgerly", "request", "@", "tb", "--help"}, {}, 0, "", {},
+       [](const std::string&, const testing::ProgramRun& r) {
+         EXPECT_NE(r.out.find("TB: Trial Balance (entry TRIALBALANCE)"), std::string::npos) << r.out;
+         EXPECT_NE(r.out.find("  --blank-lines 0-9        blank lines between accounts; types into 122 (default 0)"),
+                   std::string::npos) << r.out;
+       }},
       // 1: cancelled
       {"Cancel", {"ledgerly", "request", "@", "TB", "--cancel"}, {}, 1, ""},
       {"a DET chain cancelled at once", {"ledgerly", "request", "@", "DET", "--cancel"}, {}, 1, ""},
