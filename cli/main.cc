@@ -15,6 +15,7 @@
 #include "cli/help_text.h"
 #include "cli/escapes.h"
 #include "cli/open_command.h"
+#include "cli/report_output.h"
 #include "cli/render_command.h"
 #include "cli/request_command.h"
 #include "cli/request_fields.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
 
   qlrpt::LinuxPlatform platform;
   RunContext ctx(platform);
+  platform.pdf_file_name = [&ctx] { return qlrpt::report_pdf_name(ctx.state()); };
 
   if (*call) {
     const qlrpt::CliEntry* entry = qlrpt::find_cli_entry(entry_name);

@@ -8,6 +8,12 @@
 namespace qlrpt {
 
 struct ReportType;
+struct RunState;
+
+// The name of a PDF of the run's report beside it: the report code and the
+// period's year and month, "TB-2026-11.pdf" (the period from the report date,
+// else the client's current date).
+std::string report_pdf_name(const RunState& s);
 
 struct OutputFile {
   enum class Kind { kPdf, kText, kPrinterBytes };

@@ -132,7 +132,7 @@ std::string less_prompt(std::string_view title) {
     if (std::string_view("?:.%\\").find(c) != std::string_view::npos) p += '\\';
     p += c;
   }
-  return p + " ?pB(%pB\\%)";
+  return p + " ?pB(%pB\\%).";
 }
 
 std::string local_path_text(std::string_view host_path) {
@@ -226,8 +226,11 @@ void LinuxPlatform::run_and_wait(std::string_view command_line) {
 
 std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
   if (hold_delivery) return {};
+  chosen_here_ = true;
   if (printer_choice) return *printer_choice;
+  chosen_here_ = false;
   if (const char* v = std::getenv("LEDGERLY_PRINTER")) return v;
+  chosen_here_ = true;
   const std::string path = local_path_text(host_path);
   if (interactive) {
     Terminal::Session screen(terminal_);
@@ -258,8 +261,16 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
   }
   const std::string report = resolve_host_path(job.path);
   const std::string field3 = job.field3.empty() ? std::string() : resolve_host_path(job.field3);
-  const print::PrintTarget target =
+  print::PrintTarget target =
       print::resolve_print_target(job.printer, field3, report, print::parse_printer_map(printer_map_text()));
+  // A PDF chosen from the menu or the list, where no path was given, is
+  // named after the report, so that the next one does not overwrite it.
+  if (target.kind == print::PrintTarget::Kind::kPdfFile && field3.empty() && chosen_here_ && pdf_file_name) {
+    if (const std::string name = pdf_file_name(); !name.empty()) {
+      const std::size_t slash = report.find_last_of('/');
+      target.pdf_path = (slash == std::string::npos ? std::string() : report.substr(0, slash + 1)) + name;
+    }
+  }
   const auto fail = [&](const std::string& reason) {
     if (delivery_failure.empty()) delivery_failure = "nothing printed: " + reason;
     message_box("Nothing was printed: " + reason, "Ledgerly");

@@ -74,10 +74,15 @@ class LinuxPlatform : public Platform {
   // failed, nothing printed although printing was asked); empty when none.
   std::string delivery_failure;
 
+  // The name of a PDF chosen from the menu or the printer list without a
+  // path, beside the report ("TB-2026-11.pdf"); unset or empty: report.pdf.
+  std::function<std::string()> pdf_file_name;
+
   Terminal& terminal() { return terminal_; }
 
  private:
   Terminal terminal_;
+  bool chosen_here_ = false;  // the last printer choice came from the menu or the list
 };
 
 // The argument vector for a "notepad "/"vga " command line, or empty when no

@@ -1,5 +1,7 @@
 #include "platform/printer_choice.h"
 
+#include <algorithm>
+
 #include "platform/terminal_list.h"
 
 namespace qlrpt {
@@ -8,7 +10,11 @@ std::string choose_printer(Terminal& terminal, std::string_view path, const std:
                            std::string_view note) {
   ListScreen screen;
   screen.title = "Print";
-  if (!note.empty()) screen.header.emplace_back(note);
+  for (std::size_t start = 0; start < note.size();) {
+    const std::size_t end = std::min(note.find('\n', start), note.size());
+    screen.header.emplace_back(note.substr(start, end - start));
+    start = end + 1;
+  }
   screen.header.push_back("Print " + std::string(path) + " on:");
   for (const PrinterDestination& d : list) screen.items.push_back({d.label, {}, true});
   screen.footer = "Enter: print  Esc: do not print";
