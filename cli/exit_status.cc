@@ -11,7 +11,7 @@
 #include "data/client_file.h"
 #include "data/period_files.h"
 #include "platform/linux_platform.h"
-#include "platform/print/pdf_render.h"
+#include "print/pdf_render.h"
 
 namespace qlrpt {
 

@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "cli/exit_status.h"
-#include "platform/print/page_model.h"
-#include "platform/print/pdf_render.h"
-#include "platform/print/text_render.h"
+#include "print/page_model.h"
+#include "print/pdf_render.h"
+#include "print/text_render.h"
 
 namespace qlrpt {
 

@@ -12,9 +12,9 @@
 #include "core/report_type.h"
 #include "core/run_state.h"
 #include "output/report_file.h"
-#include "platform/print/page_model.h"
-#include "platform/print/pdf_render.h"
-#include "platform/print/text_render.h"
+#include "print/page_model.h"
+#include "print/pdf_render.h"
+#include "print/text_render.h"
 
 namespace qlrpt {
 
