@@ -2,6 +2,7 @@
 // and a command line, with the exit status and the message it must give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -40,8 +41,12 @@ class ExitStatus : public ::testing::Test {
     if (row.setup) row.setup(client);
     std::vector<std::string> argv;
     for (const std::string& a : row.argv) argv.push_back(expand(a, client));
-    std::vector<std::string> env{"LEDGERLY_HOME=" + dir.path(), "LEDGERLY_PRINT_LOG=", "CUPS_SERVER=" + dir.file("no-cups.sock")};
+    std::vector<std::string> env;
     for (const std::string& e : row.env) env.push_back(expand(e, client));
+    for (const std::string& e : {"LEDGERLY_HOME=" + dir.path(), std::string("LEDGERLY_PRINT_LOG="), "CUPS_SERVER=" + dir.file("no-cups.sock")}) {
+      const std::string name = e.substr(0, e.find('=') + 1);
+      if (std::none_of(env.begin(), env.end(), [&](const std::string& v) { return v.starts_with(name); })) env.push_back(e);
+    }
     const testing::ProgramRun r = run_program(argv, env);
     EXPECT_EQ(r.status, row.status) << row.what << "\n" << r.err;
     EXPECT_NE(r.err.find(expand(row.err, client)), std::string::npos) << row.what << "\n" << r.err;
@@ -94,6 +99,11 @@ TEST_F(ExitStatus, EveryCaseOfTheCommandLine) {
       {"a DET chain that ran an account, then Cancel", {"ledgerly", "request", "@", "DET", "--account", "1010", "--cancel"}, {"LEDGERLY_PRINTER="}, 0, ""},
       {"no chart of accounts: a warning, the run as the host runs it", {"ledgerly", "request", "@", "TB", "--mode", "X"}, {}, 0,
        "ledgerly: warning: @: no chart of accounts (GLCOA)", [](const std::string& c) { remove(c + "/GLCOA"); }},
+      {"no statement configuration: a warning naming it and the folder, and no file made",
+       {"ledgerly", "request", "@", "CIP", "--mode", "X"}, {"LEDGERLY_HOME=@/home"}, 0,
+       "ledgerly: warning: no statement configuration QLCONFIG.F1 in @/home (LEDGERLY_HOME)",
+       [](const std::string& c) { std::filesystem::create_directory(c + "/home"); },
+       [](const std::string& c, const testing::ProgramRun&) { EXPECT_FALSE(file_exists(c + "/home/QLCONFIG.F1")); }},
       {"ledgerly alone: the command summary", {"ledgerly"}, {}, 0, "", {},
        [](const std::string&, const testing::ProgramRun& r) {
          EXPECT_NE(r.out.find("Subcommands:"), std::string::npos) << r.out;
