@@ -133,9 +133,9 @@ int main(int argc, char** argv) {
     std::cout << app.help();
     return qlrpt::kExitDone;
   }
-  // The runs read these variables; a value they cannot use is refused
-  // before anything is run.
-  if (*call || request.chosen() || open.chosen()) {
+  // The subcommands that run reports read these variables; a value they
+  // cannot use is refused before anything is run.
+  if (!*filedate && !*demo && !render.chosen()) {
     if (const std::optional<std::string> problem = qlrpt::environment_problem()) {
       std::cerr << "ledgerly: " << *problem << "\n";
       return qlrpt::kExitUsage;
