@@ -82,7 +82,7 @@ RequestCommand::RequestCommand(CLI::App& app) {
   command_->add_option("--mode", mode_, "Output mode handed in (default S)");
   command_->add_option("--ledger-option", ledger_option_, "The ledger's option (default 0)");
   command_->add_option("-o,--output", output_file_,
-                       "Write the printed report to FILE instead of delivering it: .pdf a PDF, .txt plain text, "
+                       "Make the report as for the printer and write it to FILE, delivering nothing else: .pdf a PDF, .txt plain text, "
                        "any other name the printer bytes")
       ->type_name("FILE");
   // The actions are kept as options of their own; their order across
