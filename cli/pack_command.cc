@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "cli/escapes.h"
+#include "cli/exit_status.h"
 #include "cli/pack_page.h"
 #include "cli/pack_run.h"
 
@@ -26,6 +27,10 @@ namespace fs = std::filesystem;
 namespace qlrpt {
 
 namespace {
+
+// A pack stopped by Ctrl-C ends as a shell reports a program ended by
+// SIGINT.
+constexpr int kExitInterrupted = 128 + SIGINT;
 
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -227,7 +232,7 @@ int PackCommand::run() const {
   if (error.empty()) clients = find_clients(clients_, all_, clients_from_, error);
   if (!error.empty()) {
     std::cerr << "ledgerly pack: " << error << "\n";
-    return 2;
+    return kExitUsage;
   }
 
   if (dry_run_) {
@@ -237,7 +242,7 @@ int PackCommand::run() const {
         std::cout << ' ' << t->code << (t->repeats && accounts_.empty() ? " (skipped)" : "");
       std::cout << '\n';
     }
-    return 0;
+    return kExitDone;
   }
 
   std::error_code ec;
@@ -246,7 +251,7 @@ int PackCommand::run() const {
   const int log_fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
   if (log_fd < 0) {
     std::cerr << "ledgerly pack: cannot write " << log_path << ": " << std::strerror(errno) << "\n";
-    return 3;
+    return kExitFailed;
   }
 
   g_stop = 0;
@@ -395,8 +400,8 @@ int PackCommand::run() const {
   write_summary(std::cout, totals);
   if (!page_error.empty()) std::cerr << "ledgerly pack: cannot write " << out_ << "/index.html: " << page_error << "\n";
   if (log_failed) std::cerr << "ledgerly pack: the run log " << log_path << " could not be written whole\n";
-  if (interrupted) return 130;
-  return totals.failed > 0 || log_failed || !page_error.empty() ? 3 : 0;
+  if (interrupted) return kExitInterrupted;
+  return totals.failed > 0 || log_failed || !page_error.empty() ? kExitFailed : kExitDone;
 }
 
 }  // namespace qlrpt

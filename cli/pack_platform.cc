@@ -24,6 +24,7 @@ void PackPlatform::begin_report(RunState& state, bool repeats) {
   messages_.clear();
   hand_offs_.clear();
   failed_ = false;
+  delivery_failure.clear();
   // As `ledgerly request --ok` answers the dialog, or `--account A` for
   // each account of the chain; a dialog left open when the answers run out
   // is confirmed with OK, which ends the chain with its account box empty.

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 
+#include "cli/exit_status.h"
 #include "cli/pack_platform.h"
 #include "core/client_lock.h"
 #include "core/file_table.h"
@@ -195,6 +196,7 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
   platform.begin_report(ctx.state(), type.repeats);
   std::string client_id = client.dir, mode = "P", code(type.code);
   int16_t option = 0;
+  StatementConfigWatch config(ctx);
   try {
     REPORTPROC(ctx, client_id, mode, code, option);
   } catch (const std::exception& e) {
@@ -202,6 +204,8 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
     result.status = "failed";
   }
   result.messages = platform.messages();
+  if (const std::string warning = config.finish(); !warning.empty()) result.messages.push_back(warning);
+  if (ctx.outcome().failed() || !platform.delivery_failure.empty()) result.status = "failed";
   if (mode == "X") {
     result.status = "failed";
     result.messages.push_back("not run: the report's options were refused");

@@ -344,7 +344,7 @@ TEST_F(Pack, SettingsReachTheDialogAndPrintPrints) {
 
   restore();
   const auto alone = run_program({"ledgerly", "request", client, "TB", "--mode", "P", "--type", "123=N", "--type", "122=1", "--ok"}, e);
-  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(alone.status, 3) << "nothing printed, as in the pack: " << alone.err;
   EXPECT_TRUE(read_file(out + "/c02/TB.txt") == read_file(client + "/report.txt"));
 }
 
