@@ -21,6 +21,7 @@
 #include "cli/exit_status.h"
 #include "cli/pack_page.h"
 #include "cli/pack_run.h"
+#include "platform/linux_platform.h"
 
 namespace fs = std::filesystem;
 
@@ -215,7 +216,6 @@ int PackCommand::run() const {
   std::string error;
   PackSettings settings;
   settings.out = out_;
-  settings.print = print_;
   settings.accounts = accounts_;
   settings.formats = parse_formats(formats_, error);
   if (error.empty()) settings.reports = parse_reports(reports_, error);
@@ -230,6 +230,14 @@ int PackCommand::run() const {
   }
   std::vector<PackClient> clients;
   if (error.empty()) clients = find_clients(clients_, all_, clients_from_, error);
+  // The printer is chosen once, here, as `ledgerly request` chooses it; the
+  // workers never ask.
+  if (error.empty() && print_ && !dry_run_) {
+    LinuxPlatform chooser;
+    chooser.interactive = stdin_is_terminal() && stdout_is_terminal();
+    settings.print_choice = chooser.get_the_printer(out_);
+    if (settings.print_choice.empty()) error = "--print: no printer was chosen (LEDGERLY_PRINTER names one)";
+  }
   if (!error.empty()) {
     std::cerr << "ledgerly pack: " << error << "\n";
     return kExitUsage;

@@ -51,16 +51,9 @@ void PackPlatform::message_box(std::string_view text, std::string_view title) {
 // nothing to nobody.
 void PackPlatform::run_and_wait(std::string_view) {}
 
-std::string PackPlatform::get_the_printer(std::string_view path) {
-  printer_chosen_ = false;
-  if (print) {
-    std::string choice = LinuxPlatform::get_the_printer(path);
-    if (!choice.empty()) {
-      printer_chosen_ = true;
-      return choice;
-    }
-  }
-  return kCaptureChoice;
+std::string PackPlatform::get_the_printer(std::string_view) {
+  printer_chosen_ = !print_choice.empty();
+  return printer_chosen_ ? print_choice : kCaptureChoice;
 }
 
 void PackPlatform::dll_print(const PrintJob& job) {

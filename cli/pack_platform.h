@@ -31,8 +31,9 @@ class PackPlatform : public LinuxPlatform {
   std::vector<std::pair<const RunStateField*, std::string>> settings;
   // The accounts typed, one per dialog, into the "DET" chain's account box.
   std::vector<std::string> accounts;
-  // Also print each hand-off, as `ledgerly request` would.
-  bool print = false;
+  // The printer choice each hand-off also goes to (chosen once for the
+  // whole pack); empty: nothing is printed.
+  std::string print_choice;
   // The waits of the client lock are real; only the reports' pauses for a
   // viewer are skipped.
   bool skip_pauses = true;

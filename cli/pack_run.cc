@@ -357,7 +357,7 @@ void run_client(const PackSettings& settings, const PackClient& client, const st
   PackPlatform platform;
   platform.settings = settings.settings;
   platform.accounts = settings.accounts;
-  platform.print = settings.print;
+  platform.print_choice = settings.print_choice;
   std::error_code ec;
   fs::create_directories(settings.out + "/" + client.id, ec);
 

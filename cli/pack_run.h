@@ -49,7 +49,7 @@ struct PackSettings {
   std::vector<const ReportType*> reports;
   std::vector<std::pair<const RunStateField*, std::string>> settings;
   std::vector<std::string> accounts;
-  bool print = false;
+  std::string print_choice;  // --print: the printer choice; empty: nothing printed
 };
 
 struct ReportResult {
