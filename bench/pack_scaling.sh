@@ -16,21 +16,23 @@ trap 'rm -rf "$work"' EXIT
 cores=$(nproc)
 
 "$ledgerly" demo "$work/demo" >/dev/null
-mkdir -p "$work/pristine"
-for i in $(seq -w 1 "$clients"); do cp -r "$work/demo" "$work/pristine/client$i"; done
 cp "$work/demo/QLCONFIG.F1" "$work/"
+# A copy of the clients for each pack, made before any is timed: the journal
+# and the ledger write back, each pack starts from the same books, and no
+# pack runs beside the deletion of another's files.
+for name in one two all; do
+  mkdir -p "$work/clients-$name"
+  for i in $(seq -w 1 "$clients"); do cp -r "$work/demo" "$work/clients-$name/client$i"; done
+done
+sync
 
 # jobs: the pack's --jobs, else the cores it may use.
-# A fresh copy of the clients for each pack: the journal and the ledger
-# write back, and each pack should start from the same books.
-pack() {  # pack NAME [taskset CPUS] -- pack options
+pack() {  # pack NAME COMMAND...: the pack's wall time in seconds
   local name=$1
   shift
-  rm -rf "$work/clients" "$work/out-$name"
-  cp -r "$work/pristine" "$work/clients"
   local start end
   start=$(date +%s.%N)
-  (cd "$work" && LEDGERLY_TODAY=2026-12-01 "$@" "$ledgerly" pack --all clients --out "out-$name" --format text \
+  (cd "$work" && LEDGERLY_TODAY=2026-12-01 "$@" "$ledgerly" pack --all "clients-$name" --out "out-$name" --format text \
     --account 1010 --quiet ${jobs:+--jobs "$jobs"} >/dev/null) || [ $? -eq 3 ]
   end=$(date +%s.%N)
   echo "$end - $start" | bc
