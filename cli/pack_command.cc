@@ -179,10 +179,14 @@ void fill_after_crash(const PackSettings& settings, const PackClient& client, in
     log(r);
   }
   // A file the worker was writing when it died is left only under its
-  // temporary name; it goes.
+  // temporary name (".part-PID-NAME", or ".NAME.partPID-N" from the export
+  // writers); it goes.
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(settings.out + "/" + client.id, ec))
-    if (e.path().filename().string().starts_with(kPartialPrefix)) fs::remove(e.path(), ec);
+  for (const auto& e : fs::directory_iterator(settings.out + "/" + client.id, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with(kPartialPrefix) || (name.starts_with(".") && name.find(".part") != std::string::npos))
+      fs::remove(e.path(), ec);
+  }
 }
 
 }  // namespace
