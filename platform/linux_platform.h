@@ -91,6 +91,8 @@ class LinuxPlatform : public Platform {
 
   Terminal& terminal() { return terminal_; }
   const Environment& environment() const { return environment_; }
+  // Takes the environment again; only between runs.
+  void set_environment(Environment environment) { environment_ = std::move(environment); }
 
  private:
   Environment environment_;
