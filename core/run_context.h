@@ -78,8 +78,11 @@ class RunContext {
   // lets it go as soon as its files are closed and its write-backs made,
   // before the viewer or printer waits on a person.
   void hold_client_lock(std::function<void()> release) { release_lock_ = std::move(release); }
-  void release_client_lock() {
-    if (release_lock_) std::exchange(release_lock_, nullptr)();
+  // True when a lock was held and is now let go.
+  bool release_client_lock() {
+    if (!release_lock_) return false;
+    std::exchange(release_lock_, nullptr)();
+    return true;
   }
 
  private:

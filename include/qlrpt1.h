@@ -20,9 +20,11 @@
  * directory: no file is opened or created for it.
  *
  * One run works on a client at a time, across processes: each entry with a
- * clientId holds a lock on the client's GLTRAN.CTL for its whole call. An
- * entry called while another run holds it waits up to 10 seconds (with a
- * message), then shows a second message and returns having done nothing.
+ * clientId locks the client's directory from its start until its report's
+ * files are closed and written back (the viewer and the printer choice come
+ * after, unlocked). An entry called while another run holds it waits up to
+ * 10 seconds (with a message), then shows a second message and returns
+ * having done nothing.
  *
  * The entries above keep one report run state per process, carried from
  * call to call as the host expects; they run on the caller's thread, one
