@@ -83,7 +83,7 @@ bool ReportFrame::deliver(const DeliveryPlan& plan) {
       show_in_viewer(ctx_, file);
       break;
     case Delivery::kPrinter:
-      PRINTFILE(ctx_, file);
+      PRINTFILE(ctx_, file, plan.report);
       if (plan.mark == PrintedMark::kWhenPrinted) {
         // The mark is a write-back of its own, under the lock again.
         std::optional<ClientLock> again;

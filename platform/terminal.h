@@ -56,7 +56,8 @@ class Terminal {
   int lines() const;
   int columns() const;
 
-  // The next key; waits.
+  // The next key; waits. When the input has ended (or fails), Escape: every
+  // screen takes it as Cancel, so nothing waits on a terminal that is gone.
   Key read_key();
   // The curses attributes of a style: colours only where the terminal has
   // them and NO_COLOR is not set.
