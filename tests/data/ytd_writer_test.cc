@@ -1,4 +1,4 @@
-#include "reports/transactions/ytd_writer.h"
+#include "data/ytd_writer.h"
 
 #include <fcntl.h>
 #include <signal.h>
