@@ -73,12 +73,12 @@ void give_back_screen(int sig) {
   ::raise(sig);
 }
 
-bool no_color_asked() {
-  const char* v = std::getenv("NO_COLOR");
-  return v && *v;
-}
-
 }  // namespace
+
+Terminal::Terminal() {
+  const char* v = std::getenv("NO_COLOR");
+  no_colour_asked_ = v && *v;
+}
 
 Terminal::~Terminal() {
   while (depth_ > 0) end();
@@ -101,7 +101,7 @@ bool Terminal::begin() {
   noecho();
   keypad(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
-  colours_ = has_colors() && !no_color_asked();
+  colours_ = has_colors() && !no_colour_asked_;
   if (colours_) {
     start_color();
     init_pair(kBoxPair, COLOR_BLACK, COLOR_WHITE);

@@ -30,7 +30,8 @@ inline constexpr int kEscape = 27;
 
 class Terminal {
  public:
-  Terminal() = default;
+  // NO_COLOR is read here, once: never while a run shows its screens.
+  Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
   ~Terminal();
@@ -81,6 +82,7 @@ class Terminal {
   void* screen_ = nullptr;  // the curses SCREEN
   int depth_ = 0;
   bool colours_ = false;
+  bool no_colour_asked_ = false;
   std::vector<std::pair<int, struct sigaction>> saved_handlers_;
 };
 
