@@ -24,6 +24,7 @@
 
 #include "core/file_table.h"
 #include "core/host_error.h"
+#include "core/run_outcome.h"
 #include "core/run_state.h"
 #include "core/platform.h"
 
@@ -58,6 +59,7 @@ class RunContext {
   // The platform as the run sees it: its messages kept, its paths from the
   // context's directory.
   Platform& platform() { return platform_; }
+  RunOutcome& outcome() { return outcome_; }
   // The platform behind the context, as it was given.
   Platform& host_platform() { return platform_.inner(); }
 
@@ -125,6 +127,7 @@ class RunContext {
   Services platform_;
   RunState state_;
   Failures failures_;
+  RunOutcome outcome_;
   FileTable files_;
   std::function<void()> release_lock_;
 };
