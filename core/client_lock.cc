@@ -31,32 +31,43 @@ std::string client_directory(RunContext& ctx, std::string_view client_id) {
 
 }  // namespace
 
-ClientLock::ClientLock(RunContext& ctx, std::string_view client_id) : ctx_(ctx) {
-  const std::string dir = client_directory(ctx, client_id);
-  if (dir.empty()) return;
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+ClientLock::ClientLock(RunContext& ctx, std::string_view client_id) : ctx_(ctx), dir_(client_directory(ctx, client_id)) {
+  acquire();
+}
+
+void ClientLock::acquire() {
+  refused_ = false;
+  if (dir_.empty()) return;
+  const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return;
   if (!try_lock(fd)) {
     if (errno != EWOULDBLOCK) {  // no locks on this file system
       ::close(fd);
       return;
     }
-    ctx.message(kClientLockWaitMessage);
+    ctx_.message(kClientLockWaitMessage);
     bool locked = false;
     for (int waited = 0; waited < kClientLockWaitMs && !locked; waited += kClientLockStepMs) {
-      ctx.platform().sleep_ms(kClientLockStepMs);
+      ctx_.platform().sleep_ms(kClientLockStepMs);
       locked = try_lock(fd);
     }
     if (!locked) {
       ::close(fd);
       refused_ = true;
-      ctx.message(kClientLockBusyMessage);
-      ctx.failures().raise(ErrorNumber::kPathFileAccess, dir);
+      ctx_.message(kClientLockBusyMessage);
+      ctx_.failures().raise(ErrorNumber::kPathFileAccess, dir_);
       return;
     }
   }
   fd_ = fd;
-  ctx.hold_client_lock([this] { release(); });
+  ctx_.hold_client_lock([this] { release(); }, [this] { return retake(); });
+  registered_ = true;
+}
+
+bool ClientLock::retake() {
+  if (fd_ >= 0) return true;
+  acquire();
+  return !refused_;
 }
 
 void ClientLock::release() {
@@ -66,7 +77,7 @@ void ClientLock::release() {
 }
 
 ClientLock::~ClientLock() {
-  if (fd_ >= 0) ctx_.hold_client_lock(nullptr);
+  if (registered_) ctx_.hold_client_lock(nullptr, nullptr);
   release();
 }
 

@@ -46,11 +46,18 @@ class ClientLock {
   bool held() const { return fd_ >= 0; }
   // Lets the lock go early; the run goes on unlocked.
   void release();
+  // Takes it again after release(), waiting as the first time; false when
+  // refused.
+  bool retake();
 
  private:
+  void acquire();
+
   RunContext& ctx_;
+  std::string dir_;
   int fd_ = -1;
   bool refused_ = false;
+  bool registered_ = false;  // the context holds this lock's release and retake
 };
 
 }  // namespace qlrpt

@@ -79,12 +79,22 @@ class RunContext {
   // The client's lock, once taken, hands the context its release: a report
   // lets it go as soon as its files are closed and its write-backs made,
   // before the viewer or printer waits on a person.
-  void hold_client_lock(std::function<void()> release) { release_lock_ = std::move(release); }
+  // retake takes it again after a release (false: refused, error 75 raised).
+  void hold_client_lock(std::function<void()> release, std::function<bool()> retake = {}) {
+    release_lock_ = std::move(release);
+    retake_lock_ = std::move(retake);
+  }
   // True when a lock was held and is now let go.
   bool release_client_lock() {
     if (!release_lock_) return false;
     std::exchange(release_lock_, nullptr)();
     return true;
+  }
+  // Before a run goes on to another report (the account detail chain): the
+  // lock let go is taken again. False when it was refused.
+  bool retake_client_lock() {
+    if (release_lock_ || !retake_lock_) return true;
+    return std::exchange(retake_lock_, nullptr)();
   }
 
  private:
@@ -130,6 +140,7 @@ class RunContext {
   RunOutcome outcome_;
   FileTable files_;
   std::function<void()> release_lock_;
+  std::function<bool()> retake_lock_;
 };
 
 // Host path of a file in the client directory: clientId + "\" + name.

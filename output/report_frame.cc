@@ -1,8 +1,5 @@
 #include "output/report_frame.h"
 
-#include <optional>
-
-#include "core/client_lock.h"
 #include "data/period_files.h"
 #include "output/delivery.h"
 #include "output/printer_codes.h"
@@ -79,19 +76,16 @@ bool ReportFrame::deliver(const DeliveryPlan& plan) {
   const std::string file = path(plan.file);
   // Every file is closed and written back: the client's lock goes before
   // the viewer or the printer choice waits on a person.
-  const bool was_locked = ctx_.release_client_lock();
+  ctx_.release_client_lock();
   switch (delivery) {
     case Delivery::kViewer:
       show_in_viewer(ctx_, file);
       break;
     case Delivery::kPrinter:
       PRINTFILE(ctx_, file, plan.report);
-      if (plan.mark == PrintedMark::kWhenPrinted) {
-        // The mark is a write-back of its own, under the lock again.
-        std::optional<ClientLock> again;
-        if (was_locked) again.emplace(ctx_, client_);
-        if (!again || !again->refused()) mark_printed(ctx_, client_, plan.printed_position);
-      }
+      // The mark is a write-back of its own, under the lock again.
+      if (plan.mark == PrintedMark::kWhenPrinted && ctx_.retake_client_lock())
+        mark_printed(ctx_, client_, plan.printed_position);
       break;
     case Delivery::kVga:
       run_vga(ctx_, file);

@@ -82,17 +82,30 @@ TEST(ClientLock, AClientWithoutAControlFileIsLockedAndGainsNoFile) {
   EXPECT_TRUE(f.platform.events.empty());
 }
 
-// Released early, the lock lets the next run in while the first goes on.
-TEST(ClientLock, TheContextLetsTheLockGoEarly) {
+// Released early, the lock lets the next run in while the first goes on;
+// taken again (the account detail chain's next round, the trial balance's
+// mark after printing), it waits for that run like any other.
+TEST(ClientLock, TheContextLetsTheLockGoEarlyAndTakesItAgain) {
   LibraryFixture f, other;
+  {
+    const ClientLock run(f.ctx, f.client());
+    ASSERT_TRUE(run.held());
+    EXPECT_TRUE(f.ctx.release_client_lock());
+    EXPECT_FALSE(run.held());
+    EXPECT_FALSE(f.ctx.release_client_lock());
+    const ClientLock next(other.ctx, f.client());
+    EXPECT_TRUE(next.held());
+    EXPECT_TRUE(other.platform.events.empty());
+    EXPECT_FALSE(f.ctx.retake_client_lock());  // refused after the wait
+    EXPECT_EQ(f.platform.events.back(), message(kClientLockBusyMessage));
+  }
+  f.platform.events.clear();
   const ClientLock run(f.ctx, f.client());
-  ASSERT_TRUE(run.held());
   EXPECT_TRUE(f.ctx.release_client_lock());
-  EXPECT_FALSE(run.held());
-  EXPECT_FALSE(f.ctx.release_client_lock());
-  const ClientLock next(other.ctx, f.client());
-  EXPECT_TRUE(next.held());
-  EXPECT_TRUE(other.platform.events.empty());
+  EXPECT_TRUE(f.ctx.retake_client_lock());
+  EXPECT_TRUE(run.held());
+  EXPECT_TRUE(f.ctx.retake_client_lock());  // held: nothing to take
+  EXPECT_TRUE(f.platform.events.empty());
 }
 
 // The lock goes once the report's files are closed and written back: while
