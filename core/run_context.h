@@ -76,10 +76,10 @@ class RunContext {
   // A message box titled "Ledgerly".
   void message(std::string_view text) { platform_.message_box(text, kProductTitle); }
 
-  // The client's lock, once taken, hands the context its release: a report
-  // lets it go as soon as its files are closed and its write-backs made,
-  // before the viewer or printer waits on a person.
-  // retake takes it again after a release (false: refused, error 75 raised).
+  // The client's lock, once taken, hands the context its release and its
+  // retake: a report lets it go as soon as its files are closed and its
+  // write-backs made, before the viewer or printer waits on a person; retake
+  // takes it again (false: refused, error 75 raised).
   void hold_client_lock(std::function<void()> release, std::function<bool()> retake = {}) {
     release_lock_ = std::move(release);
     retake_lock_ = std::move(retake);
