@@ -1,10 +1,14 @@
 #include "core/client_lock.h"
 
-#include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "cli/demo_client.h"
 #include "core/run_context.h"
@@ -217,6 +221,33 @@ TEST(ClientLockProcess, TwoFirstRunsOnAClientWithoutAControlFileTakeTurns) {
       EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
   }
   EXPECT_GT(waits, 0);
+}
+
+// Two processes: while the first run's trial balance is open in a slow
+// viewer, a second run on the client takes the lock at once and ends long
+// before the viewer does.
+TEST(ClientLockProcess, ASecondRunStartsWhileTheFirstReportIsInASlowViewer) {
+  testing::TempDir dir;
+  const std::string client = dir.file("c");
+  write_demo_client(client);
+  const std::string viewer = dir.file("slow-viewer");
+  write_file(viewer, "#!/bin/sh\ntouch \"" + dir.file("viewing") + "\"\nsleep 3\n");
+  ::chmod(viewer.c_str(), 0755);
+  const pid_t first = testing::start_process(
+      {std::string(LEDGERLY_BUILD_DIR) + "/ledgerly", "call", "TRIALBALANCE", client, "S", "--open-report"},
+      {"LEDGERLY_VIEWER=" + viewer}, dir.file("first.out"), dir.file("first.err"), false);
+  ASSERT_GT(first, 0);
+  for (int waited = 0; !file_exists(dir.file("viewing")) && waited < 5000; waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(file_exists(dir.file("viewing")));
+
+  const auto start = std::chrono::steady_clock::now();
+  const testing::ProgramRun second = testing::run_program(testing::ledger_process_args(client));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.err.find(kClientLockWaitMessage), std::string::npos) << second.err;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_EQ(testing::wait_program(first), 0) << read_file(dir.file("first.err"));
 }
 
 }  // namespace
