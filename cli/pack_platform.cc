@@ -49,7 +49,7 @@ void PackPlatform::message_box(std::string_view text, std::string_view title) {
 
 // Mode "P" starts no viewer; a report that asks for one anyway shows
 // nothing to nobody.
-void PackPlatform::run_and_wait(std::string_view) {}
+void PackPlatform::run_and_wait(std::string_view, std::string_view) {}
 
 std::string PackPlatform::get_the_printer(std::string_view) {
   printer_chosen_ = !print_choice.empty();

@@ -48,7 +48,7 @@ class PackPlatform : public LinuxPlatform {
   const std::vector<HandOff>& hand_offs() const { return hand_offs_; }
 
   void message_box(std::string_view text, std::string_view title) override;
-  void run_and_wait(std::string_view command_line) override;
+  void run_and_wait(std::string_view command_line, std::string_view directory) override;
   std::string get_the_printer(std::string_view path) override;
   void dll_print(const PrintJob& job) override;
   void beep() override {}

@@ -158,7 +158,8 @@ struct Outputs {
 };
 
 void keep_hand_offs(const PackSettings& settings, const PackClient& client, const ReportType& type,
-                    const std::vector<HandOff>& hand_offs, ReportResult& result) {
+                    const PackPlatform& platform, ReportResult& result) {
+  const std::vector<HandOff>& hand_offs = platform.hand_offs();
   Outputs out{settings, client, result};
   std::string text;
   for (const HandOff& h : hand_offs) text += h.bytes;
@@ -172,7 +173,7 @@ void keep_hand_offs(const PackSettings& settings, const PackClient& client, cons
   result.bytes = text.size();
   if (settings.formats.text) out.write(type.code, "txt", text);
   if (settings.formats.pdf) {
-    const print::PdfResult pdf = print::render_pdf(pages, pdf_options_for(hand_offs.front().job));
+    const print::PdfResult pdf = print::render_pdf(pages, pdf_options_for(hand_offs.front().job, platform.environment()));
     if (!pdf.error.empty()) {
       result.status = "failed";
       result.messages.push_back("No PDF could be made: " + pdf.error);
@@ -211,7 +212,7 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
     result.messages.push_back("not run: the report's options were refused");
   }
   if (platform.saw_failure()) result.status = "failed";
-  keep_hand_offs(settings, client, type, platform.hand_offs(), result);
+  keep_hand_offs(settings, client, type, platform, result);
   if (settings.formats.any_export()) write_exports(settings, client, type, ctx, result);
   ctx.files().close_all();
   result.writebacks = rewritten(client.dir, before);
