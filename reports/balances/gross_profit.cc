@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/cents.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
 #include "core/rounding.h"
@@ -46,10 +47,10 @@ constexpr std::string_view kTotalsRule = "\xcd";      // 205
 
 // One line's money, each a count of cents.
 struct Figures {
-  int64_t sales_cur = 0;
-  int64_t cost_cur = 0;
-  int64_t sales_ytd = 0;
-  int64_t cost_ytd = 0;
+  Cents sales_cur;
+  Cents cost_cur;
+  Cents sales_ytd;
+  Cents cost_ytd;
 
   void add(const Figures& f) {
     sales_cur += f.sales_cur;
@@ -59,11 +60,9 @@ struct Figures {
   }
 };
 
-double units(int64_t cents) { return static_cast<double>(cents) / 100.0; }
-
 // Adds in floating point and stores the sum rounded to the cent.
-int64_t plus(int64_t cents, double amount) {
-  return static_cast<int64_t>(round_half_even((units(cents) + amount) * 100.0));
+Cents plus(const Cents& sum, double amount) {
+  return Cents::of_hundredths(static_cast<int64_t>(round_half_even((sum.value() + amount) * 100.0)));
 }
 
 // Every account number above FIRSTINC with the chart record of its first
@@ -295,7 +294,7 @@ std::optional<Postings> look_up(Run& r, std::string_view slot) {
 // Current period: CURPOST1 + CURPOST2. Year to date adds CURPOST3 and the
 // balance brought forward, which in the first period is still last year's.
 void add_accounts(Run& r, const ProfitCentreRecord& rec, std::string_view (ProfitCentreRecord::*slot)(int) const,
-                  int64_t& cur, int64_t& ytd) {
+                  Cents& cur, Cents& ytd) {
   for (int k = 1; k <= kProfitCentreAccountSlots; ++k) {
     const std::string_view acctno = (rec.*slot)(k);
     if (is_empty_account_slot(acctno)) continue;
@@ -319,14 +318,15 @@ Figures centre_figures(Run& r, const ProfitCentreRecord& rec) {
 
 // Gross profit as a percentage of sales, to two decimals; the range is the
 // one the column shows.
-std::string percent_text(const Run& r, int64_t sales, int64_t cost) {
-  const double pct = sales == 0 ? 0 : round_half_even(10000.0 * static_cast<double>(sales - cost) / static_cast<double>(sales)) / 100;
+std::string percent_text(const Run& r, const Cents& sales, const Cents& cost) {
+  const auto profit = static_cast<double>((sales - cost).cents());
+  const double pct = sales.cents() == 0 ? 0 : round_half_even(10000.0 * profit / static_cast<double>(sales.cents())) / 100;
   if (pct >= -999.98 && pct <= 9999.99) return r.percent.format(pct);
   return "  --*";
 }
 
-void figures(Run& r, int64_t sales, int64_t cost) {
-  r.w.amount(r.money, units(sales)).amount(r.money, units(cost)).amount(r.money, units(sales - cost));
+void figures(Run& r, const Cents& sales, const Cents& cost) {
+  r.w.amount(r.money, sales.value()).amount(r.money, cost.value()).amount(r.money, (sales - cost).value());
 }
 
 void centre_line(Run& r, const ProfitCentreRecord& rec, const Figures& f) {

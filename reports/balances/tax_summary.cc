@@ -16,7 +16,7 @@
 #include "data/client_file.h"
 #include "data/client_profile.h"
 #include "output/amount_mask.h"
-#include "output/exact_total.h"
+#include "core/cents.h"
 #include "output/rules.h"
 #include "output/printer_codes.h"
 #include "output/report_frame.h"
@@ -75,7 +75,7 @@ struct Run {
   std::string rule2;
   std::vector<TaxKey> keys;
   std::string texts;
-  ExactTotal form_total;
+  Cents form_total;
   std::string kind;  // "FORM " or "SCHEDULE " of the last line written
   std::string form;  // and its form
   AmountMask mask = AmountMask::parse("###,###,###.##");
@@ -154,16 +154,14 @@ bool names_a_form(std::string_view tax) {
 }
 
 // Chart amounts are whole cents: summed as cents, a zero balance is zero.
-int64_t cents(double amount) { return static_cast<int64_t>(round_half_even(sound_amount(amount) * 100)); }
-double units_of(int64_t c) { return static_cast<double>(c) / 100.0; }
 
 // Income statement accounts change sign, so that income shows positive; in
 // the first period their balance brought forward is still last year's.
 double balance(const Run& r, std::string_view acctno, const ChartRecord& rec) {
-  const int64_t postings = cents(rec.CURPOST1()) + cents(rec.CURPOST2()) + cents(rec.CURPOST3());
-  const int64_t with_balfwd = postings + cents(rec.BALFWD1());
-  if (acctno < std::string_view(r.st.FIRSTINC)) return units_of(with_balfwd);
-  return -units_of(r.st.FISCALPER == 1 ? postings : with_balfwd);
+  const Cents postings = Cents::rounded(rec.CURPOST1()) + Cents::rounded(rec.CURPOST2()) + Cents::rounded(rec.CURPOST3());
+  const Cents with_balfwd = postings + Cents::rounded(rec.BALFWD1());
+  if (acctno < std::string_view(r.st.FIRSTINC)) return with_balfwd.value();
+  return -(r.st.FISCALPER == 1 ? postings : with_balfwd).value();
 }
 
 // The code as printed, its NULs read as blanks, appended to texts; gives

@@ -14,7 +14,7 @@
 #include "core/run_context.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
-#include "output/exact_total.h"
+#include "core/cents.h"
 #include "output/rules.h"
 #include "output/report_frame.h"
 #include "output/printer_codes.h"
@@ -40,12 +40,12 @@ constexpr std::size_t kDescriptionWidth = 20;
 struct Side {
   int debit_column;
   int credit_column;
-  ExactTotal debit{};
-  ExactTotal credit{};
+  Cents debit{};
+  Cents credit{};
 
   // The signed sum of the balances written on this side.
-  ExactTotal net() const {
-    ExactTotal n = debit;
+  Cents net() const {
+    Cents n = debit;
     n.add(credit);
     return n;
   }
@@ -152,10 +152,9 @@ void heading_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
 // a sum of doubles can leave a trace such as -5e-17 for a zero balance,
 // which would then print as a credit and escape the zero-balance test.
 double balance_of(const ChartRecord& rec, bool postings_only) {
-  const auto hundredths = [](double amount) { return static_cast<int64_t>(round_half_even(sound_amount(amount) * 100.0)); };
-  int64_t sum = hundredths(rec.CURPOST1()) + hundredths(rec.CURPOST2()) + hundredths(rec.CURPOST3());
-  if (!postings_only) sum += hundredths(rec.BALFWD1());
-  return static_cast<double>(sum) / 100.0;
+  Cents sum = Cents::rounded(rec.CURPOST1()) + Cents::rounded(rec.CURPOST2()) + Cents::rounded(rec.CURPOST3());
+  if (!postings_only) sum += Cents::rounded(rec.BALFWD1());
+  return sum.value();
 }
 
 void post(Run& r, Side& side, double balance) {

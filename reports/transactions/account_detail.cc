@@ -18,7 +18,7 @@
 #include "data/period_files.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
-#include "output/exact_total.h"
+#include "core/cents.h"
 #include "output/printer_codes.h"
 #include "output/report_frame.h"
 #include "output/report_writer.h"
@@ -61,7 +61,7 @@ struct Run {
   TransactionRecord transaction{};  // the line's record, read in place
   // The beginning balance and every listed amount, exactly: an ending
   // balance of zero is then exactly zero and stands in the debit column.
-  ExactTotal ending{};
+  Cents ending{};
 
   Run(RunContext& l, const std::string& c, std::string& a)
       : frame(l, c, mode), ctx(l), st(l.state()), w(frame.out()), account(a) {}

@@ -18,7 +18,7 @@
 #include "core/run_context.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
-#include "output/exact_total.h"
+#include "core/cents.h"
 #include "output/rules.h"
 #include "output/report_frame.h"
 #include "output/printer_codes.h"
@@ -104,9 +104,9 @@ struct Run {
   std::vector<char> listed{};
 
   Account account{};
-  ExactTotal account_total{};
-  ExactTotal debits{};
-  ExactTotal credits{};
+  Cents account_total{};
+  Cents debits{};
+  Cents credits{};
 
   // The current transaction: a key position and its record, or none.
   std::size_t key_at = 0;
@@ -376,7 +376,7 @@ void transaction_line(Run& r) {
   if (r.frame.need(0)) continuation_line(r);
 
   // One split of the amount serves both totals it adds to.
-  ExactTotal parts;
+  Cents parts;
   parts.add(amount);
   r.account_total.add(parts);
   if (amount >= 0) {
@@ -442,9 +442,8 @@ void list_accounts(Run& r) {
 
 // debits - credits from the exact parts, so that equal totals of any size
 // give exactly zero.
-double difference(const ExactTotal& debits, const ExactTotal& credits) {
-  return static_cast<double>(debits.whole() - credits.whole()) +
-         static_cast<double>(debits.hundredths() - credits.hundredths()) / 100.0;
+double difference(const Cents& debits, const Cents& credits) {
+  return (debits - credits).value();
 }
 
 void totals(Run& r) {

@@ -21,7 +21,7 @@
 #include "data/ytd_detail.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
-#include "output/exact_total.h"
+#include "core/cents.h"
 #include "output/printer_codes.h"
 #include "output/report_frame.h"
 #include "output/report_writer.h"
@@ -67,8 +67,8 @@ struct Account {
   ChartRecord chart{};
   std::string number{};  // ACCTNO of the chart record itself
   double beginning = 0;
-  ExactTotal balance{};  // the beginning balance and every listed amount
-  ExactTotal listed{};   // the listed amounts alone
+  Cents balance{};  // the beginning balance and every listed amount
+  Cents listed{};   // the listed amounts alone
   bool started = false;
 };
 
@@ -273,8 +273,7 @@ void account_block(Run& r, Account& a, std::size_t file) {
 
 void transaction_line(Run& r, Account& a, const TransactionRecord& t, const std::string& pp) {
   const double amount = sound_amount(t.AMOUNT());
-  const ExactTotal::Parts parts = ExactTotal::split(amount);
-  const double figure = static_cast<double>(parts.whole) + static_cast<double>(parts.hundredths) / 100.0;
+  const double figure = Cents::split(amount).value();
   std::string expl = t.EXPL();
   for (char& c : expl)
     if (static_cast<unsigned char>(c) < 28) c = ' ';
