@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/client_file.h"
+#include "data/fiscal_period.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
 #include "core/rounding.h"
@@ -18,24 +19,6 @@ std::string collapse_ampersands(std::string_view name) {
   for (char c : name)
     if (!(c == '&' && !out.empty() && out.back() == '&')) out += c;
   return out;
-}
-
-// Month, day or year of a MMDDYY text: the leading number of two characters.
-float date_part(std::string_view date, std::size_t pos) {
-  return static_cast<float>(text_value(mid(date, pos, 2)));
-}
-
-// 365 x YY + YY / 4 (truncated) + DD + the lengths of the months before MM,
-// February always 28. Single precision, as the host holds day numbers.
-float day_number(std::string_view date) {
-  static constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const float mm = date_part(date, 0);
-  const float dd = date_part(date, 2);
-  const float yy = date_part(date, 4);
-  float n = 365.0f * yy + static_cast<float>(static_cast<int>(yy / 4.0f)) + dd;
-  for (int i = 1; i <= 12; ++i)
-    if (mm > static_cast<float>(i)) n += static_cast<float>(kMonthLength[i - 1]);
-  return n;
 }
 
 std::string strip(std::string_view s, char c) {
@@ -75,15 +58,7 @@ void LOADCLIENT(RunContext& ctx, std::string_view clientId) {
   // five-digit value gets the same "0", which the host never stores.
   st.FYEND = trim(st.FYEND);
   if (st.FYEND.size() < 4 || st.FYEND.size() == 5) st.FYEND = "0" + st.FYEND;
-  const double year_end_month = text_value(mid(st.FYEND, 0, 2));
-
-  if (st.PERIODSPERYEAR == 12) {
-    double p = text_value(mid(st.CURDATE, 0, 2)) - year_end_month;
-    if (p < 1) p += 12;
-    st.FISCALPER = static_cast<int16_t>(round_half_even(p));
-  } else {
-    PERIOD13(ctx, st.CURDATE);
-  }
+  st.FISCALPER = fiscal_period(FiscalRule::kClientProfile, {st.CURDATE, st.FYEND, st.PERIODSPERYEAR});
 }
 
 ClientFields read_client_fields(RunContext& ctx, std::string_view clientId) {
@@ -110,12 +85,7 @@ ClientFields read_client_fields(RunContext& ctx, std::string_view clientId) {
 
 int16_t PERIOD13(RunContext& ctx, std::string_view date) {
   RunState& st = ctx.state();
-  std::string year_end = st.FYEND;
-  if (year_end.size() == 4) year_end += date.substr(date.size() < 2 ? 0 : date.size() - 2);
-  float d = day_number(year_end) - day_number(date);
-  while (d < 0) d += 365.0f;
-  const double q = std::trunc(round_half_even(d) / 28.0);
-  st.FISCALPER = static_cast<int16_t>(13 - q);
+  st.FISCALPER = four_week_period(st.FYEND, date);
   return st.FISCALPER;
 }
 

@@ -13,6 +13,7 @@
 #include "core/rounding.h"
 #include "data/client_file.h"
 #include "data/client_profile.h"
+#include "data/fiscal_period.h"
 #include "data/last_client.h"
 #include "data/period_files.h"
 #include "data/statement_config.h"
@@ -100,15 +101,7 @@ int month_of(std::string_view mmdd) { return static_cast<int>(round_half_even(te
 
 void fiscal_period(Run& r) {
   RunState& st = r.st;
-  if (r.periods == 12) {
-    int p = month_of(st.CURDATE) - month_of(st.FYEND);
-    if (p < 1) p += 12;
-    st.FISCALPER = static_cast<int16_t>(p);
-  } else if (r.periods == 13) {
-    PERIOD13(r.ctx, st.CURDATE);
-  }
-  if (st.FISCALPER < 1 || st.FISCALPER > r.periods) st.FISCALPER = static_cast<int16_t>(st.FISCALPER + r.periods);
-  if (st.FISCALPER < 1 || st.FISCALPER > 13) st.FISCALPER = 12;
+  st.FISCALPER = fiscal_period(FiscalRule::kStatements, {st.CURDATE, st.FYEND, r.periods, true, st.FISCALPER});
 }
 
 // FOR THE <n> MONTHS ENDED <MONTH DD>, <YYYY>: a month outside 1 to 12 has

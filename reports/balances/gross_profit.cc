@@ -18,6 +18,7 @@
 #include "data/chart_file.h"
 #include "data/client_file.h"
 #include "data/client_profile.h"
+#include "data/fiscal_period.h"
 #include "data/period_files.h"
 #include "data/profit_centres.h"
 #include "output/amount_mask.h"
@@ -170,28 +171,10 @@ void read_client(Run& r) {
   r.files.close(kClientFileNumber);
 }
 
-// DD plus the lengths of the months before MM, February always 28.
-double day_of_year(std::string_view mmdd) {
-  static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const double month = text_value(mid(mmdd, 0, 2));
-  double day = text_value(mid(mmdd, 2, 2));
-  for (int i = 1; i <= 12; ++i)
-    if (month > i) day += kMonthDays[i - 1];
-  return day;
-}
-
 // Twelve calendar months for code 12; the four-week rule for any other.
 void fiscal_period(Run& r) {
   RunState& st = r.st;
-  if (r.periods_code == 12) {
-    int period = static_cast<int>(text_value(mid(st.CURDATE, 0, 2)) - text_value(mid(st.FYEND, 0, 2)));
-    if (period < 1) period += 12;
-    st.FISCALPER = static_cast<int16_t>(period);
-    return;
-  }
-  double d = day_of_year(st.FYEND) - day_of_year(st.CURDATE);
-  if (d < 0) d += 365;
-  st.FISCALPER = static_cast<int16_t>(13 - std::trunc(d / 28));
+  st.FISCALPER = fiscal_period(FiscalRule::kGrossProfit, {st.CURDATE, st.FYEND, r.periods_code});
 }
 
 void set_up(Run& r) {

@@ -15,6 +15,7 @@
 #include "data/chart_file.h"
 #include "data/client_file.h"
 #include "data/client_profile.h"
+#include "data/fiscal_period.h"
 #include "output/amount_mask.h"
 #include "core/cents.h"
 #include "output/rules.h"
@@ -115,14 +116,7 @@ void read_client(Run& r) {
 void fiscal_period(Run& r) {
   RunState& st = r.st;
   if (st.FYEND.empty()) st.FYEND = "1231";
-  const double year_end_month = text_value(st.FYEND) == 0 ? 12 : text_value(mid(st.FYEND, 0, 2));
-  if (r.periods == 12) {
-    int period = static_cast<int>(text_value(mid(st.CURDATE, 0, 2)) - year_end_month);
-    if (period < 1) period += 12;
-    st.FISCALPER = static_cast<int16_t>(period);
-  } else if (r.periods == 13) {
-    if (PERIOD13(r.ctx, st.CURDATE) < 1) st.FISCALPER = static_cast<int16_t>(st.FISCALPER + 13);
-  }
+  st.FISCALPER = fiscal_period(FiscalRule::kTaxSummary, {st.CURDATE, st.FYEND, r.periods, true, st.FISCALPER});
 }
 
 void open_output(Run& r) {

@@ -15,6 +15,7 @@
 #include "core/rounding.h"
 #include "data/chart_file.h"
 #include "data/client_profile.h"
+#include "data/fiscal_period.h"
 #include "data/period_files.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
@@ -69,8 +70,6 @@ struct Run {
 
 // ---------------------------------------------------------------- set-up
 
-int two_digit_part(std::string_view text, std::size_t pos) { return text_value16(mid(text, pos, 2)); }
-
 // The client file's fields, this report's defaults for those still empty,
 // and its own fiscal period.
 void read_client(Run& r) {
@@ -79,18 +78,7 @@ void read_client(Run& r) {
   if (st.CURDATE.empty()) st.CURDATE = "013199";
   if (st.FIRSTINC.empty()) st.FIRSTINC = fixed("400", kAccountWidth);
   if (st.FYEND.empty()) st.FYEND = "1231" + std::string(mid(st.CURDATE, st.CURDATE.size() >= 2 ? st.CURDATE.size() - 2 : 0));
-
-  int year_end_month = two_digit_part(st.FYEND, 0);
-  if (year_end_month <= 0) year_end_month = 12;
-  int month = two_digit_part(st.CURDATE, 0);
-  if (month <= 0) month = 1;
-  int period = month - year_end_month;
-  // A 13-period year's last month holds periods 12 and 13: the last 20 days
-  // before the year end are period 13.
-  if (client.periods_per_year == 13 && month == year_end_month)
-    period = two_digit_part(st.FYEND, 2) - two_digit_part(st.CURDATE, 2) < 20 ? 13 : 12;
-  if (period < 1) period += 12;
-  st.FISCALPER = static_cast<int16_t>(period);
+  st.FISCALPER = fiscal_period(FiscalRule::kAccountDetail, {st.CURDATE, st.FYEND, client.periods_per_year});
 }
 
 void open_data_files(Run& r) {

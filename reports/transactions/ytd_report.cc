@@ -18,6 +18,7 @@
 #include "core/rounding.h"
 #include "data/chart_file.h"
 #include "data/client_profile.h"
+#include "data/fiscal_period.h"
 #include "data/ytd_detail.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
@@ -95,33 +96,6 @@ struct Run {
 
 // ---------------------------------------------------------------- set-up
 
-int two_digit_part(std::string_view text, std::size_t pos) { return text_value16(mid(text, pos, 2)); }
-
-// Days of the months before month m (1 to 12), February always 28.
-int days_before(int month) {
-  static constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int days = 0;
-  for (int i = 1; i < month && i <= 12; ++i) days += kMonthLength[i - 1];
-  return days;
-}
-
-// FISCALPER from CURDATE and the year end. fm is 0 when no client record
-// was read, whatever FYEND holds.
-int16_t fiscal_period(const RunState& st, const ClientFields& client) {
-  const int cm = two_digit_part(st.CURDATE, 0), cd = two_digit_part(st.CURDATE, 2);
-  const int fm = client.record1 ? two_digit_part(st.FYEND, 0) : 0, fd = two_digit_part(st.FYEND, 2);
-  if (client.periods_per_year != 13) {
-    if (fm == 12) return static_cast<int16_t>(cm);
-    const int p = cm - fm;
-    return static_cast<int16_t>(p < 1 ? p + 12 : p);
-  }
-  // Four-week periods counted back from the year end.
-  const int y = cm > fm ? 1 : 0;
-  const int k = y == 0 ? 2 : 1;
-  const int days = 365 * y + (fd - k) - days_before(cm) + days_before(fm) - cd;
-  return static_cast<int16_t>(13 - round_half_even(days / 28.0));
-}
-
 // False (after the message) when the client file could not be read.
 bool read_client(Run& r) {
   RunState& st = r.st;
@@ -137,7 +111,7 @@ bool read_client(Run& r) {
   if (st.FYEND.empty()) st.FYEND = "1231";
   if (st.CURDATE.empty()) st.CURDATE = "013195";
   if (st.FIRSTINC.empty()) st.FIRSTINC = fixed("400", kAccountWidth);
-  st.FISCALPER = fiscal_period(st, *client);
+  st.FISCALPER = fiscal_period(FiscalRule::kYearToDate, {st.CURDATE, st.FYEND, client->periods_per_year, client->record1});
   return true;
 }
 
