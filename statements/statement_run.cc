@@ -282,13 +282,12 @@ void statement(Run& r) {
   deliver(r);
 }
 
-// The run's own handler: a message built from the error number, every file
-// closed, no delivery.
+// The run's own message for an error number, shown once its files are
+// closed; error 1 ends the run without one. Nothing is delivered.
 void failed(Run& r, int number) {
   std::string text;
   switch (number) {
     case 1:
-      r.files.close_all();
       return;
     case 24:
     case 25:
@@ -308,7 +307,6 @@ void failed(Run& r, int number) {
       break;
   }
   r.ctx.platform().message_box(text + " -- Hit <RETURN> to exit ", "Error " + number_text(number));
-  r.files.close_all();
 }
 
 }  // namespace
@@ -323,12 +321,7 @@ void PRTCIPX(RunContext& ctx, std::string& clientId, std::string& outMode) {
   st.STMTOUTMODE = outMode;
   Run r(ctx, clientId, outMode);
   r.screen = r.frame.mode().is_screen();
-  try {
-    const Failures::Armed handler(ctx.failures());
-    statement(r);
-  } catch (const HostError& e) {
-    failed(r, e.number());
-  }
+  r.frame.run_guarded([&] { statement(r); }, [&](int number) { failed(r, number); });
 }
 
 }  // namespace qlrpt

@@ -426,15 +426,13 @@ std::string error_message(int number) {
 
 void GPAX(RunContext& ctx, std::string& clientId, std::string& outMode) {
   Run r(ctx, clientId, outMode);
-  try {
-    Failures::Armed handler(ctx.failures());
-    set_up(r);
-    if (r.st.CANCELLED == 0 && r.centres > 0) report(r);
-    deliver(r);
-  } catch (const HostError& e) {
-    ctx.files().close_all();
-    ctx.message(error_message(e.number()));
-  }
+  r.frame.run_guarded(
+      [&] {
+        set_up(r);
+        if (r.st.CANCELLED == 0 && r.centres > 0) report(r);
+        deliver(r);
+      },
+      [&](int number) { ctx.message(error_message(number)); });
 }
 
 }  // namespace qlrpt

@@ -322,7 +322,6 @@ std::string error_text(const Run& r, int number) {
 }
 
 void fail(Run& r, int number) {
-  r.files.close_all();
   r.ctx.platform().beep();
   r.ctx.platform().message_box(error_text(r, number) + " -- Click OK to exit ",
                                "Error " + number_text(number) + " encountered.");
@@ -333,20 +332,19 @@ void fail(Run& r, int number) {
 void QLTAX1(RunContext& ctx, std::string& clientId, std::string& reportDate) {
   if (clientId.empty()) return;
   Run r(ctx, clientId, reportDate);
-  try {
-    Failures::Armed handler(ctx.failures());
-    set_up(r);
-    select_accounts(r);
-    if (r.keys.empty()) {
-      ctx.platform().message_box(kNoTaxCodes, "No Records TO PRINT");
-      ctx.files().close_all();
-      return;
-    }
-    account_lines(r);
-    r.frame.deliver({.rows = kViewerOrPrinterOnly, .file = kTaxSummaryFileName});
-  } catch (const HostError& e) {
-    fail(r, e.number());
-  }
+  r.frame.run_guarded(
+      [&] {
+        set_up(r);
+        select_accounts(r);
+        if (r.keys.empty()) {
+          ctx.platform().message_box(kNoTaxCodes, "No Records TO PRINT");
+          ctx.files().close_all();
+          return;
+        }
+        account_lines(r);
+        r.frame.deliver({.rows = kViewerOrPrinterOnly, .file = kTaxSummaryFileName});
+      },
+      [&](int number) { fail(r, number); });
 }
 
 }  // namespace qlrpt

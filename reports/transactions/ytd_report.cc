@@ -100,14 +100,8 @@ struct Run {
 bool read_client(Run& r) {
   RunState& st = r.st;
   std::optional<ClientFields> client;
-  try {
-    Failures::Armed handler(r.ctx.failures());
-    client = read_client_fields(r.ctx, r.frame.client());
-  } catch (const HostError& e) {
-    r.ctx.files().close_all();
-    r.ctx.message("Error " + number_text(e.number()) + " encountered.");
-    return false;
-  }
+  const auto message = [&](int number) { r.ctx.message("Error " + number_text(number) + " encountered."); };
+  if (!r.frame.run_guarded([&] { client = read_client_fields(r.ctx, r.frame.client()); }, message)) return false;
   if (st.FYEND.empty()) st.FYEND = "1231";
   if (st.CURDATE.empty()) st.CURDATE = "013195";
   if (st.FIRSTINC.empty()) st.FIRSTINC = fixed("400", kAccountWidth);
