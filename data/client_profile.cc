@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/client_file.h"
+#include "data/client_reader.h"
 #include "data/fiscal_period.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
@@ -36,10 +37,9 @@ void LOADCLIENT(RunContext& ctx, std::string_view clientId) {
   // Whatever handler the caller armed, a client file that cannot be opened
   // or read only leaves the profile as it was.
   const Failures::Disarmed quiet(ctx.failures());
-  constexpr int n = kClientFileNumber;
-  files.open_records(n, client_path(clientId, kClientFileName), kClientRecordLength);
-  if (files.length(n) >= static_cast<long long>(kClientRecordLength)) {
-    const ClientRecord1 r1(files.record(n, 1));
+  const ClientFile c = read_client_file(files, client_path(clientId, kClientFileName));
+  if (c.whole_record1) {
+    const ClientRecord1& r1 = c.record1;
     st.CLIENTNAME = collapse_ampersands(r1.CLIENTNAME());
     st.CLIENTNAME2 = rtrim(r1.CLIENTNAME2());
     st.CLIENTLINE3 = r1.CLIENTLINE3();
@@ -47,12 +47,11 @@ void LOADCLIENT(RunContext& ctx, std::string_view clientId) {
     st.FYEND = number_digits(r1.FYEND());
     st.FIRSTINC = r1.FIRSTINC();
   }
-  const ClientRecord2 r2(files.record(n, 2));
+  const ClientRecord2& r2 = c.record2;
   st.CLIENTLINE4 = r2.CLIENTLINE4();
   const int code = r2.PERIODSCODE();
   st.PERIODSPERYEAR = static_cast<int16_t>(code < 12 || code > 13 ? 12 : code);
   st.YTDOPT = r2.YTDOPT();
-  files.close(n);
 
   // The first two characters of FYEND must be the month: 630 is 0630; a
   // five-digit value gets the same "0", which the host never stores.
@@ -63,12 +62,10 @@ void LOADCLIENT(RunContext& ctx, std::string_view clientId) {
 
 ClientFields read_client_fields(RunContext& ctx, std::string_view clientId) {
   RunState& st = ctx.state();
-  FileTable& files = ctx.files();
-  constexpr int n = kClientFileNumber;
   ClientFields out;
-  files.open_records(n, client_path(clientId, kClientFileName), kClientRecordLength);
-  if (files.length(n) >= static_cast<long long>(kClientRecordLength)) {
-    const ClientRecord1 r1(files.record(n, 1));
+  const ClientFile c = read_client_file(ctx.files(), client_path(clientId, kClientFileName));
+  if (c.whole_record1) {
+    const ClientRecord1& r1 = c.record1;
     st.CLIENTNAME = r1.CLIENTNAME();
     st.CLIENTLINE3 = r1.CLIENTLINE3();
     st.CURDATE = r1.CURDATE();
@@ -77,9 +74,8 @@ ClientFields read_client_fields(RunContext& ctx, std::string_view clientId) {
     st.STMTTYPE = r1.STMTTYPE();
     out.record1 = true;
   }
-  const int code = ClientRecord2(files.record(n, 2)).PERIODSCODE();
+  const int code = c.record2.PERIODSCODE();
   out.periods_per_year = static_cast<int16_t>(code == 13 ? 13 : 12);
-  files.close(n);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/client_file.h"
+#include "data/client_reader.h"
 #include "data/client_profile.h"
 #include "data/fiscal_period.h"
 #include "data/last_client.h"
@@ -32,9 +33,6 @@ constexpr int kLayoutFile = 2;
 constexpr int kIndexFile = 3;
 constexpr int kConfigFile = 4;
 constexpr int kLastClientFile = 5;
-
-// The client file holds records 3 and 4, the statements title, past this.
-constexpr long long kTitleAfter = 2 * static_cast<long long>(kClientRecordLength);
 
 constexpr std::array<std::string_view, 13> kNumberWords = {
     "ONE ", "TWO ", "THREE ", "FOUR ", "FIVE ", "SIX ", "SEVEN ",
@@ -76,23 +74,17 @@ struct Run {
 void read_client(Run& r) {
   RunState& st = r.st;
   r.last_path = client_path(r.client, kClientFileName);
-  r.files.open_records(kClientFileNumber, r.last_path, kClientRecordLength);
-  const long long length = r.files.length(kClientFileNumber);
-  if (length >= static_cast<long long>(kClientRecordLength)) {
-    const ClientRecord1 r1(r.files.record(kClientFileNumber, 1));
+  const ClientFile file = read_client_file(r.files, r.last_path);
+  if (file.whole_record1) {
+    const ClientRecord1& r1 = file.record1;
     st.CLIENTNAME = r1.CLIENTNAME();
     r.client_name2 = r1.CLIENTNAME2();
     st.CURDATE = r1.CURDATE();
     st.FYEND = number_digits(r1.FYEND());
     if (st.FYEND.size() < 4) st.FYEND = "0" + st.FYEND;
   }
-  if (length > kTitleAfter) {
-    const ClientTitleRecord r3(r.files.record(kClientFileNumber, 3));
-    const ClientTitleRecord r4(r.files.record(kClientFileNumber, 4));
-    r.client_title = rtrim(r3.TITLE()) + trim(r4.TITLE());
-  }
-  r.periods = ClientRecord2(r.files.record(kClientFileNumber, 2)).PERIODSCODE();
-  r.files.close(kClientFileNumber);
+  if (file.has_title) r.client_title = rtrim(file.title1.TITLE()) + trim(file.title2.TITLE());
+  r.periods = file.record2.PERIODSCODE();
   if (st.CURDATE.empty()) st.CURDATE = "013192";
   if (st.FYEND.empty()) st.FYEND = "12";
 }

@@ -17,6 +17,7 @@
 #include "core/rounding.h"
 #include "data/chart_file.h"
 #include "data/client_file.h"
+#include "data/client_reader.h"
 #include "data/client_profile.h"
 #include "data/fiscal_period.h"
 #include "data/period_files.h"
@@ -154,9 +155,9 @@ struct Run {
 
 void read_client(Run& r) {
   RunState& st = r.st;
-  r.files.open_records(kClientFileNumber, r.frame.path(kClientFileName), kClientRecordLength);
-  if (r.files.length(kClientFileNumber) >= static_cast<long long>(kClientRecordLength)) {
-    const ClientRecord1 c(r.files.record(kClientFileNumber, 1));
+  const ClientFile file = read_client_file(r.files, r.frame.path(kClientFileName));
+  if (file.whole_record1) {
+    const ClientRecord1& c = file.record1;
     st.CLIENTNAME = c.CLIENTNAME();
     r.second_name = c.CLIENTNAME2();
     st.CLIENTLINE3 = c.CLIENTLINE3();
@@ -164,11 +165,9 @@ void read_client(Run& r) {
     st.FIRSTINC = c.FIRSTINC();
     st.CURDATE = c.CURDATE();
     st.STMTTYPE = c.STMTTYPE();
-    const ClientRecord2 c2(r.files.record(kClientFileNumber, 2));
-    st.CLIENTLINE4 = c2.CLIENTLINE4();
-    r.periods_code = c2.PERIODSCODE();
+    st.CLIENTLINE4 = file.record2.CLIENTLINE4();
+    r.periods_code = file.record2.PERIODSCODE();
   }
-  r.files.close(kClientFileNumber);
 }
 
 // Twelve calendar months for code 12; the four-week rule for any other.

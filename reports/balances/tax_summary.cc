@@ -14,6 +14,7 @@
 #include "core/rounding.h"
 #include "data/chart_file.h"
 #include "data/client_file.h"
+#include "data/client_reader.h"
 #include "data/client_profile.h"
 #include "data/fiscal_period.h"
 #include "output/amount_mask.h"
@@ -97,19 +98,17 @@ void open_records(Run& r, int number, std::string_view name, std::size_t length)
 
 void read_client(Run& r) {
   RunState& st = r.st;
-  open_records(r, kClientFileNumber, kClientFileName, kClientRecordLength);
-  const long long length = r.files.length(kClientFileNumber);
-  if (length >= static_cast<long long>(kClientRecordLength)) {
-    const ClientRecord1 c(r.files.record(kClientFileNumber, 1));
+  r.last_path = r.frame.path(kClientFileName);
+  const ClientFile file = read_client_file(r.files, r.last_path);
+  if (file.whole_record1) {
+    const ClientRecord1& c = file.record1;
     st.CLIENTNAME = c.CLIENTNAME();
     st.CURDATE = c.CURDATE();
     st.FYEND = fyend_text(c.FYEND());
     st.FIRSTINC = c.FIRSTINC();
     st.STMTTYPE = c.STMTTYPE();
   }
-  if (length >= static_cast<long long>(2 * kClientRecordLength))
-    r.periods = ClientRecord2(r.files.record(kClientFileNumber, 2)).PERIODSCODE();
-  r.files.close(kClientFileNumber);
+  if (file.length >= static_cast<long long>(2 * kClientRecordLength)) r.periods = file.record2.PERIODSCODE();
 }
 
 // Any periods number other than 12 and 13 leaves FISCALPER as it was.
