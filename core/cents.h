@@ -22,6 +22,8 @@
 #include <compare>
 #include <cstdint>
 
+#include "core/rounding.h"
+
 namespace qlrpt {
 
 class Cents {
@@ -29,11 +31,19 @@ class Cents {
   constexpr Cents() = default;
   static constexpr Cents of_hundredths(int64_t n) { return Cents{0, n}; }
   // The host's split of an amount into whole units and hundredths; a damaged
-  // amount (not finite, or beyond any real client) counts as zero.
-  static Cents split(double amount);
+  // amount (not finite, or beyond any real client) counts as zero. Inline,
+  // as both below: every listed amount and chart balance goes through them.
+  static Cents split(double amount) {
+    amount = sound_amount(amount);
+    const double w = round_half_even(amount);
+    const double h = round_half_even((amount - w) * 100.0);
+    return Cents{static_cast<int64_t>(w), static_cast<int64_t>(h)};
+  }
   // The amount x 100 rounded to the nearest cent (ties to even) in one step;
   // a damaged amount counts as zero.
-  static Cents rounded(double amount);
+  static Cents rounded(double amount) {
+    return of_hundredths(static_cast<int64_t>(round_half_even(sound_amount(amount) * 100.0)));
+  }
 
   void add(double amount) { add(split(amount)); }
   void subtract(double amount) { subtract(split(amount)); }

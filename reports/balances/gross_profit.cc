@@ -16,6 +16,7 @@
 #include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/chart_file.h"
+#include "data/chart_index.h"
 #include "data/client_file.h"
 #include "data/client_reader.h"
 #include "data/client_profile.h"
@@ -67,48 +68,6 @@ Cents plus(const Cents& sum, double amount) {
   return Cents::of_hundredths(static_cast<int64_t>(round_half_even((sum.value() + amount) * 100.0)));
 }
 
-// Every account number above FIRSTINC with the chart record of its first
-// index entry, each as one integer: the number's text_key in the upper six
-// bytes, the record number in the lower two, sorted by number. Centres tend
-// to name accounts in chart order, so a look-up tries the entries at and
-// after the last one found before it searches.
-class IncomeAccounts {
- public:
-  void reserve(std::size_t entries) { entries_.reserve(entries); }
-  // In index order; the first entry of a number is the one looked up.
-  void add(uint64_t acctno_key, int16_t record) {
-    entries_.push_back(number(acctno_key) | static_cast<uint16_t>(record));
-  }
-  void sort() {
-    const auto by_number = [](uint64_t a, uint64_t b) { return number(a) < number(b); };
-    if (!std::is_sorted(entries_.begin(), entries_.end(), by_number))
-      std::stable_sort(entries_.begin(), entries_.end(), by_number);
-  }
-  // The chart record of the number's first entry; nothing for a number not
-  // listed.
-  std::optional<int16_t> record(std::string_view acctno) {
-    const uint64_t key = number(text_key(acctno.substr(0, 6)));
-    for (std::size_t i = last_; i < last_ + 2 && i < entries_.size(); ++i)
-      if (first_of(i, key)) return found(i);
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                     [](uint64_t entry, uint64_t k) { return number(entry) < k; });
-    if (it == entries_.end() || number(*it) != key) return std::nullopt;
-    return found(static_cast<std::size_t>(it - entries_.begin()));
-  }
-
- private:
-  static uint64_t number(uint64_t entry) { return entry & ~uint64_t{0xffff}; }
-  bool first_of(std::size_t i, uint64_t key) const {
-    return number(entries_[i]) == key && (i == 0 || number(entries_[i - 1]) < key);
-  }
-  int16_t found(std::size_t i) {
-    last_ = i;
-    return static_cast<int16_t>(static_cast<uint16_t>(entries_[i] & 0xffff));
-  }
-  std::vector<uint64_t> entries_;
-  std::size_t last_ = 0;
-};
-
 // Whether an account number sorts above FIRSTINC as text. Numbers of up to
 // eight bytes compare as their text_keys, a tie going to the longer text
 // (the shorter is then a prefix of it); a longer FIRSTINC compares as text.
@@ -135,9 +94,9 @@ struct Run {
   std::string second_name;  // the client's second name line, for the heading
   uint8_t periods_code = 0;
   long long centres = 0;  // entries of QLGPA.IDX
-  // Every account number above FIRSTINC with the chart record of its first
-  // index entry, however many entries there are.
-  IncomeAccounts income_accounts;
+  // The chart index: an account number above FIRSTINC is found at its first
+  // entry, however many entries there are.
+  ChartIndex index;
   ChartRecord chart_record;  // the one looked up last
   Figures page{};
   Figures running{};
@@ -197,19 +156,7 @@ void open_files(Run& r) {
   r.files.open_records(kChartIndexFile, r.frame.path(kChartIndexFileName), kChartIndexRecordLength);
 }
 
-void list_income_accounts(Run& r) {
-  const long long count = std::min(r.files.record_count(kChartIndexFile), kMaxChartIndexEntries);
-  r.income_accounts.reserve(static_cast<std::size_t>(count));
-  const AboveFirstIncome income(r.st.FIRSTINC);
-  ChartIndexEntry e;
-  for (long long n = 1; n <= count; ++n) {
-    e.assign(r.files.record(kChartIndexFile, n));
-    const std::string_view acctno = e.ACCTNO_view();
-    const uint64_t key = text_key(acctno);
-    if (income(acctno, key)) r.income_accounts.add(key, e.COAREC());
-  }
-  r.income_accounts.sort();
-}
+void load_index(Run& r) { r.index.load(r.files, kChartIndexFile); }
 
 // -- page heading
 
@@ -264,10 +211,12 @@ struct Postings {
 // The chart amounts of an income account; nothing for a slot that names no
 // income account, an entry without a chart record or a deleted account.
 std::optional<Postings> look_up(Run& r, std::string_view slot) {
-  const std::optional<int16_t> record = r.income_accounts.record(slot);
-  if (!record || *record <= 0) return std::nullopt;
+  const std::string_view number = slot.substr(0, 6);
+  if (!AboveFirstIncome(r.st.FIRSTINC)(number, text_key(number))) return std::nullopt;
+  const RecordNumber entry = r.index.find(number);
+  if (entry == 0 || r.index.COAREC(entry) <= 0) return std::nullopt;
   ChartRecord& rec = r.chart_record;
-  rec.assign(r.files.record(kChartFile, *record));
+  rec.assign(r.files.record(kChartFile, r.index.COAREC(entry)));
   if (rec.is_deleted()) return std::nullopt;
   return Postings{sound_amount(rec.CURPOST1()), sound_amount(rec.CURPOST2()), sound_amount(rec.CURPOST3()),
                   sound_amount(rec.BALFWD1())};
@@ -393,7 +342,7 @@ void centre_lines(Run& r) {
 void report(Run& r) {
   if (r.st.RPTDATE.empty()) r.st.RPTDATE = r.st.CURDATE;
   open_files(r);
-  list_income_accounts(r);
+  load_index(r);
   r.frame.set_pages(kPageLength, [&r] { page_heading(r); });
   r.frame.set_footer([&r] { page_totals(r); });
   r.frame.set_page_start(r.screen() ? PageStart::kNothing : PageStart::kFormFeedLine);

@@ -14,6 +14,7 @@
 #include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/chart_file.h"
+#include "data/chart_index.h"
 #include "data/client_profile.h"
 #include "data/fiscal_period.h"
 #include "data/period_files.h"
@@ -95,11 +96,13 @@ void open_data_files(Run& r) {
 // The first index entry of the account; an entry without a chart record
 // (COAREC zero or negative) names no account.
 bool find_account(Run& r) {
-  const long long entries = std::min(r.entries, kMaxChartIndexEntries);
-  for (long long n = 1; n <= entries; ++n) {
-    const ChartIndexEntry e(r.ctx.files().record(kIndexFile, n));
-    if (e.ACCTNO() == r.account && e.COAREC() > 0) {
-      r.entry = e;
+  ChartIndex index;
+  index.load(r.ctx.files(), kIndexFile);
+  for (std::size_t p = index.at_or_after(r.account); p < static_cast<std::size_t>(index.size()); ++p) {
+    const RecordNumber n = index.in_number_order(p);
+    if (index.ACCTNO(n) != r.account) break;
+    if (index.COAREC(n) > 0) {
+      r.entry = ChartIndexEntry(index.ACCTNO(n), index.COAREC(n));
       return true;
     }
   }
