@@ -9,22 +9,44 @@ namespace qlrpt {
 
 uint64_t ChartIndex::key_of(std::string_view acctno) { return AccountNumber(acctno).key(); }
 
+uint64_t ChartIndex::stored_key(std::string_view acctno) {
+  uint64_t k = 0;
+  for (std::size_t i = 0; i < 6; ++i) k = (k << 8) | (i < acctno.size() ? static_cast<unsigned char>(acctno[i]) : 0u);
+  return k << 16;
+}
+
+std::string ChartIndex::ACCTNO(RecordNumber n) const {
+  const uint64_t k = numbers_[static_cast<std::size_t>(n - 1)];
+  std::string s(6, '\0');
+  for (std::size_t i = 0; i < 6; ++i) s[i] = static_cast<char>((k >> (56 - 8 * i)) & 0xff);
+  return s;
+}
+
 void ChartIndex::load(FileTable& files, int number) {
   const RecordNumber count = std::min(files.record_count(number), kMaxChartIndexEntries);
   const auto n = static_cast<std::size_t>(std::max<RecordNumber>(count, 0));
-  numbers_.resize(n * 6);
-  records_.resize(n);
-  by_number_.resize(n);
+  numbers_.clear();
+  records_.clear();
+  by_number_.clear();
+  numbers_.reserve(n);
+  records_.reserve(n);
+  by_number_.reserve(n);
   for (RecordNumber e = 1; e <= count; ++e) {
     const std::string_view entry = files.record(number, e);
-    const auto i = static_cast<std::size_t>(e - 1);
-    const std::string_view acctno = entry.substr(0, std::min<std::size_t>(entry.size(), 6));
-    std::copy(acctno.begin(), acctno.end(), numbers_.begin() + static_cast<std::ptrdiff_t>(i * 6));
-    std::fill(numbers_.begin() + static_cast<std::ptrdiff_t>(i * 6 + acctno.size()),
-              numbers_.begin() + static_cast<std::ptrdiff_t>(i * 6 + 6), '\0');
-    records_[i] = KeyedIndexEntry::record_number_of(entry);
-    by_number_[i] = key_of(ACCTNO(e)) | static_cast<uint64_t>(e);
+    add(entry, KeyedIndexEntry::record_number_of(entry));
   }
+  finish();
+}
+
+void ChartIndex::add(std::string_view acctno, int16_t record) {
+  if (records_.size() >= static_cast<std::size_t>(kMaxChartIndexEntries)) return;
+  const uint64_t number = stored_key(acctno);
+  numbers_.push_back(number);
+  records_.push_back(record);
+  by_number_.push_back(number | records_.size());
+}
+
+void ChartIndex::finish() {
   // Most charts are indexed by number already: then nothing moves.
   if (!std::is_sorted(by_number_.begin(), by_number_.end())) std::sort(by_number_.begin(), by_number_.end());
   last_ = 0;

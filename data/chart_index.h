@@ -26,13 +26,17 @@ class ChartIndex {
   // Entries 1 to length / 8 of file `number` (open for 8-byte records), at
   // most the 32,767 a 16-bit record number can give.
   void load(FileTable& files, int number);
+  // An index of the caller's own, entry by entry in its order: a number and
+  // the record number it leads to (the year-to-date report's visits lead to
+  // index entries). finish() once after the last add(), before a look-up.
+  void add(std::string_view acctno, int16_t record);
+  void finish();
 
   RecordNumber size() const { return static_cast<RecordNumber>(records_.size()); }
   // Entry n (1 to size()) as stored.
-  std::string_view ACCTNO(RecordNumber n) const {
-    return std::string_view(numbers_).substr(static_cast<std::size_t>(n - 1) * 6, 6);
-  }
+  std::string ACCTNO(RecordNumber n) const;
   int16_t COAREC(RecordNumber n) const { return records_[static_cast<std::size_t>(n - 1)]; }
+  int16_t record(RecordNumber n) const { return COAREC(n); }
 
   // Number to entry: the first entry, in index order, whose number is
   // acctno's (its first 6 bytes, blank-padded); 0 when no entry has it.
@@ -46,11 +50,14 @@ class ChartIndex {
   RecordNumber in_number_order(std::size_t position) const { return entry_of(by_number_[position]); }
 
  private:
+  // The 6 bytes of acctno in the high bytes: blank-padded as AccountNumber
+  // pads a number looked up, zero-padded as a cut entry reads.
   static uint64_t key_of(std::string_view acctno);
+  static uint64_t stored_key(std::string_view acctno);
   static uint64_t number_of(uint64_t key) { return key & ~uint64_t{0xffff}; }
   static RecordNumber entry_of(uint64_t key) { return static_cast<RecordNumber>(key & 0xffff); }
 
-  std::string numbers_;           // 6 bytes per entry, in index order
+  std::vector<uint64_t> numbers_;  // per entry, in index order: its 6 bytes, high
   std::vector<int16_t> records_;  // COAREC per entry
   // Number (6 bytes, high) and entry number (16 bits, low) of every entry,
   // ascending: in number order, one number's entries in index order.

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "core/account_number.h"
@@ -17,6 +16,7 @@
 #include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/chart_file.h"
+#include "data/chart_index.h"
 #include "data/client_profile.h"
 #include "data/fiscal_period.h"
 #include "data/ytd_detail.h"
@@ -85,7 +85,7 @@ struct Run {
   // Account number -> the index entry that lists it (its first visit). A
   // record of an account with no visit to come, or whose visit is past, is
   // left out alone instead of holding up the rest of its file.
-  std::unordered_map<uint64_t, long long> visit{};
+  ChartIndex visits{};
   TransactionRecord record{};  // the period file's record at a cursor, read in place
 
   Run(RunContext& l, const std::string& c, std::string& m)
@@ -138,8 +138,9 @@ void find_visits(Run& r) {
     if (!chart.is_posting_account() || chart.is_deleted()) continue;
     if (r.one_account() && rtrim(chart.ACCTNO()) != wanted) continue;
     r.coarec[static_cast<std::size_t>(j - 1)] = e.COAREC();
-    r.visit.try_emplace(AccountNumber(chart.ACCTNO()).key(), j);
+    r.visits.add(chart.ACCTNO_view(), static_cast<int16_t>(j));
   }
+  r.visits.finish();
 }
 
 void page_heading(Run& r);
@@ -264,9 +265,9 @@ void list_transactions(Run& r, Account& a) {
     for (; period.next <= period.file.records(); ++period.next) {
       r.record.assign(period.file.record(period.next));
       const TransactionRecord& t = r.record;
-      const auto owner = r.visit.find(AccountNumber(t.ACCTNO()).key());
-      if (owner == r.visit.end() || owner->second < a.entry) continue;
-      if (owner->second > a.entry) break;
+      const RecordNumber visit = r.visits.find(t.ACCTNO_view());
+      if (visit == 0 || r.visits.record(visit) < a.entry) continue;
+      if (r.visits.record(visit) > a.entry) break;
       if (!a.started) account_block(r, a, f);
       transaction_line(r, a, t, period.pp);
     }
