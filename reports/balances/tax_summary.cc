@@ -13,6 +13,7 @@
 #include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/chart_file.h"
+#include "data/chart_index.h"
 #include "data/client_file.h"
 #include "data/client_reader.h"
 #include "data/client_profile.h"
@@ -217,24 +218,26 @@ void sort_keys(std::vector<TaxKey>& keys) {
 }
 
 void select_accounts(Run& r) {
-  const long long count = std::min(r.files.record_count(kIndexFile), kMaxChartIndexEntries);
+  ChartIndex index;
+  index.load(r.files, kIndexFile);
+  const long long count = index.size();
   // At most 32,767 entries: room for every one costs little, growing costs more.
-  r.keys.reserve(static_cast<std::size_t>(std::max(count, 0LL)));
-  r.texts.reserve(static_cast<std::size_t>(std::max(count, 0LL)) * (kFormLength + kLineLength + kDescriptionLength));
-  ChartIndexEntry entry;
+  r.keys.reserve(static_cast<std::size_t>(count));
+  r.texts.reserve(static_cast<std::size_t>(count) * (kFormLength + kLineLength + kDescriptionLength));
   ChartRecord rec;
-  for (long long n = 1; n <= count; ++n) {
-    entry.assign(r.files.record(kIndexFile, n));
-    if (entry.COAREC() <= 0) continue;
-    rec.assign(r.files.record(kChartFile, entry.COAREC()));
+  for (RecordNumber n = 1; n <= count; ++n) {
+    const int16_t coarec = index.COAREC(n);
+    if (coarec <= 0) continue;
+    rec.assign(r.files.record(kChartFile, coarec));
     if (rec.is_deleted()) continue;
     const std::string_view tax = rec.TAXCODE_view();
     if (!names_a_form(tax)) continue;
-    const std::string_view acctno = entry.ACCTNO_view();
+    const std::string number = index.ACCTNO(n);
+    const std::string_view acctno = number;
     const auto text = static_cast<uint32_t>(r.texts.size());
     const uint64_t code = append_code(r.texts, tax);
     r.texts.append(rec.ACCTDESC_view().substr(0, kDescriptionLength));
-    r.keys.push_back({code, TaxKey::second_half(acctno, entry.COAREC()), balance(r, acctno, rec), text});
+    r.keys.push_back({code, TaxKey::second_half(acctno, coarec), balance(r, acctno, rec), text});
   }
   sort_keys(r.keys);
 }

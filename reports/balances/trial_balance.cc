@@ -8,6 +8,7 @@
 
 #include "core/account_number.h"
 #include "data/chart_file.h"
+#include "data/chart_index.h"
 #include "data/period_files.h"
 #include "data/client_profile.h"
 #include "core/host_text.h"
@@ -67,6 +68,7 @@ struct Run {
   AmountMask line_mask = AmountMask::parse("##,###,###.##");
   AmountMask total_mask = AmountMask::parse("###,###,###.##");
   ChartRecord chart{};  // the account's record, read into one buffer for all
+  ChartIndex index{};   // the chart index, read once
 
   Run(RunContext& l, const std::string& c, std::string& m)
       : frame(l, c, m), ctx(l), st(l.state()), client(c), w(frame.out()) {}
@@ -81,6 +83,7 @@ void set_up(Run& r) {
   r.blank_lines = text_value16(r.st.BLANKLINES);
   r.ctx.files().open_records(kChartFile, client_path(r.client, kChartFileName), kChartRecordLength);
   r.ctx.files().open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
+  r.index.load(r.ctx.files(), kIndexFile);
   if (!r.screen()) {
     use_printer_rules(r.st);
     r.condensed_on.clear();
@@ -191,22 +194,21 @@ void posting_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
 
 void account_line(Run& r, RecordNumber entry_number) {
   FileTable& files = r.ctx.files();
-  const ChartIndexEntry entry(files.record(kIndexFile, entry_number));
-  if (entry.COAREC() <= 0) return;
-  r.chart.assign(files.record(kChartFile, entry.COAREC()));
+  const int16_t coarec = r.index.COAREC(entry_number);
+  if (coarec <= 0) return;
+  r.chart.assign(files.record(kChartFile, coarec));
   const ChartRecord& rec = r.chart;
   if (mid(rec.ACCTDESC(), 0, kDeletedDescription.size()) == kDeletedDescription) return;
   // A heading stays a heading even when position 12 makes it a posting account.
   if (rec.is_heading()) {
-    heading_line(r, entry.ACCTNO(), rec);
+    heading_line(r, r.index.ACCTNO(entry_number), rec);
   } else if (rec.is_posting_account()) {
-    posting_line(r, entry.ACCTNO(), rec);
+    posting_line(r, r.index.ACCTNO(entry_number), rec);
   }
 }
 
 void account_lines(Run& r) {
-  const RecordNumber count = std::min(r.ctx.files().record_count(kIndexFile), kMaxChartIndexEntries);
-  for (RecordNumber n = 1; n <= count; ++n) {
+  for (RecordNumber n = 1; n <= r.index.size(); ++n) {
     account_line(r, n);
     break_page_past_end(r);
   }

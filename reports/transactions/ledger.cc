@@ -12,6 +12,7 @@
 
 #include "core/account_number.h"
 #include "data/chart_file.h"
+#include "data/chart_index.h"
 #include "data/period_files.h"
 #include "data/client_profile.h"
 #include "core/host_text.h"
@@ -114,6 +115,7 @@ struct Run {
   bool have_transaction = false;
   TransactionRecord transaction{};
   ChartRecord chart{};  // of the account being fetched, one buffer for all
+  ChartIndex index{};   // the chart index, read once
   std::string record_text{};
 
   std::optional<YtdDetailWriter> ytd{};
@@ -138,6 +140,7 @@ RecordNumber open_data_files(Run& r) {
   const ControlRecord control = read_control(r.ctx, kControlFile, client_path(r.client, kControlFileName));
   files.open_records(kChartFile, client_path(r.client, kChartFileName), kChartRecordLength);
   files.open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
+  r.index.load(files, kIndexFile);
   return std::max<RecordNumber>(control.TRANCOUNT(), 0);
 }
 
@@ -236,14 +239,14 @@ void gather_transactions(Run& r, RecordNumber count) {
 // no chart record (COAREC zero or negative), not a posting account, deleted.
 bool fetch_account(Run& r, RecordNumber n) {
   FileTable& files = r.ctx.files();
-  const ChartIndexEntry entry(files.record(kIndexFile, n));
-  if (entry.COAREC() <= 0) return false;
-  r.chart.assign(files.record(kChartFile, entry.COAREC()));
+  const int16_t coarec = r.index.COAREC(n);
+  if (coarec <= 0) return false;
+  r.chart.assign(files.record(kChartFile, coarec));
   const ChartRecord& chart = r.chart;
   if (!chart.is_posting_account() || chart.is_deleted()) return false;
 
   Account& a = r.account;
-  a.number = entry.ACCTNO();
+  a.number = r.index.ACCTNO(n);
   a.description = chart.ACCTDESC();
   a.ytdflag = chart.YTDFLAG();
   a.posts = {chart.CURPOST1(), chart.CURPOST2(), chart.CURPOST3()};
@@ -430,8 +433,7 @@ void list_account(Run& r) {
 }
 
 void list_accounts(Run& r) {
-  const RecordNumber entries = std::min(r.ctx.files().record_count(kIndexFile), kMaxChartIndexEntries);
-  for (RecordNumber n = 1; n <= entries; ++n) {
+  for (RecordNumber n = 1; n <= r.index.size(); ++n) {
     if (!fetch_account(r, n)) continue;
     list_account(r);
     new_page_when_full(r);
