@@ -128,16 +128,17 @@ void find_visits(Run& r) {
   FileTable& files = r.ctx.files();
   files.open_records(kChartFile, r.frame.path(kChartFileName), kChartRecordLength);
   files.open_records(kIndexFile, r.frame.path(kChartIndexFileName), kChartIndexRecordLength);
-  const long long entries = std::min(files.record_count(kIndexFile), kMaxChartIndexEntries);
-  r.coarec.assign(static_cast<std::size_t>(entries), 0);
+  ChartIndex index;
+  index.load(files, kIndexFile);
+  r.coarec.assign(static_cast<std::size_t>(index.size()), 0);
   const std::string wanted = rtrim(r.st.YTDACCT);
-  for (long long j = 1; j <= entries; ++j) {
-    const ChartIndexEntry e(files.record(kIndexFile, j));
-    if (e.COAREC() <= 0) continue;
-    const ChartRecord chart(files.record(kChartFile, e.COAREC()));
+  for (RecordNumber j = 1; j <= index.size(); ++j) {
+    const int16_t coarec = index.COAREC(j);
+    if (coarec <= 0) continue;
+    const ChartRecord chart(files.record(kChartFile, coarec));
     if (!chart.is_posting_account() || chart.is_deleted()) continue;
     if (r.one_account() && rtrim(chart.ACCTNO()) != wanted) continue;
-    r.coarec[static_cast<std::size_t>(j - 1)] = e.COAREC();
+    r.coarec[static_cast<std::size_t>(j - 1)] = coarec;
     r.visits.add(chart.ACCTNO_view(), static_cast<int16_t>(j));
   }
   r.visits.finish();
