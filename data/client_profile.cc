@@ -63,7 +63,8 @@ void LOADCLIENT(RunContext& ctx, std::string_view clientId) {
 ClientFields read_client_fields(RunContext& ctx, std::string_view clientId) {
   RunState& st = ctx.state();
   ClientFields out;
-  const ClientFile c = read_client_file(ctx.files(), client_path(clientId, kClientFileName));
+  out.file = read_client_file(ctx.files(), client_path(clientId, kClientFileName));
+  const ClientFile& c = out.file;
   if (c.whole_record1) {
     const ClientRecord1& r1 = c.record1;
     st.CLIENTNAME = r1.CLIENTNAME();

@@ -18,7 +18,6 @@
 #include "data/chart_file.h"
 #include "data/chart_index.h"
 #include "data/client_file.h"
-#include "data/client_reader.h"
 #include "data/client_profile.h"
 #include "data/fiscal_period.h"
 #include "data/period_files.h"
@@ -114,18 +113,11 @@ struct Run {
 
 void read_client(Run& r) {
   RunState& st = r.st;
-  const ClientFile file = read_client_file(r.files, r.frame.path(kClientFileName));
-  if (file.whole_record1) {
-    const ClientRecord1& c = file.record1;
-    st.CLIENTNAME = c.CLIENTNAME();
-    r.second_name = c.CLIENTNAME2();
-    st.CLIENTLINE3 = c.CLIENTLINE3();
-    st.FYEND = fyend_text(c.FYEND());
-    st.FIRSTINC = c.FIRSTINC();
-    st.CURDATE = c.CURDATE();
-    st.STMTTYPE = c.STMTTYPE();
-    st.CLIENTLINE4 = file.record2.CLIENTLINE4();
-    r.periods_code = file.record2.PERIODSCODE();
+  const ClientFields client = read_client_fields(r.ctx, r.frame.client());
+  if (client.record1) {
+    r.second_name = client.file.record1.CLIENTNAME2();
+    st.CLIENTLINE4 = client.file.record2.CLIENTLINE4();
+    r.periods_code = client.file.record2.PERIODSCODE();
   }
 }
 

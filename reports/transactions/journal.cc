@@ -325,8 +325,7 @@ void JournalListing::list_record(JournalPages& pages, int i, int r) {
 
   if (memo) return;
   // One split of the amount serves every total it adds to.
-  Cents parts;
-  parts.add(amount);
+  const Cents parts = Cents::split(amount);
   entry_total_.add(parts);
   journal_total_.add(parts);
   totals_.grand.add(parts);

@@ -379,8 +379,7 @@ void transaction_line(Run& r) {
   if (r.frame.need(0)) continuation_line(r);
 
   // One split of the amount serves both totals it adds to.
-  Cents parts;
-  parts.add(amount);
+  const Cents parts = Cents::split(amount);
   r.account_total.add(parts);
   if (amount >= 0) {
     r.debits.add(parts);
