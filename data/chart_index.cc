@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
-#include "core/account_number.h"
 #include "data/chart_file.h"
 
 namespace qlrpt {
 
-uint64_t ChartIndex::key_of(std::string_view acctno) { return AccountNumber(acctno).key(); }
+// As AccountNumber(acctno).key(), which a report would build per look-up.
+uint64_t ChartIndex::key_of(std::string_view acctno) {
+  uint64_t k = 0;
+  for (std::size_t i = 0; i < 6; ++i) k = (k << 8) | (i < acctno.size() ? static_cast<unsigned char>(acctno[i]) : 0x20u);
+  return k << 16;
+}
 
 uint64_t ChartIndex::stored_key(std::string_view acctno) {
   uint64_t k = 0;
@@ -16,7 +20,8 @@ uint64_t ChartIndex::stored_key(std::string_view acctno) {
 }
 
 std::string ChartIndex::ACCTNO(RecordNumber n) const {
-  const uint64_t k = numbers_[static_cast<std::size_t>(n - 1)];
+  const auto i = static_cast<std::size_t>(n - 1);
+  const uint64_t k = numbers_.empty() ? by_number_[i] : numbers_[i];
   std::string s(6, '\0');
   for (std::size_t i = 0; i < 6; ++i) s[i] = static_cast<char>((k >> (56 - 8 * i)) & 0xff);
   return s;
@@ -28,7 +33,6 @@ void ChartIndex::load(FileTable& files, int number) {
   numbers_.clear();
   records_.clear();
   by_number_.clear();
-  numbers_.reserve(n);
   records_.reserve(n);
   by_number_.reserve(n);
   for (RecordNumber e = 1; e <= count; ++e) {
@@ -40,16 +44,18 @@ void ChartIndex::load(FileTable& files, int number) {
 
 void ChartIndex::add(std::string_view acctno, int16_t record) {
   if (records_.size() >= static_cast<std::size_t>(kMaxChartIndexEntries)) return;
-  const uint64_t number = stored_key(acctno);
-  numbers_.push_back(number);
   records_.push_back(record);
-  by_number_.push_back(number | records_.size());
+  by_number_.push_back(stored_key(acctno) | records_.size());
 }
 
 void ChartIndex::finish() {
-  // Most charts are indexed by number already: then nothing moves.
-  if (!std::is_sorted(by_number_.begin(), by_number_.end())) std::sort(by_number_.begin(), by_number_.end());
   last_ = 0;
+  numbers_.clear();
+  // Most charts are indexed by number already: then nothing moves.
+  if (std::is_sorted(by_number_.begin(), by_number_.end())) return;
+  numbers_.reserve(by_number_.size());
+  for (const uint64_t k : by_number_) numbers_.push_back(number_of(k));
+  std::sort(by_number_.begin(), by_number_.end());
 }
 
 std::size_t ChartIndex::at_or_after(std::string_view acctno) const {

@@ -57,7 +57,9 @@ class ChartIndex {
   static uint64_t number_of(uint64_t key) { return key & ~uint64_t{0xffff}; }
   static RecordNumber entry_of(uint64_t key) { return static_cast<RecordNumber>(key & 0xffff); }
 
-  std::vector<uint64_t> numbers_;  // per entry, in index order: its 6 bytes, high
+  // Per entry, in index order, its number (6 bytes, high) when the sort
+  // moved entries; else by_number_ holds them in index order already.
+  std::vector<uint64_t> numbers_;
   std::vector<int16_t> records_;  // COAREC per entry
   // Number (6 bytes, high) and entry number (16 bits, low) of every entry,
   // ascending: in number order, one number's entries in index order.

@@ -96,6 +96,7 @@ struct Run {
   // The chart index: an account number above FIRSTINC is found at its first
   // entry, however many entries there are.
   ChartIndex index;
+  std::optional<AboveFirstIncome> income;  // FIRSTINC's test, once it is read
   ChartRecord chart_record;  // the one looked up last
   Figures page{};
   Figures running{};
@@ -148,7 +149,10 @@ void open_files(Run& r) {
   r.files.open_records(kChartIndexFile, r.frame.path(kChartIndexFileName), kChartIndexRecordLength);
 }
 
-void load_index(Run& r) { r.index.load(r.files, kChartIndexFile); }
+void load_index(Run& r) {
+  r.index.load(r.files, kChartIndexFile);
+  r.income.emplace(r.st.FIRSTINC);
+}
 
 // -- page heading
 
@@ -204,7 +208,7 @@ struct Postings {
 // income account, an entry without a chart record or a deleted account.
 std::optional<Postings> look_up(Run& r, std::string_view slot) {
   const std::string_view number = slot.substr(0, 6);
-  if (!AboveFirstIncome(r.st.FIRSTINC)(number, text_key(number))) return std::nullopt;
+  if (!(*r.income)(number, text_key(number))) return std::nullopt;
   const RecordNumber entry = r.index.find(number);
   if (entry == 0 || r.index.COAREC(entry) <= 0) return std::nullopt;
   ChartRecord& rec = r.chart_record;
