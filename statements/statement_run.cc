@@ -334,7 +334,8 @@ void PRTCIPX(RunContext& ctx, std::string& clientId, std::string& outMode) {
     const Failures::Armed handler(ctx.failures());
     statement(r);
   } catch (const HostError& e) {
-    failed(r, e.number());
+    // The report file's own failure is told by close_files(), by its path.
+    if (r.frame.close_files()) failed(r, e.number());
   }
 }
 

@@ -454,8 +454,8 @@ void GPAX(RunContext& ctx, std::string& clientId, std::string& outMode) {
     if (r.st.CANCELLED == 0 && r.centres > 0) report(r);
     deliver(r);
   } catch (const HostError& e) {
-    ctx.files().close_all();
-    ctx.message(error_message(e.number()));
+    // The report file's own failure is told by close_files(), by its path.
+    if (r.frame.close_files()) ctx.message(error_message(e.number()));
   }
 }
 

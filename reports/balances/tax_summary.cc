@@ -353,7 +353,8 @@ void QLTAX1(RunContext& ctx, std::string& clientId, std::string& reportDate) {
     account_lines(r);
     r.frame.deliver({.rows = kViewerOrPrinterOnly, .file = kTaxSummaryFileName});
   } catch (const HostError& e) {
-    fail(r, e.number());
+    // The report file's own failure is told by close_files(), by its path.
+    if (r.frame.close_files()) fail(r, e.number());
   }
 }
 
