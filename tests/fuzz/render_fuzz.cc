@@ -8,9 +8,9 @@
 
 #include "core/platform.h"
 #include "platform/linux_platform.h"
-#include "platform/print/page_model.h"
-#include "platform/print/pdf_render.h"
-#include "platform/print/text_render.h"
+#include "print/page_model.h"
+#include "print/pdf_render.h"
+#include "print/text_render.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

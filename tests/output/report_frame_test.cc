@@ -24,7 +24,7 @@
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"
 #include "reports/transactions/ledger.h"
-#include "reports/transactions/ytd_writer.h"
+#include "data/ytd_writer.h"
 #include "statements/statement_run.h"
 #include "testing/client_builder.h"
 #include "tests/support/faults.h"
