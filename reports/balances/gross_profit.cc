@@ -433,7 +433,8 @@ void deliver(Run& r) {
   const bool cancelled = r.st.CANCELLED != 0;
   std::span<const DeliveryRow> rows;
   if (centres) rows = cancelled ? std::span<const DeliveryRow>(kPrinterOnly) : std::span<const DeliveryRow>(kViewerOrPrinterOnly);
-  r.frame.deliver({.rows = rows,
+  r.frame.deliver({.report = "GPA",
+                   .rows = rows,
                    .mark = !cancelled ? PrintedMark::kAlways : PrintedMark::kNever,
                    .printed_position = kPrintedGrossProfit});
   if (!centres && (r.screen() || r.frame.mode().is(OutputKind::kPrinter))) r.ctx.message("No records to print");
