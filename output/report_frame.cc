@@ -103,8 +103,9 @@ bool ReportFrame::run_guarded(const std::function<void()>& body, const std::func
     body();
     return true;
   } catch (const HostError& e) {
-    files().close_all();
-    style(e.number());
+    // A report file not written whole is told by close_files(), by its path,
+    // in place of the error that its failure may have raised.
+    if (close_files()) style(e.number());
     return false;
   }
 }

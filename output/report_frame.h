@@ -124,8 +124,10 @@ class ReportFrame {
   bool deliver(const DeliveryPlan& plan);
 
   // -- failures: body runs with the run's error handler armed. A failure it
-  // raises ends it; every file is closed and style shows the error number
-  // as this report words its errors. True when body ran to its end.
+  // raises ends it; every file is closed (as close_files() closes them: a
+  // report file not written whole is told by its path, and style is then
+  // not asked) and style shows the error number as this report words its
+  // errors. True when body ran to its end.
   //
   //   frame.run_guarded([&] { set_up(r); report(r); }, [&](int n) { ctx.message(error_text(n)); });
   bool run_guarded(const std::function<void()>& body, const std::function<void(int number)>& style);

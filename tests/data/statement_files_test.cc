@@ -115,7 +115,7 @@ TEST_F(StatementConfigFile, ConfigurationOfAnyLength) {
   }
 }
 
-TEST(FooterWrap, BreaksAfterTheLastBlankAmongTheFirst55) {
+TEST(FooterWrap, KeepsAWordEndingAt55ElseBreaksAtTheLastBlankBefore56) {
   struct Case {
     std::string foot1, foot2, want1, want2;
   };
@@ -126,9 +126,15 @@ TEST(FooterWrap, BreaksAfterTheLastBlankAmongTheFirst55) {
       {std::string(54, 'x') + "y", "  tail ", std::string(54, 'x') + "y", "  tail "},
       // 71 characters, the two lines joined: the break after "accountants".
       {a35 + " " + b35, " See report ", a35 + " the accountants ", "named on the report See report"},
-      // Position 56 a blank: the break is still the last blank within 55.
-      {std::string(30, 'a') + " " + std::string(24, 'b') + " cc", " x", std::string(30, 'a') + " ",
-       std::string(24, 'b') + " cc x"},
+      // Position 56 a blank: the word ending at 55 stays, with that blank.
+      {std::string(30, 'a') + " " + std::string(24, 'b') + " cc", " x",
+       std::string(30, 'a') + " " + std::string(24, 'b') + " ", "cc x"},
+      // Lines 5 and 6 whose word ends at 55, line 7 "Page".
+      {"Unaudited - see accompanying notes xxxxxxxxxxxxxxxxxxxx yyyyyyyyyyyyyy", " Page",
+       "Unaudited - see accompanying notes xxxxxxxxxxxxxxxxxxxx ", "yyyyyyyyyyyyyy Page"},
+      // Position 57 a blank, 56 not: the break goes back before 56.
+      {std::string(30, 'a') + " " + std::string(25, 'b') + " cc", " x", std::string(30, 'a') + " ",
+       std::string(25, 'b') + " cc x"},
       // No blank within 55 (never from a file): 55 characters stay.
       {std::string(60, 'z'), " x", std::string(55, 'z'), "zzzzz x"},
   };
@@ -137,7 +143,7 @@ TEST(FooterWrap, BreaksAfterTheLastBlankAmongTheFirst55) {
     wrap_footers(f1, f2);
     EXPECT_EQ(f1, c.want1) << c.foot1;
     EXPECT_EQ(f2, c.want2) << c.foot1;
-    EXPECT_LE(f1.size(), kFooterWidth);
+    EXPECT_LE(f1.size(), kFooterWidth + 1);
   }
 }
 
