@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -430,6 +431,30 @@ TEST(PackClients, FoundSortedOnceAndNamed) {
     EXPECT_TRUE(find_clients(bad.named, bad.root, bad.list, e).empty());
     EXPECT_TRUE(e.starts_with(bad.error)) << e;
   }
+}
+
+// Without a terminal the progress is one plain line per client; --quiet
+// leaves standard error empty; --dry-run lists and writes nothing.
+TEST(PackCli, ProgressLinesQuietAndDryRun) {
+  testing::TempDir dir;
+  ClientBuilder(dir.file("b")).write();
+  ClientBuilder(dir.file("a")).write();
+  const std::vector<std::string> base = {"ledgerly", "pack", dir.file("b"), dir.file("a"), "--reports", "TB,DET", "--format", "text"};
+  const auto listed = run_program([&] { auto a = base; a.insert(a.end(), {"--out", dir.file("dry"), "--dry-run"}); return a; }());
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "a  " + dir.file("a") + "   TB DET (skipped)\nb  " + dir.file("b") + "   TB DET (skipped)\n");
+  EXPECT_FALSE(fs::exists(dir.file("dry")));
+
+  const auto plain = run_program([&] { auto a = base; a.insert(a.end(), {"--out", dir.file("out"), "--jobs", "1"}); return a; }());
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_TRUE(plain.err.starts_with("pack: 1/2 a, ")) << plain.err;
+  EXPECT_NE(plain.err.find("\npack: 2/2 b, "), std::string::npos) << plain.err;
+  EXPECT_EQ(std::count(plain.err.begin(), plain.err.end(), '\n'), 2);
+  EXPECT_NE(plain.out.find("clients   2\nreports   4\nfailures  0\nskipped   2\n"), std::string::npos) << plain.out;
+
+  const auto quiet = run_program([&] { auto a = base; a.insert(a.end(), {"--out", dir.file("out"), "--quiet"}); return a; }());
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
 }
 
 TEST(PackCli, RefusesBadRequestsWithUsageStatus) {
