@@ -10,6 +10,7 @@
 #include "cli/demo_client.h"
 #include "cli/entries.h"
 #include "cli/escapes.h"
+#include "cli/export_command.h"
 #include "cli/open_command.h"
 #include "cli/render_command.h"
 #include "cli/request_command.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
   qlrpt::OpenCommand open(app);
   // render
   qlrpt::RenderCommand render(app);
+  // export
+  qlrpt::ExportCommand export_command(app);
 
   try {
     app.parse(argc, argv);
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
   }
 
   qlrpt::LinuxPlatform platform;
+  if (export_command.chosen()) return export_command.run(platform);
   RunContext ctx(platform);
 
   if (*call) {

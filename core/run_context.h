@@ -11,6 +11,8 @@
 
 namespace qlrpt {
 
+class RowSink;  // output/row.h: where an export's rows go
+
 // The title of every message box of the library.
 inline constexpr const char* kProductTitle = "Ledgerly";
 
@@ -26,6 +28,10 @@ class RunContext {
   Failures& failures() { return failures_; }
   Platform& platform() { return platform_; }
 
+  // The export's sink for the report's rows; none in a printed run.
+  RowSink* row_sink() const { return row_sink_; }
+  void set_row_sink(RowSink* sink) { row_sink_ = sink; }
+
   // A message box titled "Ledgerly".
   void message(std::string_view text) { platform_.message_box(text, kProductTitle); }
 
@@ -34,6 +40,7 @@ class RunContext {
   RunState state_;
   Failures failures_;
   FileTable files_;
+  RowSink* row_sink_ = nullptr;
 };
 
 // Host path of a file in the client directory: clientId + "\" + name.

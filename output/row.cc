@@ -1,0 +1,72 @@
+#include "output/row.h"
+
+#include <cctype>
+
+#include "output/dates.h"
+#include "platform/print/cp437.h"
+
+namespace qlrpt {
+
+namespace {
+
+bool digits(std::string_view s) {
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return !s.empty();
+}
+
+}  // namespace
+
+std::string cp437_to_utf8(std::string_view bytes) {
+  while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.remove_suffix(1);
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    // Control bytes in a description are no text: a blank keeps the width.
+    if (b < 0x20 || b == 0x7F)
+      out += ' ';
+    else
+      out += print::cp437_utf8(b);
+  }
+  return out;
+}
+
+std::string iso_date(std::string_view d) {
+  std::string mm, dd, year;
+  if (d.size() == 6 && digits(d)) {
+    mm = d.substr(0, 2), dd = d.substr(2, 2), year = d.substr(4, 2);
+  } else if ((d.size() == 8 || d.size() == 10) && (d[2] == '/' || d[2] == '-') && d[5] == d[2]) {
+    mm = d.substr(0, 2), dd = d.substr(3, 2), year = d.substr(6);
+  } else {
+    return {};
+  }
+  if (!digits(mm) || !digits(dd) || !digits(year)) return {};
+  const int m = std::stoi(mm), day = std::stoi(dd);
+  if (m < 1 || m > 12 || day < 1 || day > 31) return {};
+  if (year.size() == 2) year = std::string(century(std::stoi(year))) + year;
+  return year + "-" + mm + "-" + dd;
+}
+
+std::string decimal_text(int64_t hundredths) {
+  const bool negative = hundredths < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+  std::string cents = std::to_string(magnitude % 100);
+  if (cents.size() < 2) cents.insert(0, "0");
+  return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + cents;
+}
+
+Row& Row::date(std::string_view column, std::string_view mmddyy) {
+  std::string iso = iso_date(mmddyy);
+  if (iso.empty()) return *this;
+  cells_.push_back(Cell{column, ColumnType::kDate, 0, std::move(iso)});
+  return *this;
+}
+
+const Cell* Row::find(std::string_view column) const {
+  for (const Cell& c : cells_)
+    if (c.column == column) return &c;
+  return nullptr;
+}
+
+}  // namespace qlrpt
