@@ -40,7 +40,7 @@ constexpr Column kJournalColumns[] = {
     {"record", T::kCount},         {"date", T::kDate},     {"reference", T::kText}, {"explanation", T::kText},
     {"account", T::kAccount},      {"amount", T::kAmount}, {"reference_total", T::kAmount},
     {"journal", T::kText},         {"entries", T::kCount}, {"journal_total", T::kAmount},
-    {"period", T::kText},          {"debit", T::kAmount},  {"credit", T::kAmount},
+    {"debit", T::kAmount},         {"credit", T::kAmount},
 };
 constexpr Column kLedgerColumns[] = {
     {"account", T::kAccount},   {"description", T::kText},       {"record", T::kCount},  {"date", T::kDate},

@@ -56,7 +56,7 @@ std::string decimal_text(int64_t hundredths) {
   return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + cents;
 }
 
-Row& Row::date(std::string_view column, std::string_view mmddyy) {
+Row& Row::date(std::string_view column, std::string_view mmddyy) & {
   std::string iso = iso_date(mmddyy);
   if (iso.empty()) return *this;
   cells_.push_back(Cell{column, ColumnType::kDate, 0, std::move(iso)});

@@ -31,14 +31,23 @@ class Row {
   // "total", ...); it is a literal, so the view stays valid.
   explicit Row(std::string_view kind) : kind_(kind) {}
 
-  Row& text(std::string_view column, std::string_view cp437) { return put(column, ColumnType::kText, 0, cp437); }
-  Row& account(std::string_view column, std::string_view number) { return put(column, ColumnType::kAccount, 0, number); }
+  // Each setter works on a named row and on a temporary, so a row can be
+  // built in the call that hands it over.
+  Row& text(std::string_view column, std::string_view cp437) & { return put(column, ColumnType::kText, 0, cp437); }
+  Row& account(std::string_view column, std::string_view number) & { return put(column, ColumnType::kAccount, 0, number); }
   // date: MMDDYY or MM/DD/YY as the page shows it; a date that names no day
   // stays empty.
-  Row& date(std::string_view column, std::string_view mmddyy);
-  Row& amount(std::string_view column, int64_t cents) { return put(column, ColumnType::kAmount, cents, {}); }
-  Row& percent(std::string_view column, int64_t hundredths) { return put(column, ColumnType::kPercent, hundredths, {}); }
-  Row& count(std::string_view column, int64_t n) { return put(column, ColumnType::kCount, n, {}); }
+  Row& date(std::string_view column, std::string_view mmddyy) &;
+  Row& amount(std::string_view column, int64_t cents) & { return put(column, ColumnType::kAmount, cents, {}); }
+  Row& percent(std::string_view column, int64_t hundredths) & { return put(column, ColumnType::kPercent, hundredths, {}); }
+  Row& count(std::string_view column, int64_t n) & { return put(column, ColumnType::kCount, n, {}); }
+
+  Row&& text(std::string_view column, std::string_view cp437) && { return std::move(text(column, cp437)); }
+  Row&& account(std::string_view column, std::string_view number) && { return std::move(account(column, number)); }
+  Row&& date(std::string_view column, std::string_view mmddyy) && { return std::move(date(column, mmddyy)); }
+  Row&& amount(std::string_view column, int64_t cents) && { return std::move(amount(column, cents)); }
+  Row&& percent(std::string_view column, int64_t hundredths) && { return std::move(percent(column, hundredths)); }
+  Row&& count(std::string_view column, int64_t n) && { return std::move(count(column, n)); }
 
   std::string_view kind() const { return kind_; }
   const std::vector<Cell>& cells() const { return cells_; }
