@@ -9,6 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/client_lock.h"
@@ -170,8 +171,15 @@ bool write_export_file(const std::string& path, ExportFormat format, std::span<c
     error = folder.string() + ": no such folder";
     return false;
   }
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
+  // A name of our own beside the target, created with the usual
+  // permissions (mkstemp would make it private).
+  std::string temp;
+  int fd = -1;
+  for (unsigned n = 0; fd < 0 && n < 100; ++n) {
+    temp = (folder / ("." + target.filename().string() + ".part" + std::to_string(::getpid()) + "-" + std::to_string(n))).string();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     error = "cannot write in " + folder.string() + ": " + std::strerror(errno);
     return false;

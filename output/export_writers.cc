@@ -86,6 +86,15 @@ void html_text(std::ostream& out, std::string_view s) {
   }
 }
 
+// "ledger_debit" as "Ledger debit": the page is read by people.
+std::string column_heading(std::string_view name) {
+  std::string h(name);
+  std::replace(h.begin(), h.end(), '_', ' ');
+  if (h == "ytd" || h.starts_with("ytd ")) h.replace(0, 3, "YTD");
+  if (!h.empty()) h[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(h[0])));
+  return h;
+}
+
 bool is_total_kind(std::string_view kind) { return kind.find("total") != std::string_view::npos || kind == "income_summary"; }
 
 // 1234567.5 as "1,234,567.50", a negative with its "-".
@@ -162,7 +171,7 @@ void write_html(std::ostream& out, const ExportDocument& doc) {
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   html_text(out, doc.title + " - " + doc.client_name);
   out << "</title>\n<style>\n"
-         "body { font-family: \"DejaVu Sans\", Arial, sans-serif; margin: 2em; color: #111; }\n"
+         "body { font-family: \"DejaVu Sans\", Arial, sans-serif; font-size: 13px; margin: 2em; color: #111; }\n"
          "h1 { font-size: 1.4em; margin: 0; }\n"
          "p.heading { margin: 0.2em 0; }\n"
          "table { border-collapse: collapse; margin-top: 1em; }\n"
@@ -201,7 +210,7 @@ void write_html(std::ostream& out, const ExportDocument& doc) {
   out << "<table>\n<thead><tr>";
   for (const Column& c : doc.columns) {
     out << "<th class=\"" << column_type_name(c.type) << "\">";
-    html_text(out, c.name);
+    html_text(out, column_heading(c.name));
     out << "</th>";
   }
   out << "</tr></thead>\n<tbody>\n";
