@@ -17,6 +17,7 @@
 #include "core/report_type.h"
 #include "core/run_context.h"
 #include "data/client_file.h"
+#include "data/client_profile.h"
 #include "entry/dialog_script.h"
 #include "entry/report_request.h"
 
@@ -88,8 +89,6 @@ class ScratchCopy {
   std::string dir_;
 };
 
-std::string trimmed_utf8(const std::string& cp437) { return cp437_to_utf8(cp437); }
-
 ExportResult failure(ExportResult::Status status, std::string message) {
   ExportResult r;
   r.status = status;
@@ -121,9 +120,56 @@ bool is_directory(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
-}  // namespace
+// The output under a name of its own beside the target (created with the
+// usual permissions, which mkstemp would not give), renamed over the target
+// when whole and removed otherwise.
+class TemporaryOutput {
+ public:
+  ~TemporaryOutput() {
+    if (!temp_.empty()) std::remove(temp_.c_str());
+  }
+  bool make(const std::string& path, std::string& error) {
+    const fs::path target(path);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    if (!is_directory(folder)) {
+      error = folder + ": no such folder";
+      return false;
+    }
+    int fd = -1;
+    for (unsigned n = 0; fd < 0 && n < 100; ++n) {
+      temp_ = (fs::path(folder) / ("." + target.filename().string() + ".part" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(n))).string();
+      fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+      error = "cannot write in " + folder + ": " + std::strerror(errno);
+      temp_.clear();
+      return false;
+    }
+    ::close(fd);
+    path_ = path;
+    return true;
+  }
+  const std::string& temp() const { return temp_; }
+  bool commit(std::string& error) {
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+      error = "cannot write " + path_ + ": " + std::strerror(errno);
+      return false;
+    }
+    temp_.clear();
+    return true;
+  }
 
-ExportResult collect_export(Platform& platform, const ExportRequest& request) {
+ private:
+  std::string temp_, path_;
+};
+
+// The report run of an export: checks, the scratch copy, the head (the
+// client's name and dates, read before the report so that a writer can
+// begin before the first row), then REPORTPROC with sink taking the rows.
+ExportResult run_report(Platform& platform, const ExportRequest& request, RowSink& sink,
+                        const std::function<void(const ExportHead&)>& begin, std::vector<std::string>& messages) {
   const ReportType& type = find_report_type(request.code);
   if (!is_known_report_type(request.code))
     return failure(ExportResult::kUsage, "unknown report code '" + request.code + "'");
@@ -131,7 +177,6 @@ ExportResult collect_export(Platform& platform, const ExportRequest& request) {
     return failure(ExportResult::kFailed, request.client + ": no client here (no CLIENT file)");
 
   ExportPlatform quiet(platform, scripted_dialog(dialog_actions(request)));
-  ExportResult result;
   ScratchCopy scratch;
   {
     // The copy is taken under the client's lock, so that it is one state
@@ -143,90 +188,107 @@ ExportResult collect_export(Platform& platform, const ExportRequest& request) {
     if (!scratch.make(request.scratch_parent, request.client, error)) return failure(ExportResult::kFailed, error);
   }
 
-  ExportDocument& doc = result.document;
-  RowCollector rows(doc.rows);
+  ExportHead head;
+  {
+    RunContext profile(quiet);
+    LOADCLIENT(profile, scratch.dir());
+    const RunState& st = profile.state();
+    head.client_name = cp437_to_utf8(st.CLIENTNAME);
+    head.period_end = iso_date(st.CURDATE);
+    head.fiscal_period = st.FISCALPER;
+  }
+  head.code = request.code;
+  head.title = std::string(type.title);
+  head.client_id = request.client;
+  head.columns = type.columns;
+  begin(head);
+
   RunContext ctx(quiet);
-  ctx.set_row_sink(&rows);
+  ctx.set_row_sink(&sink);
   std::string client = scratch.dir(), mode = "S", code = request.code;
   int16_t option = 0;
   REPORTPROC(ctx, client, mode, code, option);
+  messages = std::move(quiet.messages);
+  return {};
+}
 
-  const RunState& st = ctx.state();
-  doc.code = request.code;
-  doc.title = std::string(type.title);
-  doc.client_id = request.client;
-  doc.client_name = trimmed_utf8(st.CLIENTNAME);
-  doc.period_end = iso_date(st.CURDATE);
-  doc.fiscal_period = st.FISCALPER;
-  doc.columns = type.columns;
-  doc.messages = std::move(quiet.messages);
+}  // namespace
+
+ExportResult collect_export(Platform& platform, const ExportRequest& request) {
+  ExportResult result;
+  ExportDocument& doc = result.document;
+  RowCollector rows(doc.rows);
+  ExportResult run = run_report(platform, request, rows, [&doc](const ExportHead& h) { static_cast<ExportHead&>(doc) = h; },
+                                doc.messages);
+  if (run.status != ExportResult::kDone) return run;
   return result;
 }
 
 bool write_export_file(const std::string& path, ExportFormat format, std::span<const ExportDocument> docs,
                        std::string& error) {
-  const fs::path target(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  if (!is_directory(folder.string())) {
-    error = folder.string() + ": no such folder";
-    return false;
-  }
-  // A name of our own beside the target, created with the usual
-  // permissions (mkstemp would make it private).
-  std::string temp;
-  int fd = -1;
-  for (unsigned n = 0; fd < 0 && n < 100; ++n) {
-    temp = (folder / ("." + target.filename().string() + ".part" + std::to_string(::getpid()) + "-" + std::to_string(n))).string();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error = "cannot write in " + folder.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  ::close(fd);
-  bool ok = true;
+  TemporaryOutput file;
+  if (!file.make(path, error)) return false;
   if (format == ExportFormat::kXlsx) {
-    ok = write_xlsx(temp, docs, error);
+    if (!write_xlsx(file.temp(), docs, error)) return false;
   } else {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    for (const ExportDocument& d : docs) write_export(out, format, d);
-    out.flush();
-    ok = static_cast<bool>(out);
-    if (!ok) error = "cannot write " + path;
+    std::ofstream out(file.temp(), std::ios::binary | std::ios::trunc);
+    std::unique_ptr<ExportWriter> writer = stream_writer(format, out);
+    if (!write_documents(*writer, docs, error)) return false;
+    out.close();
+    if (out.fail()) {
+      error = "cannot write " + path;
+      return false;
+    }
   }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+  return file.commit(error);
 }
 
 ExportResult run_export(Platform& platform, const ExportRequest& request, std::ostream& out) {
   if (request.output == "-" && request.format == ExportFormat::kXlsx)
     return failure(ExportResult::kUsage, "an XLSX workbook cannot go to standard output; name a file with -o");
-  if (request.output != "-") {
-    // The folder is checked before the report runs, so a bad one costs
-    // nothing and leaves nothing.
-    const fs::path target(request.output);
-    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-    if (!is_directory(folder)) return failure(ExportResult::kFailed, folder + ": no such folder");
-    if (::access(folder.c_str(), W_OK) != 0)
-      return failure(ExportResult::kFailed, "cannot write in " + folder + ": " + std::strerror(errno));
-  }
-  ExportResult result = collect_export(platform, request);
-  if (result.status != ExportResult::kDone) return result;
-  if (request.output == "-") {
-    write_export(out, request.format, result.document);
-    out.flush();
-    if (!out) return failure(ExportResult::kFailed, "cannot write to standard output");
-    return result;
-  }
+  std::vector<std::string> messages;
   std::string error;
-  if (!write_export_file(request.output, request.format, std::span(&result.document, 1), error))
-    return failure(ExportResult::kFailed, error);
-  return result;
+  ExportHead seen;  // for the result
+  if (request.output == "-") {
+    std::unique_ptr<ExportWriter> writer = stream_writer(request.format, out);
+    ExportResult run = run_report(platform, request, *writer, [&](const ExportHead& h) {
+      seen = h;
+      writer->begin(h);
+    }, messages);
+    if (run.status != ExportResult::kDone) return run;
+    writer->end(messages);
+    if (!writer->finish(error)) return failure(ExportResult::kFailed, "cannot write to standard output");
+    static_cast<ExportHead&>(run.document) = seen;
+    run.document.messages = std::move(messages);
+    return run;
+  }
+  // The folder is checked before the report runs, so a bad one costs
+  // nothing and leaves nothing.
+  TemporaryOutput file;
+  if (!file.make(request.output, error)) return failure(ExportResult::kFailed, error);
+  std::ofstream stream;
+  std::unique_ptr<ExportWriter> writer;
+  if (request.format == ExportFormat::kXlsx) {
+    writer = xlsx_writer(file.temp());
+  } else {
+    stream.open(file.temp(), std::ios::binary | std::ios::trunc);
+    writer = stream_writer(request.format, stream);
+  }
+  ExportResult run = run_report(platform, request, *writer, [&](const ExportHead& h) {
+      seen = h;
+      writer->begin(h);
+    }, messages);
+  if (run.status != ExportResult::kDone) return run;
+  writer->end(messages);
+  if (!writer->finish(error)) return failure(ExportResult::kFailed, error);
+  if (stream.is_open()) {
+    stream.close();
+    if (stream.fail()) return failure(ExportResult::kFailed, "cannot write " + request.output);
+  }
+  if (!file.commit(error)) return failure(ExportResult::kFailed, error);
+  static_cast<ExportHead&>(run.document) = seen;
+  run.document.messages = std::move(messages);
+  return run;
 }
 
 }  // namespace qlrpt

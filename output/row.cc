@@ -18,9 +18,13 @@ bool digits(std::string_view s) {
 }  // namespace
 
 std::string cp437_to_utf8(std::string_view bytes) {
-  while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.remove_suffix(1);
   std::string out;
-  out.reserve(bytes.size());
+  append_cp437_as_utf8(out, bytes);
+  return out;
+}
+
+void append_cp437_as_utf8(std::string& out, std::string_view bytes) {
+  while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.remove_suffix(1);
   for (char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
     // Control bytes in a description are no text: a blank keeps the width.
@@ -29,7 +33,6 @@ std::string cp437_to_utf8(std::string_view bytes) {
     else
       out += print::cp437_utf8(b);
   }
-  return out;
 }
 
 std::string iso_date(std::string_view d) {
@@ -59,8 +62,7 @@ std::string decimal_text(int64_t hundredths) {
 Row& Row::date(std::string_view column, std::string_view mmddyy) & {
   std::string iso = iso_date(mmddyy);
   if (iso.empty()) return *this;
-  cells_.push_back(Cell{column, ColumnType::kDate, 0, std::move(iso)});
-  return *this;
+  return put(column, ColumnType::kDate, 0, iso);
 }
 
 const Cell* Row::find(std::string_view column) const {

@@ -17,19 +17,21 @@
 namespace qlrpt {
 
 // One cell: its column, its type and its value. Text and account cells keep
-// the page's CP437 bytes (the writers decode them); a date is ISO 8601.
+// the page's CP437 bytes (the writers decode them); a date is ISO 8601. The
+// bytes lie in the row (Row::text), so that a row costs two allocations.
 struct Cell {
   std::string_view column;
   ColumnType type;
   int64_t number = 0;  // amount and percentage in hundredths, count
-  std::string text;    // text, account number, date
+  uint32_t offset = 0;  // of the text, account number or date in the row
+  uint32_t length = 0;
 };
 
 class Row {
  public:
   // kind names the line, from the report's own small set ("account",
   // "total", ...); it is a literal, so the view stays valid.
-  explicit Row(std::string_view kind) : kind_(kind) {}
+  explicit Row(std::string_view kind) : kind_(kind) { cells_.reserve(8); }
 
   // Each setter works on a named row and on a temporary, so a row can be
   // built in the call that hands it over.
@@ -51,17 +53,20 @@ class Row {
 
   std::string_view kind() const { return kind_; }
   const std::vector<Cell>& cells() const { return cells_; }
+  std::string_view text(const Cell& c) const { return std::string_view(bytes_).substr(c.offset, c.length); }
   // The cell of column; nullptr where the page leaves it blank.
   const Cell* find(std::string_view column) const;
 
  private:
   Row& put(std::string_view column, ColumnType type, int64_t number, std::string_view text) {
-    cells_.push_back(Cell{column, type, number, std::string(text)});
+    cells_.push_back(Cell{column, type, number, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(text.size())});
+    bytes_.append(text);
     return *this;
   }
 
   std::string_view kind_;
   std::vector<Cell> cells_;
+  std::string bytes_;
 };
 
 // Where a run's rows go. The export collects them; a run without a sink
@@ -75,6 +80,7 @@ class RowSink {
 // CP437 bytes as UTF-8, blanks at the end dropped; the page's box-drawing
 // characters and accented letters keep their look.
 std::string cp437_to_utf8(std::string_view bytes);
+void append_cp437_as_utf8(std::string& out, std::string_view bytes);
 
 // "YYYY-MM-DD" from MMDDYY, MM/DD/YY or MM-DD-YYYY, with the host's century
 // rule for two-digit years; empty when the text is no date.

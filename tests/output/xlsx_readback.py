@@ -40,6 +40,9 @@ names = [c.value for c in header]
 if names != records[0]:
     fail(f"header {names} differs from the CSV's {records[0]}")
 data = rows[header_at + 1:]
+# The report's messages follow the rows after a blank line.
+blank = next((i for i, r in enumerate(data) if all(c.value is None for c in r)), len(data))
+data = data[:blank]
 if len(data) != len(records) - 1:
     fail(f"{len(data)} rows, the CSV has {len(records) - 1}")
 amounts = 0
