@@ -80,8 +80,11 @@ class ScratchCopy {
       if (!e.is_regular_file(ec)) continue;
       if (!fs::copy_file(e.path(), fs::path(dir_) / e.path().filename(), ec)) break;
     }
-    if (ec) error = "cannot copy the client's files: " + ec.message();
-    return !ec;
+    if (ec) {
+      error = "cannot copy the client's files: " + ec.message();
+      return false;
+    }
+    return true;
   }
   const std::string& dir() const { return dir_; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include <nlohmann/json.hpp>
 
@@ -22,8 +23,12 @@ std::string lower(std::string_view s) {
 void append_cell(std::string& out, const Row& r, const Cell& c) {
   switch (c.type) {
     case ColumnType::kAmount:
-    case ColumnType::kPercent: out += decimal_text(c.number); break;
-    case ColumnType::kCount: out += std::to_string(c.number); break;
+    case ColumnType::kPercent: append_decimal(out, c.number); break;
+    case ColumnType::kCount: {
+      char buf[24];
+      out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, c.number).ptr - buf));
+      break;
+    }
     case ColumnType::kText:
     case ColumnType::kAccount: append_cp437_as_utf8(out, r.text(c)); break;
     case ColumnType::kDate: out += r.text(c); break;
@@ -34,6 +39,15 @@ std::string cell_text(const Row& r, const Cell& c) {
   std::string s;
   append_cell(s, r, c);
   return s;
+}
+
+// Most texts are plain ASCII: they are quoted as they stand.
+bool plain_ascii(std::string_view s) {
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x7F || c == '"' || c == '\\') return false;
+  }
+  return true;
 }
 
 void csv_field(std::string& out, std::string_view s) {
@@ -49,8 +63,15 @@ void csv_field(std::string& out, std::string_view s) {
   out += '"';
 }
 
-// A JSON string through nlohmann-json's own escaping.
+// A JSON string: plain ASCII quoted as it stands, anything else through
+// nlohmann-json's own escaping.
 void json_string(std::string& out, std::string_view s) {
+  if (plain_ascii(s)) {
+    out += '"';
+    out += s;
+    out += '"';
+    return;
+  }
   out += Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -124,16 +145,22 @@ class CsvWriter : public StreamWriter {
     for (const Column& c : columns_) {
       line_ += ',';
       if (const Cell* cell = r.find(c.name)) {
-        if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount)
-          csv_field(line_, cell_text(r, *cell));
-        else
+        if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount) {
+          field_.clear();
+          append_cell(field_, r, *cell);
+          csv_field(line_, field_);
+        } else {
           append_cell(line_, r, *cell);
+        }
       }
     }
     line_ += '\n';
     put(line_);
   }
   void end(const std::vector<std::string>&) override {}
+
+ private:
+  std::string field_;
 };
 
 // The document's head through nlohmann-json; each row is written as it
@@ -159,25 +186,31 @@ class JsonWriter : public StreamWriter {
     line_ += ",\n\t\"rows\": [";
     put(line_);
     first_ = true;
+    names_.clear();
+    for (const Column& c : head.columns) {
+      std::string name;
+      json_string(name, c.name);
+      names_.push_back(name + ": ");
+    }
   }
   void write(const Row& r) override {
     line_ = first_ ? "\n\t\t{\"kind\": " : ",\n\t\t{\"kind\": ";
     first_ = false;
     json_string(line_, r.kind());
     line_ += ", \"cells\": {";
-    bool first_cell = true;
-    for (const Column& c : columns_) {
-      if (!first_cell) line_ += ", ";
-      first_cell = false;
-      json_string(line_, c.name);
-      line_ += ": ";
-      const Cell* cell = r.find(c.name);
-      if (!cell)
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+      if (k > 0) line_ += ", ";
+      line_ += names_[k];
+      const Cell* cell = r.find(columns_[k].name);
+      if (!cell) {
         line_ += "null";
-      else if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount || cell->type == ColumnType::kDate)
-        json_string(line_, cell_text(r, *cell));
-      else
+      } else if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount || cell->type == ColumnType::kDate) {
+        field_.clear();
+        append_cell(field_, r, *cell);
+        json_string(line_, field_);
+      } else {
         append_cell(line_, r, *cell);
+      }
     }
     line_ += "}}";
     put(line_);
@@ -191,6 +224,8 @@ class JsonWriter : public StreamWriter {
 
  private:
   bool first_ = true;
+  std::vector<std::string> names_;  // each column's quoted name and ": "
+  std::string field_;
 };
 
 class HtmlWriter : public StreamWriter {

@@ -1,6 +1,7 @@
 #include "output/row.h"
 
 #include <cctype>
+#include <charconv>
 
 #include "output/dates.h"
 #include "platform/print/cp437.h"
@@ -52,11 +53,21 @@ std::string iso_date(std::string_view d) {
 }
 
 std::string decimal_text(int64_t hundredths) {
+  std::string out;
+  append_decimal(out, hundredths);
+  return out;
+}
+
+void append_decimal(std::string& out, int64_t hundredths) {
   const bool negative = hundredths < 0;
   const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
-  std::string cents = std::to_string(magnitude % 100);
-  if (cents.size() < 2) cents.insert(0, "0");
-  return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + cents;
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, magnitude / 100).ptr;
+  if (negative) out += '-';
+  out.append(buf, static_cast<std::size_t>(end - buf));
+  out += '.';
+  out += static_cast<char>('0' + magnitude % 100 / 10);
+  out += static_cast<char>('0' + magnitude % 10);
 }
 
 Row& Row::date(std::string_view column, std::string_view mmddyy) & {

@@ -88,5 +88,6 @@ std::string iso_date(std::string_view date);
 
 // "-1234.56" from hundredths.
 std::string decimal_text(int64_t hundredths);
+void append_decimal(std::string& out, int64_t hundredths);
 
 }  // namespace qlrpt
