@@ -60,6 +60,26 @@ class RowCollector : public RowSink {
   std::vector<Row>& rows_;
 };
 
+// Hands the rows on, beginning the writer before the first.
+class BeginOnFirstRow : public RowSink {
+ public:
+  BeginOnFirstRow(RowSink& inner, std::function<void()> begin) : inner_(inner), begin_(std::move(begin)) {}
+  void row(Row&& r) override {
+    begin_once();
+    inner_.row(std::move(r));
+  }
+  void begin_once() {
+    if (begun_) return;
+    begun_ = true;
+    begin_();
+  }
+
+ private:
+  RowSink& inner_;
+  std::function<void()> begin_;
+  bool begun_ = false;
+};
+
 // A scratch directory removed with everything in it when the export ends.
 class ScratchCopy {
  public:
@@ -99,13 +119,12 @@ ExportResult failure(ExportResult::Status status, std::string message) {
   return r;
 }
 
-std::vector<DialogAction> dialog_actions(const ExportRequest& request) {
+// The dialog's answers: the typed values, then OK; for the account
+// detail's chain one dialog per account and an empty one that ends it.
+std::vector<DialogAction> dialog_actions(const ExportRequest& request, const ReportType& type) {
   std::vector<DialogAction> actions;
   for (const auto& [id, text] : request.typed) actions.push_back({DialogAction::Kind::kType, id, text});
-  if (request.accounts.empty()) {
-    actions.push_back({DialogAction::Kind::kOk, 0, {}});
-    // A second dialog of the account detail's chain ends it.
-    actions.push_back({DialogAction::Kind::kType, kAccountBox, {}});
+  if (!type.repeats) {
     actions.push_back({DialogAction::Kind::kOk, 0, {}});
     return actions;
   }
@@ -179,7 +198,7 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   if (!is_directory(request.client) || !host_file_size(client_path(request.client, kClientFileName)))
     return failure(ExportResult::kFailed, request.client + ": no client here (no CLIENT file)");
 
-  ExportPlatform quiet(platform, scripted_dialog(dialog_actions(request)));
+  ExportPlatform quiet(platform, scripted_dialog(dialog_actions(request, type)));
   ScratchCopy scratch;
   {
     // The copy is taken under the client's lock, so that it is one state
@@ -204,13 +223,18 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   head.title = std::string(type.title);
   head.client_id = request.client;
   head.columns = type.columns;
-  begin(head);
 
+  // The writer begins at the first row, or after the run: a request whose
+  // dialog refused the options writes nothing at all.
+  BeginOnFirstRow rows(sink, [&] { begin(head); });
   RunContext ctx(quiet);
-  ctx.set_row_sink(&sink);
+  ctx.set_row_sink(&rows);
   std::string client = scratch.dir(), mode = "S", code = request.code;
   int16_t option = 0;
   REPORTPROC(ctx, client, mode, code, option);
+  if (mode == "X")
+    return failure(ExportResult::kUsage, "the " + request.code + " dialog does not accept these options");
+  rows.begin_once();
   messages = std::move(quiet.messages);
   return {};
 }

@@ -102,6 +102,24 @@ TEST_F(DemoExport, AReportThatOnlyShowsAMessageExportsTheMessage) {
   EXPECT_EQ(result.document.messages, std::vector<std::string>{"NO TRANSACTIONS FOUND FOR 1020"});
 }
 
+// Values typed into the dialog reach the report as REPORTPROC hands them
+// over; options the dialog refuses export nothing.
+TEST_F(DemoExport, TypedOptionsGoThroughTheDialog) {
+  ExportRequest r = request("JRNL");
+  r.typed = {{110, "2"}, {112, "4"}};  // records 2 to 4
+  ExportResult result = collect_export(platform, r);
+  ASSERT_EQ(result.status, ExportResult::kDone) << result.message;
+  std::vector<int64_t> records;
+  for (const Row& row : result.document.rows)
+    if (row.kind() == "transaction") records.push_back(row.find("record")->number);
+  EXPECT_EQ(records, (std::vector<int64_t>{2, 3, 4}));
+
+  r.typed = {{110, "5"}, {112, "3"}};
+  result = collect_export(platform, r);
+  EXPECT_EQ(result.status, ExportResult::kUsage);
+  EXPECT_EQ(result.message, "the JRNL dialog does not accept these options");
+}
+
 TEST_F(DemoExport, BadInputIsOneLineAndLeavesNoFile) {
   struct Case {
     std::string_view what;
