@@ -6,6 +6,7 @@
 
 #include "core/file_table.h"
 #include "core/host_error.h"
+#include "core/run_outcome.h"
 #include "core/run_state.h"
 #include "core/platform.h"
 
@@ -27,6 +28,7 @@ class RunContext {
   FileTable& files() { return files_; }
   Failures& failures() { return failures_; }
   Platform& platform() { return platform_; }
+  RunOutcome& outcome() { return outcome_; }
 
   // The export's sink for the report's rows; none in a printed run.
   RowSink* row_sink() const { return row_sink_; }
@@ -39,6 +41,7 @@ class RunContext {
   Platform& platform_;
   RunState state_;
   Failures failures_;
+  RunOutcome outcome_;
   FileTable files_;
   RowSink* row_sink_ = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "core/run_context.h"
 #include "data/client_file.h"
 #include "data/client_profile.h"
+#include "data/statement_config.h"
 #include "entry/dialog_script.h"
 #include "entry/report_request.h"
 
@@ -26,6 +27,9 @@ namespace qlrpt {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The statement configurations of a home: statement_config_file_name(n).
+constexpr std::string_view kStatementConfigPrefix = "QLCONFIG.F";
 
 // The edit box the account detail's dialog asks for its account in.
 constexpr int kAccountBox = 101;
@@ -43,8 +47,10 @@ class ExportPlatform : public Platform {
   CalendarDate today() override { return base_.today(); }
   void sleep_ms(int) override {}
   void run_dialog(DialogModel& dialog) override { driver_(dialog); }
+  std::string home_directory() override { return home; }
 
   std::vector<std::string> messages;
+  std::string home;  // the scratch copy's
 
  private:
   Platform& base_;
@@ -80,15 +86,17 @@ class BeginOnFirstRow : public RowSink {
   bool begun_ = false;
 };
 
-// A scratch directory removed with everything in it when the export ends.
+// A scratch directory removed with everything in it when the export ends:
+// the client's files under client/, and under home/ the statement
+// configurations of the platform's home, so that the statements read what
+// they would and leave their last-client file where it is thrown away.
 class ScratchCopy {
  public:
   ~ScratchCopy() {
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
-  // The client's regular files copied into a fresh directory under parent.
-  bool make(const std::string& parent, const std::string& client, std::string& error) {
+  bool make(const std::string& parent, const std::string& client, const std::string& home, std::string& error) {
     std::string pattern = (fs::path(parent) / "ledgerly-export-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
       error = "cannot make a scratch folder in " + parent + ": " + std::strerror(errno);
@@ -96,17 +104,26 @@ class ScratchCopy {
     }
     dir_ = pattern;
     std::error_code ec;
+    fs::create_directory(this->client(), ec);
+    if (!ec) fs::create_directory(this->home(), ec);
     for (const fs::directory_entry& e : fs::directory_iterator(client, ec)) {
       if (!e.is_regular_file(ec)) continue;
-      if (!fs::copy_file(e.path(), fs::path(dir_) / e.path().filename(), ec)) break;
+      if (!fs::copy_file(e.path(), fs::path(this->client()) / e.path().filename(), ec)) break;
     }
     if (ec) {
       error = "cannot copy the client's files: " + ec.message();
       return false;
     }
+    std::error_code none;  // a home without configurations is normal
+    for (const fs::directory_entry& e : fs::directory_iterator(home.empty() ? "." : home, none)) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file(none) && name.starts_with(kStatementConfigPrefix))
+        fs::copy_file(e.path(), fs::path(this->home()) / name, none);
+    }
     return true;
   }
-  const std::string& dir() const { return dir_; }
+  std::string client() const { return dir_ + "/client"; }
+  std::string home() const { return dir_ + "/home"; }
 
  private:
   std::string dir_;
@@ -207,13 +224,15 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
     const ClientLock lock(locker, request.client);
     if (lock.refused()) return failure(ExportResult::kFailed, request.client + ": the client is busy");
     std::string error;
-    if (!scratch.make(request.scratch_parent, request.client, error)) return failure(ExportResult::kFailed, error);
+    if (!scratch.make(request.scratch_parent, request.client, platform.home_directory(), error))
+      return failure(ExportResult::kFailed, error);
   }
+  quiet.home = scratch.home();
 
   ExportHead head;
   {
     RunContext profile(quiet);
-    LOADCLIENT(profile, scratch.dir());
+    LOADCLIENT(profile, scratch.client());
     const RunState& st = profile.state();
     head.client_name = cp437_to_utf8(st.CLIENTNAME);
     head.period_end = iso_date(st.CURDATE);
@@ -229,7 +248,7 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   BeginOnFirstRow rows(sink, [&] { begin(head); });
   RunContext ctx(quiet);
   ctx.set_row_sink(&rows);
-  std::string client = scratch.dir(), mode = "S", code = request.code;
+  std::string client = scratch.client(), mode = "S", code = request.code;
   int16_t option = 0;
   REPORTPROC(ctx, client, mode, code, option);
   if (mode == "X")

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "output/dates.h"
-#include "platform/print/cp437.h"
+#include "print/cp437.h"
 
 namespace qlrpt {
 

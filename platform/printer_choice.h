@@ -7,18 +7,20 @@
 #include <string_view>
 #include <vector>
 
+#include "print/printer_list.h"
+
 namespace qlrpt {
 
 class Terminal;
 
-struct PrinterDestination {
-  std::string label;   // what the list shows
-  std::string choice;  // what GETTHEPRINTER answers when it is chosen
-};
-
 // Shows the list for printing path; the chosen destination's choice text,
-// or empty when the user leaves the list. The terminal's session must be
-// active.
-std::string choose_printer(Terminal& terminal, std::string_view path, const std::vector<PrinterDestination>& list);
+// or empty when the user leaves the list; note, when not empty, is shown
+// above the list, a line of the header for each of its lines. The terminal's session must be active.
+std::string choose_printer(Terminal& terminal, std::string_view path, const std::vector<PrinterDestination>& list,
+                           std::string_view note = {});
+
+// Said above the list when it holds no printer: why, and how to add one.
+inline constexpr std::string_view kNoPrinterNote =
+    "No printer is set up: add a CUPS queue (lpadmin),\nor map one in ~/.config/ledgerly/printers.";
 
 }  // namespace qlrpt

@@ -148,6 +148,7 @@ TEST(ExportProperty, FiguresOfThePageAreTheCellsOfTheExportInOrder) {
       fs::remove_all(printed);
       fs::copy(exported, printed);
       DeliveredFile platform;
+      platform.home = printed;  // the statements' configuration, and their last-client file
       platform.dialog_script = scripted_dialog(answers(code, account));
       {
         RunContext ctx(platform);
@@ -168,6 +169,7 @@ TEST(ExportProperty, FiguresOfThePageAreTheCellsOfTheExportInOrder) {
       request.scratch_parent = dir.path();
       if (code == "DET") request.accounts = {account};
       FakePlatform quiet;
+      quiet.home = exported;
       const ExportResult result = collect_export(quiet, request);
       ASSERT_EQ(result.status, ExportResult::kDone) << result.message;
       EXPECT_EQ(row_figures(result.document.rows), page_figures(page));

@@ -29,7 +29,10 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
 
 class DemoExport : public ::testing::Test {
  protected:
-  void SetUp() override { write_demo_client(client()); }
+  void SetUp() override {
+    write_demo_client(client());
+    platform.home = client();  // where the demo keeps its statement configuration
+  }
 
   std::string client() const { return dir.file("demo"); }
 

@@ -23,7 +23,10 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 class ExportForms : public ::testing::Test {
  protected:
-  void SetUp() override { write_demo_client(dir.file("demo")); }
+  void SetUp() override {
+    write_demo_client(dir.file("demo"));
+    platform.home = dir.file("demo");
+  }
 
   ExportResult write(std::string_view code, ExportFormat format, const std::string& output) {
     ExportRequest r;
