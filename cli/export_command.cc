@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "cli/exit_status.h"
+#include "cli/request_command.h"
 #include "core/report_type.h"
 #include "entry/export_run.h"
 
@@ -19,13 +21,14 @@ std::string typing_check(const std::string& arg) {
 }
 
 int print_columns(const std::string& code) {
-  if (!is_known_report_type(code)) {
-    std::cerr << "ledgerly: unknown report code '" << code << "'\n";
-    return 2;
+  const ReportType* type = find_report_code(code);
+  if (!type) {
+    std::cerr << "ledgerly: " << unknown_code_message(code) << '\n';
+    return kExitUsage;
   }
   std::cout << "kind\ttext\n";
-  for (const Column& c : find_report_type(code).columns) std::cout << c.name << '\t' << column_type_name(c.type) << '\n';
-  return 0;
+  for (const Column& c : type->columns) std::cout << c.name << '\t' << column_type_name(c.type) << '\n';
+  return kExitDone;
 }
 
 }  // namespace
@@ -52,11 +55,20 @@ int ExportCommand::run(Platform& platform) const {
   if (!columns_.empty()) return print_columns(columns_);
   if (client_.empty() || code_.empty()) {
     std::cerr << "ledgerly: export wants CLIENT and CODE\n";
-    return 2;
+    return kExitUsage;
+  }
+  if (const std::optional<std::string> problem = environment_problem()) {
+    std::cerr << "ledgerly: " << *problem << '\n';
+    return kExitUsage;
+  }
+  const ReportType* type = find_report_code(code_);
+  if (!type) {
+    std::cerr << "ledgerly: " << unknown_code_message(code_) << '\n';
+    return kExitUsage;
   }
   ExportRequest request;
   request.client = client_;
-  request.code = code_;
+  request.code = std::string(type->code);
   request.output = output_;
   request.accounts = accounts_;
   for (const std::string& t : typed_) {
@@ -68,13 +80,13 @@ int ExportCommand::run(Platform& platform) const {
     format = parse_export_format(format_);
     if (!format) {
       std::cerr << "ledgerly: unknown format '" << format_ << "' (csv, json, xlsx or html)\n";
-      return 2;
+      return kExitUsage;
     }
   } else if (output_ != "-") {
     format = format_of_path(output_);
     if (!format) {
       std::cerr << "ledgerly: " << output_ << ": no format known for this name; give -f csv, json, xlsx or html\n";
-      return 2;
+      return kExitUsage;
     }
   }
   request.format = *format;

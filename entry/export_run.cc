@@ -222,7 +222,7 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
     // of the books, not half of a posting run's.
     RunContext locker(quiet);
     const ClientLock lock(locker, request.client);
-    if (lock.refused()) return failure(ExportResult::kFailed, request.client + ": the client is busy");
+    if (lock.refused()) return failure(ExportResult::kBusy, request.client + ": the client stays busy; nothing was exported");
     std::string error;
     if (!scratch.make(request.scratch_parent, request.client, platform.home_directory(), error))
       return failure(ExportResult::kFailed, error);

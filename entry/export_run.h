@@ -30,7 +30,8 @@ struct ExportRequest {
 };
 
 struct ExportResult {
-  enum Status { kDone = 0, kUsage = 2, kFailed = 3 };
+  // The command line's exit statuses.
+  enum Status { kDone = 0, kUsage = 2, kFailed = 3, kBusy = 75 };
   Status status = kDone;
   std::string message;  // one line naming the problem, when not done
   ExportDocument document;

@@ -207,7 +207,8 @@ QLRPT1_API void REPORTPROC(QLTEXT* clientId, QLTEXT* outMode, QLTEXT* reportType
  * the file then holds), 2 for an unknown code or format or a workbook to
  * standard output, 3 when the client has no CLIENT file, the output folder
  * is missing or not writable, or the file could not be written; in those
- * cases one message names the problem and no file is left. The texts are
+ * cases one message names the problem and no file is left; 75 when another
+ * run kept the client's lock past the wait. The texts are
  * read and left to the caller. */
 QLRPT1_API int32_t QLEXPORT(QLTEXT clientId, QLTEXT reportCode, QLTEXT format, QLTEXT outputPath);
 

@@ -49,7 +49,7 @@ TEST_F(ExportCommand, BadInputExitsWithOneLine) {
   };
   const std::string nowhere = dir.file("nowhere");
   const Case cases[] = {
-      {{"XYZ"}, 2, "ledgerly: unknown report code 'XYZ'\n"},
+      {{"XYZ"}, 2, "ledgerly: no report type 'XYZ'; the report types are JRNL LEDG TB CIP YTD GPA DET TAXSUM\n"},
       {{"TB", "-f", "pdf"}, 2, "ledgerly: unknown format 'pdf' (csv, json, xlsx or html)\n"},
       {{"TB", "-f", "xlsx"}, 2, "ledgerly: an XLSX workbook cannot go to standard output; name a file with -o\n"},
       {{"TB", "-o", dir.file("tb.txt")}, 2,
