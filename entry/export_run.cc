@@ -104,21 +104,14 @@ class ScratchCopy {
     }
     dir_ = pattern;
     std::error_code ec;
-    fs::create_directory(this->client(), ec);
-    if (!ec) fs::create_directory(this->home(), ec);
-    for (const fs::directory_entry& e : fs::directory_iterator(client, ec)) {
-      if (!e.is_regular_file(ec)) continue;
-      if (!fs::copy_file(e.path(), fs::path(this->client()) / e.path().filename(), ec)) break;
+    try {
+      copy_files(client, home, ec);
+    } catch (const fs::filesystem_error& e) {
+      ec = e.code();
     }
     if (ec) {
       error = "cannot copy the client's files: " + ec.message();
       return false;
-    }
-    std::error_code none;  // a home without configurations is normal
-    for (const fs::directory_entry& e : fs::directory_iterator(home.empty() ? "." : home, none)) {
-      const std::string name = e.path().filename().string();
-      if (e.is_regular_file(none) && name.starts_with(kStatementConfigPrefix))
-        fs::copy_file(e.path(), fs::path(this->home()) / name, none);
     }
     return true;
   }
@@ -126,6 +119,29 @@ class ScratchCopy {
   std::string home() const { return dir_ + "/home"; }
 
  private:
+  void copy_files(const std::string& client, const std::string& home, std::error_code& ec) {
+    fs::create_directory(this->client(), ec);
+    if (!ec) fs::create_directory(this->home(), ec);
+    if (ec) return;
+    for (const fs::directory_entry& e : fs::directory_iterator(client, ec)) {
+      std::error_code kind;
+      if (!e.is_regular_file(kind)) continue;
+      // A file another program removes after the listing (a temporary
+      // name renamed away) is one the client no longer has.
+      if (!fs::copy_file(e.path(), fs::path(this->client()) / e.path().filename(), ec) &&
+          ec != std::errc::no_such_file_or_directory)
+        break;
+      ec.clear();
+    }
+    if (ec) return;
+    std::error_code none;  // a home without configurations is normal
+    for (const fs::directory_entry& e : fs::directory_iterator(home.empty() ? "." : home, none)) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file(none) && name.starts_with(kStatementConfigPrefix))
+        fs::copy_file(e.path(), fs::path(this->home()) / name, none);
+    }
+  }
+
   std::string dir_;
 };
 
