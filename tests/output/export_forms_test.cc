@@ -57,6 +57,26 @@ TEST_F(ExportForms, WorkbookReadsBackEqualToTheCsv) {
   }
 }
 
+// The month-end pack puts several reports into one workbook: a sheet each,
+// named by its code.
+TEST_F(ExportForms, WorkbookHoldsOneSheetPerReport) {
+  std::vector<ExportDocument> docs;
+  for (std::string_view code : {"TB", "GPA", "TB"}) {
+    ExportRequest r;
+    r.client = dir.file("demo");
+    r.code = std::string(code);
+    r.scratch_parent = dir.path();
+    ExportResult result = collect_export(platform, r);
+    ASSERT_EQ(result.status, ExportResult::kDone) << result.message;
+    docs.push_back(std::move(result.document));
+  }
+  std::string error;
+  ASSERT_TRUE(write_xlsx(dir.file("pack.xlsx"), docs, error)) << error;
+  const testing::ProgramRun run = testing::run_tool(
+      {kPython, "-c", "import openpyxl, sys; print(openpyxl.load_workbook(sys.argv[1]).sheetnames)", dir.file("pack.xlsx")});
+  EXPECT_EQ(run.out, "['TB', 'GPA', 'TB 2']\n") << run.err;
+}
+
 TEST_F(ExportForms, HtmlPageRendersToAPicture) {
   for (std::string_view code : {"TB", "CIP"}) {
     const std::string html = dir.file(std::string(code) + ".html"), png = dir.file(std::string(code) + ".png");
