@@ -116,6 +116,8 @@ class ReportFrame {
   // -- rows: the line just printed as data, for an export. A printed run
   // has no sink and the row is dropped.
   bool exporting() const { return ctx_.row_sink() != nullptr; }
+  // A row for the line being printed, kept only when the run exports.
+  Row new_row(std::string_view kind) const { return Row(kind, exporting()); }
   void row(Row&& r) {
     if (RowSink* sink = ctx_.row_sink()) sink->row(std::move(r));
   }

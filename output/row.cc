@@ -71,6 +71,7 @@ void append_decimal(std::string& out, int64_t hundredths) {
 }
 
 Row& Row::date(std::string_view column, std::string_view mmddyy) & {
+  if (!kept_) return *this;
   std::string iso = iso_date(mmddyy);
   if (iso.empty()) return *this;
   return put(column, ColumnType::kDate, 0, iso);

@@ -3,7 +3,7 @@
 // frame's row sink. Writers below the reports (output/export_writers.h)
 // turn rows into files; no report knows a format.
 //
-//   frame.row(Row("account").account("account", number).text("description", desc).amount("debit", cents));
+//   frame.row(frame.new_row("account").account("account", number).text("description", desc).amount("debit", cents));
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,12 @@ struct Cell {
 class Row {
  public:
   // kind names the line, from the report's own small set ("account",
-  // "total", ...); it is a literal, so the view stays valid.
-  explicit Row(std::string_view kind) : kind_(kind) { cells_.reserve(8); }
+  // "total", ...); it is a literal, so the view stays valid. A row that is
+  // not kept (ReportFrame::new_row in a run without a sink) takes no cells
+  // and costs a printed run nothing.
+  explicit Row(std::string_view kind, bool kept = true) : kind_(kind), kept_(kept) {
+    if (kept_) cells_.reserve(8);
+  }
 
   // Each setter works on a named row and on a temporary, so a row can be
   // built in the call that hands it over.
@@ -59,12 +63,14 @@ class Row {
 
  private:
   Row& put(std::string_view column, ColumnType type, int64_t number, std::string_view text) {
+    if (!kept_) return *this;
     cells_.push_back(Cell{column, type, number, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(text.size())});
     bytes_.append(text);
     return *this;
   }
 
   std::string_view kind_;
+  bool kept_;
   std::vector<Cell> cells_;
   std::string bytes_;
 };

@@ -165,7 +165,7 @@ void LineInterpreter::amount_line(const StatementLine& l) {
   const bool in_group = state_.group.open;
   if (!in_group) break_past_end();
   if (l.at(10) == 'N' && l.amounts.period == 0 && l.amounts.ytd == 0) return;
-  Row row("amount");
+  Row row = frame_.new_row("amount");
   if (l.at(1) != 'N') {
     if (reads_alone(l.text, '_')) {
       amount_code_ = state_.previous_amount_code;
@@ -196,7 +196,7 @@ void LineInterpreter::heading_line(const StatementLine& l) {
   }
   ReportWriter& w = frame_.out();
   w.tab(column).text(l.text);
-  frame_.row(Row("heading").text("description", l.text));
+  frame_.row(frame_.new_row("heading").text("description", l.text));
   end_counted_line();
   break_past_end();
 
@@ -223,7 +223,7 @@ void LineInterpreter::open_group(const StatementLine& l) {
 void LineInterpreter::close_group(const StatementLine& l) {
   StatementState::Group& g = state_.group;
   amount_code_ = g.amount_code;
-  Row row("group");
+  Row row = frame_.new_row("group");
   row.text("description", group_text_);
   write_amounts(row, g.sums, l.at(3) == 'C' ? -1 : 1, g.amount_code, g.currency_code);
   frame_.out().end_line();
@@ -242,7 +242,7 @@ void LineInterpreter::total_line(const StatementLine& l) {
   }
   break_past_end();
   frame_.out().tab(state_.text_column + 1).text(l.text);
-  Row row("total");
+  Row row = frame_.new_row("total");
   row.text("description", l.text);
   write_amounts(row, state_.levels[static_cast<std::size_t>(n)], l.at(3) == 'C' ? -1 : 1, amount_code_, l.at(6));
   end_counted_line();

@@ -340,7 +340,7 @@ void centre_line(Run& r, const ProfitCentreRecord& rec, const Figures& f) {
   ReportWriter& w = r.w;
   w.end_line();
   w.tab(3).text(rec.GPDESC_view()).tab(kFiguresColumn).text(r.currency_mark);
-  Row row("centre");
+  Row row = r.frame.new_row("centre");
   row.text("description", rec.GPDESC_view());
   figures(r, row, false, f.sales_cur, f.cost_cur);
   w.text(percent_text(r, row, "period_percent", f.sales_cur, f.cost_cur));
@@ -357,7 +357,7 @@ void centre_line(Run& r, const ProfitCentreRecord& rec, const Figures& f) {
 void heading_line(Run& r, const ProfitCentreRecord& rec) {
   const std::string caption = rtrim(rec.GPDESC());
   r.w.text(caption).end_line();
-  r.frame.row(Row("heading").text("description", caption));
+  r.frame.row(r.frame.new_row("heading").text("description", caption));
   r.w.text(repeat("-", caption.size())).end_line();
   r.frame.count(2);
 }
@@ -375,7 +375,7 @@ void rule_over(Run& r, std::string_view rule) {
 // ones, and the closing rule half a line, under them.
 void block_figures(Run& r, std::string_view kind, std::string_view caption, const Figures& f, std::string_view rule) {
   ReportWriter& w = r.w;
-  Row row(kind);
+  Row row = r.frame.new_row(kind);
   row.text("description", kind == "page_total" ? "Page totals" : "Totals");
   w.text(caption).tab(kFiguresColumn).text(" ");
   figures(r, row, false, f.sales_cur, f.cost_cur);

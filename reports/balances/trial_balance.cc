@@ -141,7 +141,7 @@ void heading_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
   r.frame.need(4);
   const std::string desc = rec.ACCTDESC();
   r.w.text(acctno).tab(kDescriptionColumn).text(mid(desc, 0, kDescriptionWidth)).end_line();
-  r.frame.row(Row("heading").account("account", acctno).text("description", mid(desc, 0, kDescriptionWidth)));
+  r.frame.row(r.frame.new_row("heading").account("account", acctno).text("description", mid(desc, 0, kDescriptionWidth)));
   r.frame.count();
   r.frame.need(1);
 
@@ -186,7 +186,7 @@ void posting_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
   if (balance == 0 && upper(r.st.PRTZERO) == "N") return;
 
   r.w.text(acctno).tab(kDescriptionColumn).text(mid(rec.ACCTDESC(), 0, kDescriptionWidth));
-  Row row("account");
+  Row row = r.frame.new_row("account");
   row.account("account", acctno).text("description", mid(rec.ACCTDESC(), 0, kDescriptionWidth));
   post(r, row, r.ledger, balance);
   post(r, row, number < first_income ? r.balance_sheet : r.income_statement, balance);
@@ -239,7 +239,7 @@ void totals(Run& r) {
   w.amount(r.total_mask, std::fabs(r.income_statement.credit.value()));
   w.end_line();
   const auto total_cents = [&r](const ExactTotal& t) { return r.total_mask.hundredths(std::fabs(t.value())); };
-  r.frame.row(Row("total")
+  r.frame.row(r.frame.new_row("total")
                   .text("description", "TRIAL BALANCE")
                   .amount("ledger_debit", total_cents(r.ledger.debit))
                   .amount("ledger_credit", total_cents(r.ledger.credit))
@@ -253,7 +253,7 @@ void totals(Run& r) {
   // debit, a loss the other way round.
   const double net = r.income_statement.net().value();
   w.text("   INCOME SUMMARY");
-  Row summary("income_summary");
+  Row summary = r.frame.new_row("income_summary");
   summary.text("description", "INCOME SUMMARY");
   const int64_t net_cents = r.total_mask.hundredths(std::fabs(net));
   if (net < 0) {
@@ -276,7 +276,7 @@ void totals(Run& r) {
   if (difference < -0.005 || difference > 0.005) {
     w.text(" ").end_line();
     w.text("   OUT OF BALANCE BY ").amount(r.total_mask, difference).end_line();
-    r.frame.row(Row("out_of_balance").text("description", "OUT OF BALANCE BY").amount("difference", r.total_mask.hundredths(difference)));
+    r.frame.row(r.frame.new_row("out_of_balance").text("description", "OUT OF BALANCE BY").amount("difference", r.total_mask.hundredths(difference)));
   }
   w.control(r.condensed_off).end_line();
   w.control(codes::kFormFeed).end_line();

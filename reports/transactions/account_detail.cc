@@ -169,13 +169,13 @@ void account_block(Run& r) {
   r.frame.need(3);
   const std::string number = rtrim(r.account);
   w.text(" ").text(number).text(" - ").text(description).end_line();
-  r.frame.row(Row("account").account("account", number).text("description", description));
+  r.frame.row(r.frame.new_row("account").account("account", number).text("description", description));
   count_line(r);
   // The reverse feeds lay the dashes under the account line on paper.
   const std::string dashes(3 + number.size() + rtrim(description).size(), '-');
   w.text(" ").control(codes::reverse_feed(18)).text(dashes).control(codes::reverse_feed(18)).end_line();
   w.text(" Beginning Balance:");
-  Row row("beginning_balance");
+  Row row = r.frame.new_row("beginning_balance");
   row.account("account", number);
   amount_by_side(r, row, beginning);
   w.end_line();
@@ -202,7 +202,7 @@ void transaction_line(Run& r, long long n) {
   ReportWriter& w = r.w;
   w.text(number_right(n, 4)).tab(kDateColumn).text(slashed_date(t.TDATE()));
   w.tab(kRefColumn).text(t.REF_view()).tab(kExplColumn).text(explanation(t)).tab(kJcodeColumn).text(t.JCODE_view());
-  Row row("transaction");
+  Row row = r.frame.new_row("transaction");
   row.account("account", r.account).count("record", n).date("date", t.TDATE()).text("reference", t.REF_view());
   row.text("explanation", explanation(t)).text("journal", t.JCODE_view());
   amount_by_side(r, row, amount);
@@ -217,7 +217,7 @@ void ending_block(Run& r) {
   const double ending = r.ending.value();
   w.tab(kDebitColumn).control(codes::reverse_feed(18)).text(std::string(23, '-')).control(codes::reverse_feed(18)).end_line();
   w.text("Ending Balance: ");
-  Row row("ending_balance");
+  Row row = r.frame.new_row("ending_balance");
   row.account("account", r.account);
   amount_by_side(r, row, ending);
   w.end_line();

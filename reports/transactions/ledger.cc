@@ -336,11 +336,11 @@ void account_heading(Run& r) {
   r.frame.need(1);
   ReportWriter& line = r.w;
   line.text(without_trailing_blanks(a.number)).text(" - ").text(a.description).end_line();
-  r.frame.row(Row("account").account("account", a.number).text("description", a.description));
+  r.frame.row(r.frame.new_row("account").account("account", a.number).text("description", a.description));
   r.frame.count();
   line.text("      Beginning Balance:");
   const bool wide = a.beginning >= 100'000'000.0 || a.beginning <= -10'000'000.0;
-  Row row("beginning_balance");
+  Row row = r.frame.new_row("beginning_balance");
   row.account("account", a.number);
   balance_at_side(line, row, a.beginning, r.masks.balance.pick(wide));
   line.end_line();
@@ -373,7 +373,7 @@ void transaction_line(Run& r) {
   line.tab(kRefColumn).text(t.REF_view());
   line.tab(kExplColumn).text(std::string_view(expl, kExplWidth));
   line.tab(kJcodeColumn).text(t.JCODE_view());
-  Row row("transaction");
+  Row row = r.frame.new_row("transaction");
   row.account("account", r.account.number).count("record", r.record).date("date", date).text("reference", t.REF_view());
   row.text("explanation", std::string_view(expl, kExplWidth)).text("journal", t.JCODE_view());
   if (amount >= 0) {
@@ -409,7 +409,7 @@ void ending_balance(Run& r) {
   const AmountMask& mask = r.masks.balance.by_size(ending, 10'000'000.0);
   ReportWriter& line = r.w;
   line.text("      Ending Balance:").tab(kAccountTotalColumn).amount(mask, total);
-  Row row("ending_balance");
+  Row row = r.frame.new_row("ending_balance");
   row.account("account", a.number).amount("transaction_total", mask.hundredths(total));
   balance_at_side(line, row, ending, mask);
   line.end_line();
@@ -418,7 +418,7 @@ void ending_balance(Run& r) {
 
   if (std::fabs(total - a.postings()) > 0.005) {
     r.w.text(kCaution).amount(r.masks.caution, a.postings()).end_line();
-    r.frame.row(Row("caution").account("account", a.number).amount("chart_postings", r.masks.caution.hundredths(a.postings())));
+    r.frame.row(r.frame.new_row("caution").account("account", a.number).amount("chart_postings", r.masks.caution.hundredths(a.postings())));
     count_line(r);
   }
   r.account_total.clear();
@@ -481,7 +481,7 @@ void totals(Run& r) {
   const bool wide = debit > 999'999.99 || credit > 999'999.99;
   const AmountMask& mask = r.masks.total.pick(wide);
   w.tab(21).text("Total Current Month Postings").tab(kDebitColumn).amount(mask, debit).amount(mask, credit).end_line();
-  r.frame.row(Row("total").text("description", "Total Current Month Postings").amount("debit", mask.hundredths(debit)).amount("credit", mask.hundredths(credit)));
+  r.frame.row(r.frame.new_row("total").text("description", "Total Current Month Postings").amount("debit", mask.hundredths(debit)).amount("credit", mask.hundredths(credit)));
   count_line(r);
 
   const std::string rule = repeat(st.RULE2, 11);
@@ -493,7 +493,7 @@ void totals(Run& r) {
   const double bound = static_cast<double>(0.01f);
   if (d >= bound || d < -bound) {
     w.tab(25).text("OUT OF BALANCE BY ").amount(r.masks.difference, d).end_line();
-    r.frame.row(Row("out_of_balance").text("description", "OUT OF BALANCE BY").amount("difference", r.masks.difference.hundredths(d)));
+    r.frame.row(r.frame.new_row("out_of_balance").text("description", "OUT OF BALANCE BY").amount("difference", r.masks.difference.hundredths(d)));
     count_line(r);
   }
   if (r.memo_note) {

@@ -265,14 +265,14 @@ void account_block(Run& r, Account& a, std::size_t file) {
   a.started = true;
 
   w.text(fixed(a.number, kAccountWidth)).text(" ").text(description).end_line();
-  r.frame.row(Row("account").account("account", a.number).text("description", description));
+  r.frame.row(r.frame.new_row("account").account("account", a.number).text("description", description));
   // On paper the rule falls under the account line; it is not counted.
   const std::string rule = repeat(r.st.RULE1, 7 + rtrim(description).size());
   w.control(codes::reverse_feed(18)).text(rule).control(codes::reverse_feed(18)).end_line();
   r.frame.count();
   r.frame.need(0);
   w.text("   Beginning Balance Period ").text(r.periods[file].pp);
-  Row row("beginning_balance");
+  Row row = r.frame.new_row("beginning_balance");
   row.account("account", a.number).count("period", period_number(r.periods[file].pp));
   amount_by_side(r, row, a.beginning >= 0 ? kDebitColumn : kCreditColumn, a.beginning);
   w.end_line();
@@ -291,7 +291,7 @@ void transaction_line(Run& r, Account& a, const TransactionRecord& t, const std:
   ReportWriter& w = r.w;
   w.text(slashed_date(t.TDATE())).tab(kRefColumn).text(pp).text("-").text(t.REF());
   w.tab(kJcodeColumn).text(t.JCODE()).tab(kExplColumn).text(expl);
-  Row row("transaction");
+  Row row = r.frame.new_row("transaction");
   row.account("account", a.number).count("period", period_number(pp)).date("date", t.TDATE()).text("reference", t.REF());
   row.text("journal", t.JCODE()).text("explanation", expl);
   amount_by_side(r, row, amount > 0 ? kDebitColumn : kCreditColumn, figure);
@@ -338,14 +338,14 @@ void ending_block(Run& r, const Account& a) {
   const std::string rule = repeat(r.st.RULE1, 25);
   w.tab(kDebitColumn).text(rule).end_line();
   w.text("  YTD Detail Transaction Total ");
-  Row listed("transaction_total");
+  Row listed = r.frame.new_row("transaction_total");
   listed.account("account", a.number);
   amount_by_side(r, listed, total >= 0 ? kDebitColumn : kCreditColumn, total);
   w.end_line();
   r.frame.row(std::move(listed));
   w.tab(kDebitColumn).text(rule).end_line();
   w.text("    Ending balance: ");
-  Row balance("ending_balance");
+  Row balance = r.frame.new_row("ending_balance");
   balance.account("account", a.number);
   amount_by_side(r, balance, column, ending);
   w.end_line();
