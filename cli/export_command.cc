@@ -93,9 +93,14 @@ int ExportCommand::run(Platform& platform) const {
   std::error_code ec;
   request.scratch_parent = std::filesystem::temp_directory_path(ec).string();
   if (ec) request.scratch_parent = "/tmp";
-  const ExportResult result = run_export(platform, request, std::cout);
-  if (result.status != ExportResult::kDone) std::cerr << "ledgerly: " << result.message << '\n';
-  return result.status;
+  try {
+    const ExportResult result = run_export(platform, request, std::cout);
+    if (result.status != ExportResult::kDone) std::cerr << "ledgerly: " << result.message << '\n';
+    return result.status;
+  } catch (const std::exception& e) {
+    std::cerr << "ledgerly: the export failed: " << e.what() << '\n';
+    return kExitFailed;
+  }
 }
 
 }  // namespace qlrpt
