@@ -40,8 +40,9 @@ class ExportPlatform : public Platform {
  public:
   ExportPlatform(Platform& base, std::function<void(DialogModel&)> driver) : base_(base), driver_(std::move(driver)) {}
 
-  void message_box(std::string_view text, std::string_view) override { messages.push_back(cp437_to_utf8(text)); }
-  void run_and_wait(std::string_view) override {}
+  // The context keeps every message; none is shown.
+  void message_box(std::string_view, std::string_view) override {}
+  void run_and_wait(std::string_view, std::string_view) override {}
   std::string get_the_printer(std::string_view) override { return {}; }
   void dll_print(const PrintJob&) override {}
   CalendarDate today() override { return base_.today(); }
@@ -49,7 +50,6 @@ class ExportPlatform : public Platform {
   void run_dialog(DialogModel& dialog) override { driver_(dialog); }
   std::string home_directory() override { return home; }
 
-  std::vector<std::string> messages;
   std::string home;  // the scratch copy's
 
  private:
@@ -267,10 +267,10 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   std::string client = scratch.client(), mode = "S", code = request.code;
   int16_t option = 0;
   REPORTPROC(ctx, client, mode, code, option);
+  for (const RunMessage& m : ctx.messages()) messages.push_back(cp437_to_utf8(m.text));
   if (mode == "X")
     return failure(ExportResult::kUsage, "the " + request.code + " dialog does not accept these options");
   rows.begin_once();
-  messages = std::move(quiet.messages);
   return {};
 }
 

@@ -256,7 +256,7 @@ void write_last_client_file(Run& r) {
 }
 
 void deliver(Run& r) {
-  r.frame.deliver({.rows = kViewerOrPrinterOnly, .mark = PrintedMark::kAlways, .printed_position = kPrintedStatements});
+  r.frame.deliver({.report = "CIP", .rows = kViewerOrPrinterOnly, .mark = PrintedMark::kAlways, .printed_position = kPrintedStatements});
 }
 
 // The statement from the client file on; an early stop shows its message.

@@ -442,7 +442,7 @@ void report(Run& r) {
 // A client without profit centres gets a message instead of the report.
 void deliver(Run& r) {
   const bool centres = r.centres > 0;
-  r.frame.deliver({.rows = centres ? std::span<const DeliveryRow>(kViewerOrPrinterOnly) : std::span<const DeliveryRow>(),
+  r.frame.deliver({.report = "GPA", .rows = centres ? std::span<const DeliveryRow>(kViewerOrPrinterOnly) : std::span<const DeliveryRow>(),
                    .mark = r.st.CANCELLED == 0 ? PrintedMark::kAlways : PrintedMark::kNever,
                    .printed_position = kPrintedGrossProfit});
   if (!centres && (r.screen() || r.frame.mode().is(OutputKind::kPrinter))) r.ctx.message("No records to print");

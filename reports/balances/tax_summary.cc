@@ -357,7 +357,7 @@ void QLTAX1(RunContext& ctx, std::string& clientId, std::string& reportDate) {
       return;
     }
     account_lines(r);
-    r.frame.deliver({.rows = kViewerOrPrinterOnly, .file = kTaxSummaryFileName});
+    r.frame.deliver({.report = "TAXSUM", .rows = kViewerOrPrinterOnly, .file = kTaxSummaryFileName});
   } catch (const HostError& e) {
     fail(r, e.number());
   }

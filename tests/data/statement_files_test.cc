@@ -1,6 +1,11 @@
 // The statement layout record, the configuration reader with its footer
 // wrap, and the last-client file.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -139,10 +144,19 @@ TEST(FooterWrap, BreaksAfterTheLastBlankAmongTheFirst55) {
 TEST(LastClientFile, OneLineWhateverWasThere) {
   testing::LibraryFixture f;
   const std::string path = f.dir.file("DEFAULT.I1");
-  write_file(path, "\"an older and much longer client directory\"\r\n");
+  const std::string old = "\"an older and much longer client directory\"\r\n";
+  write_file(path, old);
+  // A second name of the old file: the new file comes in beside it and is
+  // renamed into place, so the old bytes are never written over.
+  ASSERT_EQ(::link(path.c_str(), f.dir.file("seen-before").c_str()), 0);
   write_last_client(f.ctx.files(), 5, path, "C:\\CLIENTS\\0417");
   EXPECT_EQ(read_file(path), "\"C:\\CLIENTS\\0417\"\r\n");
+  EXPECT_EQ(read_file(f.dir.file("seen-before")), old);
   EXPECT_FALSE(f.ctx.files().is_open(5));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(f.dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DEFAULT.I1", "seen-before"}));
 }
 
 TEST(HomeFilePath, BareNameOrInTheHomeDirectory) {

@@ -105,9 +105,10 @@ void damage(std::mt19937& rng, const std::string& client) {
 // in the viewer or handed to the printer choice (which may remove it).
 class DeliveredFile : public FakePlatform {
  public:
-  void run_and_wait(std::string_view command_line) override {
+  using FakePlatform::run_and_wait;
+  void run_and_wait(std::string_view command_line, std::string_view directory) override {
     keep(command_line.substr(command_line.find(' ') + 1));
-    FakePlatform::run_and_wait(command_line);
+    FakePlatform::run_and_wait(command_line, directory);
   }
   std::string get_the_printer(std::string_view path) override {
     keep(path);
