@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,22 @@ std::string ansi_copy(const std::string& report, const Environment& env) {
     return {};
   }
   return name;
+}
+
+// Why the PDF may not go to path: empty when nothing is there or the file
+// there is a PDF (an earlier print of the report), which it may replace.
+std::string pdf_place_taken(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  if (S_ISREG(st.st_mode)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};  // writing it fails with the reason
+    char head[5] = {};
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (n == static_cast<ssize_t>(sizeof head) && std::string_view(head, sizeof head) == "%PDF-") return {};
+  }
+  return path + " exists and is not a PDF; it was left as it is";
 }
 
 bool has_word(const std::vector<std::string>& words, std::string_view word) {
@@ -331,6 +348,8 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
   const WholeFile read = read_whole(report);
   if (!read.bytes) return fail("cannot read " + report + ": " + read.reason);
   const std::optional<std::string>& bytes = read.bytes;
+  if (target.kind == print::PrintTarget::Kind::kPdfFile)
+    if (const std::string taken = pdf_place_taken(target.pdf_path); !taken.empty()) return fail(taken);
 
   std::string destination;
   if (target.kind != print::PrintTarget::Kind::kPdfFile) {

@@ -36,17 +36,17 @@ TEST(StatementLineRecord, TextCodeAndAmountsAsTheStatementUsesThem) {
   write_packed(bytes, 76 + 5 * 13, {999, 0});   // slot 14, never read
   const StatementLineRecord line(bytes);
   EXPECT_EQ(line.line_text(), fixed("Cash at bank", 30) + "A   B");
-  EXPECT_EQ(line.PERIODAMT(), 249);
-  EXPECT_EQ(line.YTDAMT(2), 249 + 1000 + 10005);
-  EXPECT_EQ(line.YTDAMT(1), 249);
-  EXPECT_EQ(line.LASTYEARAMT(), -1234);
+  EXPECT_EQ(line.PERIODAMT().cents(), 249);
+  EXPECT_EQ(line.YTDAMT(2).cents(), 249 + 1000 + 10005);
+  EXPECT_EQ(line.YTDAMT(1).cents(), 249);
+  EXPECT_EQ(line.LASTYEARAMT().cents(), -1234);
   EXPECT_FALSE(line.is_deleted());
 
   // A record past the end of the file: NUL text and code, zero amounts.
   const StatementLineRecord zero;
   EXPECT_EQ(zero.line_text(), std::string(30, '\0') + "     ");
   EXPECT_EQ(zero.code(1), '\0');
-  EXPECT_EQ(zero.YTDAMT(5), 0);
+  EXPECT_EQ(zero.YTDAMT(5).cents(), 0);
   EXPECT_FALSE(zero.is_deleted());
 
   StatementLineRecord deleted;
@@ -115,7 +115,7 @@ TEST_F(StatementConfigFile, ConfigurationOfAnyLength) {
   }
 }
 
-TEST(FooterWrap, BreaksAfterTheLastBlankAmongTheFirst55) {
+TEST(FooterWrap, KeepsAWordEndingAt55ElseBreaksAtTheLastBlankBefore56) {
   struct Case {
     std::string foot1, foot2, want1, want2;
   };
@@ -126,9 +126,15 @@ TEST(FooterWrap, BreaksAfterTheLastBlankAmongTheFirst55) {
       {std::string(54, 'x') + "y", "  tail ", std::string(54, 'x') + "y", "  tail "},
       // 71 characters, the two lines joined: the break after "accountants".
       {a35 + " " + b35, " See report ", a35 + " the accountants ", "named on the report See report"},
-      // Position 56 a blank: the break is still the last blank within 55.
-      {std::string(30, 'a') + " " + std::string(24, 'b') + " cc", " x", std::string(30, 'a') + " ",
-       std::string(24, 'b') + " cc x"},
+      // Position 56 a blank: the word ending at 55 stays, with that blank.
+      {std::string(30, 'a') + " " + std::string(24, 'b') + " cc", " x",
+       std::string(30, 'a') + " " + std::string(24, 'b') + " ", "cc x"},
+      // Lines 5 and 6 whose word ends at 55, line 7 "Page".
+      {"Unaudited - see accompanying notes xxxxxxxxxxxxxxxxxxxx yyyyyyyyyyyyyy", " Page",
+       "Unaudited - see accompanying notes xxxxxxxxxxxxxxxxxxxx ", "yyyyyyyyyyyyyy Page"},
+      // Position 57 a blank, 56 not: the break goes back before 56.
+      {std::string(30, 'a') + " " + std::string(25, 'b') + " cc", " x", std::string(30, 'a') + " ",
+       std::string(25, 'b') + " cc x"},
       // No blank within 55 (never from a file): 55 characters stay.
       {std::string(60, 'z'), " x", std::string(55, 'z'), "zzzzz x"},
   };
@@ -137,7 +143,7 @@ TEST(FooterWrap, BreaksAfterTheLastBlankAmongTheFirst55) {
     wrap_footers(f1, f2);
     EXPECT_EQ(f1, c.want1) << c.foot1;
     EXPECT_EQ(f2, c.want2) << c.foot1;
-    EXPECT_LE(f1.size(), kFooterWidth);
+    EXPECT_LE(f1.size(), kFooterWidth + 1);
   }
 }
 
