@@ -22,6 +22,7 @@ constexpr int kAccountBox = 101;
 void PackPlatform::begin_report(RunState& state, bool repeats) {
   state_ = &state;
   messages_.clear();
+  shown_.clear();
   hand_offs_.clear();
   failed_ = false;
   delivery_failure.clear();
@@ -41,6 +42,7 @@ void PackPlatform::begin_report(RunState& state, bool repeats) {
 }
 
 void PackPlatform::message_box(std::string_view text, std::string_view title) {
+  shown_.emplace_back(text);
   std::string t(text);
   for (std::size_t p; (p = t.find("\r\n")) != std::string::npos;) t.replace(p, 2, "\n");
   failed_ = failed_ || is_failure_message(t, title);

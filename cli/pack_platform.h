@@ -43,6 +43,9 @@ class PackPlatform : public LinuxPlatform {
   // the account chain.
   void begin_report(RunState& state, bool repeats);
   const std::vector<std::string>& messages() const { return messages_; }
+  // The same as the report showed them, line ends and all, for the
+  // export formats.
+  const std::vector<std::string>& shown() const { return shown_; }
   // One of the messages said that the run failed (is_failure_message).
   bool saw_failure() const { return failed_; }
   const std::vector<HandOff>& hand_offs() const { return hand_offs_; }
@@ -56,7 +59,7 @@ class PackPlatform : public LinuxPlatform {
   void run_dialog(DialogModel& dialog) override;
 
  private:
-  std::vector<std::string> messages_;
+  std::vector<std::string> messages_, shown_;
   bool failed_ = false;
   std::function<void(DialogModel&)> script_;
   std::vector<HandOff> hand_offs_;

@@ -24,6 +24,9 @@
 #include "core/host_text.h"
 #include "core/run_context.h"
 #include "data/client_file.h"
+#include "data/client_profile.h"
+#include "output/row.h"
+#include "entry/export_run.h"
 #include "entry/report_request.h"
 #include "output/delivery.h"
 #include "output/report_file.h"
@@ -125,9 +128,43 @@ std::vector<std::string> rewritten(const std::string& dir, const Marks& before) 
   return names;
 }
 
-// Where the export writers take the report's rows; the rows are not yet
-// kept beside the printed lines, so nothing is written here.
-void write_exports(const PackSettings&, const PackClient&, const ReportType&, RunContext&, ReportResult&) {}
+// The export formats of one report, from the rows the run handed its
+// context: the report's document, as `ledgerly export` writes it.
+class RowCollector : public RowSink {
+ public:
+  explicit RowCollector(std::vector<Row>& rows) : rows_(rows) {}
+  void row(Row&& r) override { rows_.push_back(std::move(r)); }
+
+ private:
+  std::vector<Row>& rows_;
+};
+
+ExportHead export_head(Platform& platform, const PackClient& client, const ReportType& type) {
+  ExportHead head;
+  RunContext profile(platform);
+  LOADCLIENT(profile, client.dir);
+  head.client_name = cp437_to_utf8(profile.state().CLIENTNAME);
+  head.period_end = iso_date(profile.state().CURDATE);
+  head.fiscal_period = profile.state().FISCALPER;
+  head.code = std::string(type.code);
+  head.title = std::string(type.title);
+  head.client_id = client.dir;
+  head.columns = type.columns;
+  return head;
+}
+
+constexpr std::pair<ExportFormat, std::string_view> kStreamFormats[] = {
+    {ExportFormat::kCsv, "csv"}, {ExportFormat::kJson, "json"}, {ExportFormat::kHtml, "html"}};
+
+bool wanted(const PackFormats& f, ExportFormat format) {
+  switch (format) {
+    case ExportFormat::kCsv: return f.csv;
+    case ExportFormat::kJson: return f.json;
+    case ExportFormat::kHtml: return f.html;
+    case ExportFormat::kXlsx: return f.xlsx;
+  }
+  return false;
+}
 
 struct Outputs {
   const PackSettings& settings;
@@ -184,7 +221,7 @@ void keep_hand_offs(const PackSettings& settings, const PackClient& client, cons
 }
 
 ReportResult run_report(PackPlatform& platform, const PackSettings& settings, const PackClient& client,
-                        const ReportType& type) {
+                        const ReportType& type, std::vector<ExportDocument>& sheets) {
   ReportResult result{.client = client.id, .report = std::string(type.code), .status = "ok"};
   if (type.repeats && settings.accounts.empty()) {
     result.status = "skipped";
@@ -193,7 +230,12 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
   }
   const auto start = std::chrono::steady_clock::now();
   const Marks before = file_marks(client.dir, true);
+  const bool exports = settings.formats.any_export();
+  ExportDocument doc;
+  if (exports) static_cast<ExportHead&>(doc) = export_head(platform, client, type);
+  RowCollector rows(doc.rows);
   RunContext ctx(platform);
+  if (exports) ctx.set_row_sink(&rows);
   platform.begin_report(ctx.state(), type.repeats);
   std::string client_id = client.dir, mode = "P", code(type.code);
   int16_t option = 0;
@@ -213,7 +255,31 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
   }
   if (platform.saw_failure()) result.status = "failed";
   keep_hand_offs(settings, client, type, platform, result);
-  if (settings.formats.any_export()) write_exports(settings, client, type, ctx, result);
+  if (exports) {
+    Outputs out{settings, client, result};
+    for (const auto& [format, ext] : kStreamFormats) {
+      if (!wanted(settings.formats, format)) continue;
+      // Options the dialog refused export nothing, as `ledgerly export`.
+      if (mode == "X") {
+        out.remove(type.code, ext);
+        continue;
+      }
+      for (const std::string& m : platform.shown()) doc.messages.push_back(cp437_to_utf8(m));
+      std::string error;
+      const std::string rel = out.relative(type.code, ext);
+      if (write_export_file(settings.out + "/" + rel, format, std::span<const ExportDocument>(&doc, 1), error)) {
+        result.files.push_back(rel);
+      } else {
+        result.status = "failed";
+        result.messages.push_back("The pack could not write " + rel + ": " + error);
+      }
+      doc.messages.clear();
+    }
+    if (settings.formats.xlsx && mode != "X") {
+      for (const std::string& m : platform.shown()) doc.messages.push_back(cp437_to_utf8(m));
+      sheets.push_back(std::move(doc));
+    }
+  }
   ctx.files().close_all();
   result.writebacks = rewritten(client.dir, before);
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
@@ -230,9 +296,14 @@ PackFormats parse_formats(const std::string& list, std::string& error) {
       f.text = true;
     } else if (name == "pdf") {
       f.pdf = true;
-    } else if (name == "csv" || name == "json" || name == "html" || name == "xlsx") {
-      error = "--format " + name + ": the export formats are not available in this build yet";
-      return {};
+    } else if (name == "csv") {
+      f.csv = true;
+    } else if (name == "json") {
+      f.json = true;
+    } else if (name == "html") {
+      f.html = true;
+    } else if (name == "xlsx") {
+      f.xlsx = true;
     } else {
       error = "--format: no format '" + name + "' (text, pdf, csv, json, html, xlsx)";
       return {};
@@ -371,18 +442,39 @@ void run_client(const PackSettings& settings, const PackClient& client, const st
   platform.skip_pauses = true;
   std::vector<std::string> lock_messages = platform.messages();
 
+  // With a workbook, each report's line waits for the next report, and the
+  // last one for the workbook, which it lists.
+  std::vector<ExportDocument> sheets;
+  std::optional<ReportResult> held;
+  const auto finished = [&](ReportResult r) {
+    if (!settings.formats.xlsx) return done(r);
+    if (held) done(*held);
+    held = std::move(r);
+  };
   for (const ReportType* type : settings.reports) {
-    if (stop) return;
+    if (stop) break;
     ReportResult result;
     if (lock.refused()) {
       result = {.client = client.id, .report = std::string(type->code), .status = "failed", .messages = lock_messages};
     } else {
-      result = run_report(platform, settings, client, *type);
+      result = run_report(platform, settings, client, *type, sheets);
       result.messages.insert(result.messages.begin(), lock_messages.begin(), lock_messages.end());
       lock_messages.clear();
     }
-    done(result);
+    finished(std::move(result));
   }
+  if (!held) return;
+  const std::string rel = client.id + "/" + client.id.substr(client.id.rfind('/') + 1) + ".xlsx";
+  std::string error;
+  if (sheets.empty()) {
+    fs::remove(settings.out + "/" + rel, ec);
+  } else if (write_export_file(settings.out + "/" + rel, ExportFormat::kXlsx, sheets, error)) {
+    held->files.push_back(rel);
+  } else {
+    held->status = "failed";
+    held->messages.push_back("The pack could not write " + rel + ": " + error);
+  }
+  done(*held);
 }
 
 std::optional<std::string> read_whole_file(const std::string& path) {

@@ -24,8 +24,9 @@ struct PackClient {
   std::string dir;  // the directory handed to the reports
 };
 
-// The formats a pack writes. The export formats come from the reports' rows;
-// their writers plug in at write_exports() in pack_run.cc.
+// The formats a pack writes: the printed text and its PDF, and the export
+// formats from the rows of the same run (OUT/CLIENTID/CODE.csv, .json,
+// .html; one workbook OUT/CLIENTID/CLIENTID.xlsx, a sheet per report).
 struct PackFormats {
   bool text = false;
   bool pdf = false;

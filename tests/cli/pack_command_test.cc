@@ -144,10 +144,13 @@ class Pack : public ::testing::Test {
     std::string text;  // the file handed to the printer; none: nothing was handed over
     bool handed_over = false;
     std::vector<std::string> messages;
+    std::map<std::string, std::string> exports;  // `ledgerly export` just before, by format
   };
 
-  // Every report of a client through `ledgerly request`, in the table's order.
-  std::map<std::string, Single> singles(const std::string& id) {
+  // Every report of a client through `ledgerly request`, in the table's
+  // order; with_exports: each also through `ledgerly export` (which changes
+  // nothing) on the books the request is about to run on.
+  std::map<std::string, Single> singles(const std::string& id, bool with_exports = false) {
     std::map<std::string, Single> runs;
     const std::string client = clients() + "/" + id;
     for (const ReportType& t : report_types()) {
@@ -163,8 +166,17 @@ class Pack : public ::testing::Test {
       }
       std::vector<std::string> e = env();
       e.push_back("LEDGERLY_PRINT_LOG=" + log);
-      const testing::ProgramRun r = run_program(args, e);
       Single s;
+      for (const char* format : {"csv", "json"}) {
+        if (!with_exports) break;
+        const std::string file = dir.file("export." + std::string(format));
+        std::vector<std::string> ex = {"ledgerly", "export", client, std::string(t.code), "-o", file};
+        if (t.repeats) ex.insert(ex.end(), {"--account", kAccount});
+        fs::remove(file);
+        run_program(ex, env());
+        s.exports[format] = testing::file_exists(file) ? read_file(file) : "<none>";
+      }
+      const testing::ProgramRun r = run_program(args, e);
       s.messages = shown_messages(r.err);
       if (testing::file_exists(log)) {
         const std::string command = read_file(log);
@@ -190,7 +202,7 @@ class Pack : public ::testing::Test {
 
 TEST_F(Pack, EqualsEachReportRunAloneAndAgainAfterASecondPack) {
   const std::string first = dir.file("out1"), second = dir.file("out2");
-  const auto r1 = pack(first);
+  const auto r1 = pack(first, {"--format", "text,pdf,csv,json,xlsx"});
   EXPECT_EQ(r1.status, 3) << r1.err;
   EXPECT_NE(r1.out.find("clients   40\n"), std::string::npos) << r1.out;
   const auto r2 = pack(second);
@@ -212,7 +224,7 @@ TEST_F(Pack, EqualsEachReportRunAloneAndAgainAfterASecondPack) {
     SCOPED_TRACE(id);
     const std::vector<nlohmann::json>& lines = by_client[id];
     ASSERT_EQ(lines.size(), report_types().size());
-    const auto once = singles(id);
+    const auto once = singles(id, true);
     const auto twice = singles(id);
     std::size_t k = 0;
     for (const ReportType& t : report_types()) {
@@ -228,6 +240,14 @@ TEST_F(Pack, EqualsEachReportRunAloneAndAgainAfterASecondPack) {
                                (damage_of(i) == Damage::kReportFileIsFolder && writes_report_file);
       EXPECT_EQ(j.at("status"), should_fail ? "failed" : "ok") << j.dump();
 
+      // The export formats come from the same run: what `ledgerly export`
+      // makes of the same books.
+      for (const char* format : {"csv", "json"}) {
+        if (should_fail) break;  // the export runs on a copy, where nothing failed
+        const std::string file = first + "/" + id + "/" + code + "." + format;
+        EXPECT_TRUE((testing::file_exists(file) ? read_file(file) : "<none>") == once.at(code).exports.at(format))
+            << file << " differs from ledgerly export\n" << read_file(file) << "\n----\n" << once.at(code).exports.at(format);
+      }
       std::vector<std::string> messages = j.at("messages");
       std::erase_if(messages, [](const std::string& m) { return m.starts_with("not run:"); });
       EXPECT_EQ(messages, once.at(code).messages);
@@ -239,8 +259,12 @@ TEST_F(Pack, EqualsEachReportRunAloneAndAgainAfterASecondPack) {
       EXPECT_TRUE(read_file(second + "/" + id + "/" + code + ".txt") == twice.at(code).text)
           << "second pack differs from the second single run";
       EXPECT_EQ(read_file(first + "/" + id + "/" + code + ".pdf").substr(0, 5), "%PDF-");
-      EXPECT_EQ(j.at("files"), (std::vector<std::string>{id + "/" + code + ".txt", id + "/" + code + ".pdf"}));
+      std::vector<std::string> files = {id + "/" + code + ".txt", id + "/" + code + ".pdf", id + "/" + code + ".csv",
+                                        id + "/" + code + ".json"};
+      if (code == "TAXSUM") files.push_back(id + "/" + id + ".xlsx");
+      EXPECT_EQ(j.at("files"), files);
     }
+    EXPECT_EQ(read_file(first + "/" + id + "/" + id + ".xlsx").substr(0, 2), "PK") << "one workbook per client";
     // The write-backs of two packs are those of two rounds of single runs.
     EXPECT_EQ(packed_books[id], books(clients() + "/" + id));
   }
