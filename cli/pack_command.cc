@@ -198,7 +198,7 @@ PackCommand::PackCommand(CLI::App& app) {
   command_->add_option("--clients-from", clients_from_, "Client directories, one per line of FILE")->type_name("FILE");
   command_->add_option("--reports", reports_, "Report codes, comma-separated (default: all)")->type_name("LIST");
   command_->add_option("--out", out_, "Directory of the outputs, the run log and index.html (default: pack)")->type_name("DIR");
-  command_->add_option("--format", formats_, "Formats, comma-separated: text, pdf (default: text,pdf)")->type_name("LIST");
+  command_->add_option("--format", formats_, "Formats, comma-separated: text, pdf, csv, json, html, xlsx (default: text,pdf)")->type_name("LIST");
   command_->add_flag("--print", print_, "Also print each report, as ledgerly request prints it");
   command_->add_option("--jobs", jobs_, "Clients run at once (default: the machine's cores)")
       ->type_name("N")
@@ -210,7 +210,8 @@ PackCommand::PackCommand(CLI::App& app) {
   command_->add_flag("--quiet", quiet_, "No progress on standard error");
   command_->footer(
       "Each report runs in mode P as after OK on its dialog, with the pack's --set fields. Outputs go to\n"
-      "OUT/CLIENTID/CODE.txt and .pdf, the run log to OUT/pack.jsonl, the overview to OUT/index.html.\n"
+      "OUT/CLIENTID/CODE.txt, .pdf, .csv, .json, .html and OUT/CLIENTID/CLIENTID.xlsx (a sheet per report),\n"
+      "the run log to OUT/pack.jsonl, the overview to OUT/index.html.\n"
       "Exit status 0 when every report ran, 3 when one failed, 130 when interrupted.");
 }
 
