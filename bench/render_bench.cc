@@ -12,9 +12,9 @@
 #include "core/run_context.h"
 #include "output/report_file.h"
 #include "platform/fake_platform.h"
-#include "platform/print/page_model.h"
-#include "platform/print/pdf_render.h"
-#include "platform/print/text_render.h"
+#include "print/page_model.h"
+#include "print/pdf_render.h"
+#include "print/text_render.h"
 #include "reports/balances/trial_balance.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/client_builder.h"
+#include "data/client_writer.h"
 #include "core/host_text.h"
 
 namespace qlrpt {
@@ -517,7 +517,7 @@ std::vector<DemoStatementLine> demo_statement_layout() {
 // The layout lines with the amounts the host keeps in them: the period's
 // postings (AMT1), the balance brought forward into the period (slot 1) and
 // last year's figure (slot 12).
-void add_statements(ClientBuilder& b, const std::map<std::string, Cents>& november_moved,
+void add_statements(ClientWriter& b, const std::map<std::string, Cents>& november_moved,
                     const std::map<std::string, Cents>& november_opening) {
   int key = 0;
   for (const DemoStatementLine& l : demo_statement_layout()) {
@@ -561,7 +561,7 @@ Entries ledger_order(const Entries& period) {
 }  // namespace
 
 void write_demo_client(const std::string& dir) {
-  ClientBuilder b(dir);
+  ClientWriter b(dir);
   b.profile({.name = "HARBOUR HARDWARE SUPPLY CO.",
              .name2 = "Quay Street Store",
              .line3 = "12 Quay Street, Westport",
@@ -660,7 +660,7 @@ void write_demo_client(const std::string& dir) {
   b.write();
   // The configuration is the host's, outside any client directory; the demo
   // keeps set 1 beside the client (scripts/demo points LEDGERLY_HOME there).
-  ClientBuilder::write_statement_config(dir, 1, demo_statement_config());
+  write_statement_config(dir, 1, demo_statement_config());
 }
 
 }  // namespace qlrpt

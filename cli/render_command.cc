@@ -7,9 +7,9 @@
 #include <iostream>
 #include <iterator>
 
-#include "platform/print/page_model.h"
-#include "platform/print/pdf_render.h"
-#include "platform/print/text_render.h"
+#include "print/page_model.h"
+#include "print/pdf_render.h"
+#include "print/text_render.h"
 
 namespace qlrpt {
 

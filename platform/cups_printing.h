@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/print/printer_list.h"
+#include "print/printer_list.h"
 
 namespace qlrpt {
 

@@ -20,11 +20,11 @@
 #include "platform/terminal_dialog.h"
 #include "platform/terminal_message_box.h"
 #include "platform/cups_printing.h"
-#include "platform/print/page_model.h"
-#include "platform/print/pdf_render.h"
-#include "platform/print/printer_list.h"
-#include "platform/print/printer_map.h"
-#include "platform/print/text_render.h"
+#include "print/page_model.h"
+#include "print/pdf_render.h"
+#include "print/printer_list.h"
+#include "print/printer_map.h"
+#include "print/text_render.h"
 
 extern char** environ;
 

@@ -7,14 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "print/printer_list.h"
+
 namespace qlrpt {
 
 class Terminal;
-
-struct PrinterDestination {
-  std::string label;   // what the list shows
-  std::string choice;  // what GETTHEPRINTER answers when it is chosen
-};
 
 // Shows the list for printing path; the chosen destination's choice text,
 // or empty when the user leaves the list. The terminal's session must be

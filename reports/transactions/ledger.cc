@@ -24,7 +24,7 @@
 #include "output/printer_codes.h"
 #include "output/report_writer.h"
 #include "core/rounding.h"
-#include "reports/transactions/ytd_writer.h"
+#include "data/ytd_writer.h"
 #include "output/report_file.h"
 
 namespace qlrpt {

@@ -2,7 +2,7 @@
 // balance or activity, in chart index order, with its beginning balance, the
 // period's transactions posted to it and its ending balance; then the debit
 // and credit totals of everything listed. The run also rebuilds the
-// year-to-date detail file of the period (reports/transactions/ytd_writer.h)
+// year-to-date detail file of the period (data/ytd_writer.h)
 // and marks the ledger printed in the period control record.
 #pragma once
 

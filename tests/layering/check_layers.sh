@@ -1,44 +1,140 @@
 #!/usr/bin/env bash
-# Fails when a folder includes one above it. Layers, bottom up:
-#   core, platform, data, output, reports and statements, entry, abi, cli
-# testing/ (the client builder) may be included only by tests/, bench/, cli/
-# and itself. include/ holds only the C header, included without a folder.
+# Fails when a file includes one of a layer its own layer does not link.
+# The layers and what each links are the ledgerly_layer(...) lines of
+# CMakeLists.txt, so the build and this check hold the same graph: a folder
+# belongs to the layer of its name (or to the layer naming it in FOLDERS), a
+# file named in FILES to that layer. tests/ and bench/ may include anything.
+#
+# Every include is read, with quotes or angle brackets: one that names a file
+# of the tree is checked; one that the tree cannot resolve fails when it is
+# written with quotes or starts with a folder of the tree (an angle-bracket
+# include of anything else is the system's). An include through a macro
+# cannot be checked and fails too. include/ holds only the C header. Only
+# abi and cli link the Linux platform; no layer links the client builder.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$root" || exit 2
 
-rank() {
-  case "$1" in
-    core) echo 0 ;; platform) echo 1 ;; data) echo 2 ;; output) echo 3 ;;
-    reports | statements) echo 4 ;; entry) echo 5 ;; abi) echo 6 ;; cli) echo 7 ;;
-    testing) echo 8 ;; tests | bench) echo 9 ;;
-    *) echo -1 ;;
-  esac
-}
+declare -A folder_layer=() file_layer=() depends=()
+while IFS= read -r call; do
+  read -r -a words <<<"$call"
+  name=${words[0]}
+  key=
+  folders=() files=() deps=()
+  for word in "${words[@]:1}"; do
+    case "$word" in
+      TARGET | FOLDERS | FILES | EXCLUDE | DEPENDS | LINKS) key=$word ;;
+      *)
+        case "$key" in
+          FOLDERS) folders+=("$word") ;;
+          FILES) files+=("$word") ;;
+          DEPENDS) deps+=("$word") ;;
+        esac
+        ;;
+    esac
+  done
+  [ ${#folders[@]} -eq 0 ] && [ ${#files[@]} -eq 0 ] && folders=("$name")
+  for f in "${folders[@]}"; do folder_layer[$f]=$name; done
+  for f in "${files[@]}"; do file_layer[$f]=$name; done
+  depends[$name]=" ${deps[*]} "
+done < <(sed -nE 's/^[[:space:]]*ledgerly_layer\(([^)]*)\).*/\1/p' CMakeLists.txt)
+if [ ${#depends[@]} -eq 0 ]; then
+  echo "CMakeLists.txt declares no layers" >&2
+  exit 2
+fi
+folder_layer[tests]=tests
+folder_layer[bench]=bench
 
 status=0
-while IFS= read -r line; do
-  file=${line%%:*}
-  target=$(sed -E 's/^[^"]*"([^"]+)".*/\1/' <<<"${line#*:}")
-  from=${file%%/*}
-  to=${target%%/*}
-  [ "$to" = "$target" ] && continue  # no folder: a sibling or the C header
-  from_rank=$(rank "$from")
-  to_rank=$(rank "$to")
-  if [ "$to_rank" -lt 0 ]; then
-    echo "$file includes $target: no such layer" >&2
-    status=1
-  elif [ "$to" = testing ] && [ "$from" != tests ] && [ "$from" != bench ] && [ "$from" != cli ] && [ "$from" != testing ]; then
-    echo "$file includes $target: test support is only for tests/, bench/ and cli/" >&2
-    status=1
-  elif [ "$to" != testing ] && [ "$to_rank" -gt "$from_rank" ]; then
-    echo "$file ($from) includes $target ($to), a layer above it" >&2
+# The Linux platform is for the shared library and the host program to hand
+# to a run; the client builder is for tests and benchmarks only.
+for layer in "${!depends[@]}"; do
+  if [[ ${depends[$layer]} == *" platform "* ]] && [ "$layer" != abi ] && [ "$layer" != cli ]; then
+    echo "CMakeLists.txt: $layer links the Linux platform, which only abi and cli may link" >&2
     status=1
   fi
-done < <(git ls-files -co --exclude-standard -- '*.h' '*.cc' '*.c' | grep -v '^build' |
-         xargs grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' 2>/dev/null)
+  if [[ ${depends[$layer]} == *" testing "* ]]; then
+    echo "CMakeLists.txt: $layer links the client builder, which only tests and benchmarks may link" >&2
+    status=1
+  fi
+done
+
+# layer: the layer of file $1 of the tree, or empty.
+layer_of() {
+  local stem=${1%.*}
+  layer=${file_layer[$stem]:-${folder_layer[${1%%/*}]:-}}
+}
+
+# resolved: the file of the tree (relative to the root) that an include of
+# target $3 in form $2 from file $1 names, or empty.
+resolve() {
+  local file=$1 form=$2 target=$3 candidate
+  local candidates=("$target" "include/$target")
+  [ "$form" = '"' ] && [ "$file" != "${file%/*}" ] && candidates=("${file%/*}/$target" "${candidates[@]}")
+  resolved=
+  for candidate in "${candidates[@]}"; do
+    if [ -f "$candidate" ]; then
+      case "$candidate" in
+        *..*) resolved=$(realpath -m --relative-to=. "$candidate") ;;
+        *) resolved=$candidate ;;
+      esac
+      return
+    fi
+  done
+}
+
+# A copy of the tree inside a build folder is no work tree of its own.
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+  list_sources() { git ls-files -co --exclude-standard -- '*.h' '*.hpp' '*.cc' '*.c' | grep -v '^build'; }
+else
+  list_sources() {
+    find . \( -name '.git' -o -name 'build*' \) -prune -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cc' -o -name '*.c' \) -print |
+      sed 's|^\./||'
+  }
+fi
+
+include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
+while IFS= read -r line; do
+  file=${line%%:*}
+  rest=${line#*:}
+  number=${rest%%:*}
+  text=${rest#*:}
+  where="$file:$number"
+  layer_of "$file"
+  from=$layer
+  if [ -z "$from" ]; then
+    echo "$where: $file belongs to no layer" >&2
+    status=1
+    continue
+  fi
+  if ! [[ $text =~ $include_line ]]; then
+    echo "$where: an include through a macro cannot be checked: $text" >&2
+    status=1
+    continue
+  fi
+  form=${BASH_REMATCH[1]}
+  target=${BASH_REMATCH[2]}
+  resolve "$file" "$form" "$target"
+  if [ -z "$resolved" ]; then
+    first=${target%%/*}
+    if [ "$form" = '"' ] || { [ "$first" != "$target" ] && [ -d "$first" ]; }; then
+      echo "$where: includes $target, which is no file of the tree" >&2
+      status=1
+    fi
+    continue
+  fi
+  layer_of "$resolved"
+  to=$layer
+  if [ -z "$to" ]; then
+    echo "$where: includes $resolved, which belongs to no layer" >&2
+    status=1
+  elif [ "$to" != "$from" ] && [ "$from" != tests ] && [ "$from" != bench ] && [[ ${depends[$from]} != *" $to "* ]]; then
+    echo "$where: $from includes $resolved of $to, a layer it does not link" >&2
+    status=1
+  fi
+done < <(list_sources | xargs grep -H -n -E '^[[:space:]]*#[[:space:]]*include([^_a-zA-Z0-9]|$)' 2>/dev/null)
 for f in include/*; do
   [ "$f" = include/qlrpt1.h ] || { echo "$f: include/ holds only the C header" >&2; status=1; }
 done
-[ $status -eq 0 ] && echo "layers run one way"
+[ $status -eq 0 ] && echo "layers include only what they link"
 exit $status

@@ -20,7 +20,7 @@
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"
 #include "reports/transactions/ledger.h"
-#include "reports/transactions/ytd_writer.h"
+#include "data/ytd_writer.h"
 #include "testing/client_builder.h"
 #include "tests/support/faults.h"
 #include "tests/support/library_fixture.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/print/page_model.h"
-#include "platform/print/text_render.h"
+#include "print/page_model.h"
+#include "print/text_render.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/process.h"

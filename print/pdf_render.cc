@@ -1,4 +1,4 @@
-#include "platform/print/pdf_render.h"
+#include "print/pdf_render.h"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/print/cp437.h"
+#include "print/cp437.h"
 
 namespace qlrpt::print {
 

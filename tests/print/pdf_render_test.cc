@@ -1,11 +1,11 @@
-#include "platform/print/pdf_render.h"
+#include "print/pdf_render.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <sstream>
 
-#include "platform/print/text_render.h"
+#include "print/text_render.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"

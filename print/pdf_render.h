@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/print/page_model.h"
+#include "print/page_model.h"
 
 namespace qlrpt::print {
 

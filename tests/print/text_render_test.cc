@@ -1,4 +1,4 @@
-#include "platform/print/text_render.h"
+#include "print/text_render.h"
 
 #include <gtest/gtest.h>
 

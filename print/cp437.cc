@@ -1,4 +1,4 @@
-#include "platform/print/cp437.h"
+#include "print/cp437.h"
 
 #include <array>
 

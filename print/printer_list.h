@@ -10,7 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/printer_choice.h"
+namespace qlrpt {
+
+struct PrinterDestination {
+  std::string label;   // what the list shows
+  std::string choice;  // what GETTHEPRINTER answers when it is chosen
+};
+
+}  // namespace qlrpt
 
 namespace qlrpt::print {
 

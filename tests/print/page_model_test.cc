@@ -1,9 +1,9 @@
-#include "platform/print/page_model.h"
+#include "print/page_model.h"
 
 #include <gtest/gtest.h>
 
 #include "output/printer_codes.h"
-#include "platform/print/printer_sequences.h"
+#include "print/printer_sequences.h"
 
 namespace qlrpt::print {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/print/text_render.h"
+#include "print/text_render.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "platform/print/cp437.h"
+#include "print/cp437.h"
 
 namespace qlrpt::print {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/print/page_model.h"
+#include "print/page_model.h"
 
 namespace qlrpt::print {
 

@@ -1,8 +1,8 @@
-#include "platform/print/page_model.h"
+#include "print/page_model.h"
 
 #include <array>
 
-#include "platform/print/printer_sequences.h"
+#include "print/printer_sequences.h"
 
 namespace qlrpt::print {
 

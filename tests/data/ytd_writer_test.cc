@@ -1,4 +1,4 @@
-#include "reports/transactions/ytd_writer.h"
+#include "data/ytd_writer.h"
 
 #include <signal.h>
 #include <unistd.h>

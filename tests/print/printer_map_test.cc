@@ -1,4 +1,4 @@
-#include "platform/print/printer_map.h"
+#include "print/printer_map.h"
 
 #include <gtest/gtest.h>
 

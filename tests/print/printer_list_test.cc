@@ -1,4 +1,4 @@
-#include "platform/print/printer_list.h"
+#include "print/printer_list.h"
 
 #include <gtest/gtest.h>
 
