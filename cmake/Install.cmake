@@ -8,6 +8,7 @@ install(TARGETS qlrpt1 EXPORT qlrpt1Targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(TARGETS ledgerly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(TARGETS ledgerly_devices_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/ledgerly COMPONENT runtime)
 install(FILES cli/ledgerly.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 
 # The .pc file finds its prefix from where it lies, so a staged install works

@@ -17,9 +17,6 @@
 #include <thread>
 
 #include "core/file_table.h"
-#include "platform/terminal_dialog.h"
-#include "platform/terminal_message_box.h"
-#include "platform/cups_printing.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
 #include "print/printer_list.h"
@@ -158,10 +155,16 @@ int spawn_and_wait(const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+Screen* LinuxPlatform::screen() {
+  if (!screen_)
+    if (const DeviceEntries* d = devices_.entries()) screen_ = d->make_screen();
+  return screen_.get();
+}
+
 void LinuxPlatform::message_box(std::string_view text, std::string_view title) {
   if (interactive) {
-    Terminal::Session screen(terminal_);
-    if (screen.ok()) return run_terminal_message_box(terminal_, text, title);
+    ScreenSession session(screen());
+    if (session.ok()) return screen_->message_box(text, title);
   }
   std::string t(text);
   for (std::size_t p; (p = t.find("\r\n")) != std::string::npos;) t.replace(p, 2, "\n");
@@ -179,7 +182,9 @@ void LinuxPlatform::run_and_wait(std::string_view command_line) {
     if (!rendered.empty()) argv.back() = rendered;
   }
   int status = 0;
-  terminal_.outside([&] { status = spawn_and_wait(argv); });
+  // Only a screen already drawn is handed back; none is made for it.
+  if (screen_) screen_->outside([&] { status = spawn_and_wait(argv); });
+  else status = spawn_and_wait(argv);
   if (status < 0) std::cerr << "ledgerly: could not start " << argv[0] << std::endl;
   if (!rendered.empty()) ::unlink(rendered.c_str());
 }
@@ -188,8 +193,8 @@ std::string LinuxPlatform::get_the_printer(std::string_view path) {
   if (printer_choice) return *printer_choice;
   if (const char* v = std::getenv("LEDGERLY_PRINTER")) return v;
   if (interactive) {
-    Terminal::Session screen(terminal_);
-    if (screen.ok()) return choose_printer(terminal_, path, printer_destinations());
+    ScreenSession session(screen());
+    if (session.ok()) return screen_->choose_printer(path, devices_.entries()->cups_printer_destinations());
   }
   if (!stdin_is_terminal()) {
     std::cerr << "ledgerly: nothing printed: no printer was chosen (LEDGERLY_PRINTER is not set and there is no "
@@ -197,7 +202,8 @@ std::string LinuxPlatform::get_the_printer(std::string_view path) {
               << std::endl;
     return {};
   }
-  const CupsDestinations destinations = cups_destinations();
+  const DeviceEntries* devices = devices_.entries();
+  const CupsDestinations destinations = devices ? devices->cups_destinations() : CupsDestinations{{}, devices_.error()};
   return print::ask_printer(std::cin, std::cerr, path, print::printer_list(destinations.list), destinations.error);
 }
 
@@ -214,10 +220,12 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
 
   const std::optional<std::string> bytes = read_whole(report);
   if (!bytes) return fail("cannot read " + report + ": " + std::strerror(errno));
+  const DeviceEntries* devices = devices_.entries();
+  if (!devices) return fail(devices_.error());
 
   std::string destination;
   if (target.kind != print::PrintTarget::Kind::kPdfFile) {
-    const CupsLookup found = find_cups_destination(target.destination);
+    const CupsLookup found = devices->find_cups_destination(target.destination);
     if (!found.error.empty()) return fail(found.error);
     destination = found.name;
   }
@@ -225,7 +233,7 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
   if (target.raw) {
     data = *bytes;
   } else {
-    print::PdfResult pdf = print::render_pdf(print::read_pages(*bytes), pdf_options_for(job));
+    print::PdfResult pdf = devices->render_pdf(print::read_pages(*bytes), pdf_options_for(job));
     if (!pdf.error.empty()) return fail("no PDF could be made: " + pdf.error);
     if (pdf.cut)
       message_box("Lines wider than the paper were cut at its margin: the choice asked for exact pitches (/NP).", "Ledgerly");
@@ -236,7 +244,7 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
     message_box("The report was saved as " + target.pdf_path, "Ledgerly");
     return;
   }
-  if (const std::string refused = submit_cups_job(destination, job.title, target.raw, data); !refused.empty())
+  if (const std::string refused = devices->submit_cups_job(destination, job.title, target.raw, data); !refused.empty())
     fail(refused);
 }
 
@@ -262,8 +270,8 @@ void LinuxPlatform::sleep_ms(int milliseconds) {
 void LinuxPlatform::run_dialog(DialogModel& dialog) {
   if (dialog_driver) return dialog_driver(dialog);
   if (!interactive) return;
-  Terminal::Session screen(terminal_);
-  if (screen.ok()) run_terminal_dialog(terminal_, dialog);
+  ScreenSession session(screen());
+  if (session.ok()) screen_->run_dialog(dialog);
 }
 
 std::string LinuxPlatform::home_directory() { return env("LEDGERLY_HOME"); }
