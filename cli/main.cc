@@ -4,15 +4,21 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/demo_client.h"
 #include "cli/entries.h"
+#include "cli/exit_status.h"
+#include "cli/help_text.h"
 #include "cli/escapes.h"
 #include "cli/open_command.h"
+#include "cli/report_output.h"
 #include "cli/render_command.h"
 #include "cli/request_command.h"
+#include "cli/request_fields.h"
 #include "cli/state_listing.h"
 #include "entry/file_date.h"
 #include "core/client_lock.h"
@@ -51,12 +57,33 @@ std::string entry_list() {
   return s.empty() ? " (none yet)" : s;
 }
 
+// `ledgerly request [CLIENT] CODE --help`: the help of that report type,
+// when one of the words is a report code; else nothing is printed.
+bool report_type_help_asked(int argc, char** argv) {
+  if (argc < 3 || std::string_view(argv[1]) != "request") return false;
+  bool help = false;
+  const qlrpt::ReportType* type = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") help = true;
+    else if (!type && !a.starts_with("-")) type = qlrpt::find_report_code(std::string(a));
+  }
+  if (!help || !type) return false;
+  std::cout << qlrpt::report_type_help(*type);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"ledgerly: runs the Ledgerly report library on client directories"};
   app.set_version_flag("--version", "ledgerly " LEDGERLY_VERSION);
-  app.require_subcommand(1);
+  app.set_help_all_flag("--help-all", "Print the help of every subcommand");
+  app.require_subcommand(0, 1);
+  bool man_page = false;
+  // The text the man page is made of (help2man reads it).
+  app.add_flag("--help-man", man_page)->group("");
+  if (report_type_help_asked(argc, argv)) return qlrpt::kExitDone;
 
   // call
   std::string entry_name, client;
@@ -89,52 +116,75 @@ int main(int argc, char** argv) {
   // render
   qlrpt::RenderCommand render(app);
 
+  // Set after the subcommands, which would otherwise inherit it.
+  app.footer(std::string("\n") + qlrpt::kExitStatusHelp + "\n" + qlrpt::kEnvironmentHelp);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int rc = app.exit(e);
-    return rc == 0 ? 0 : 2;
+    return rc == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
+  }
+  if (man_page) {
+    std::cout << qlrpt::man_help(app);
+    return qlrpt::kExitDone;
+  }
+  if (app.get_subcommands().empty()) {
+    std::cout << app.help();
+    return qlrpt::kExitDone;
+  }
+  // The subcommands that run reports read these variables; a value they
+  // cannot use is refused before anything is run.
+  if (!*filedate && !*demo && !render.chosen()) {
+    if (const std::optional<std::string> problem = qlrpt::environment_problem()) {
+      std::cerr << "ledgerly: " << *problem << "\n";
+      return qlrpt::kExitUsage;
+    }
   }
 
   qlrpt::LinuxPlatform platform;
   RunContext ctx(platform);
+  platform.pdf_file_name = [&ctx] { return qlrpt::report_pdf_name(ctx.state()); };
 
   if (*call) {
     const qlrpt::CliEntry* entry = qlrpt::find_cli_entry(entry_name);
     if (!entry) {
       std::cerr << "ledgerly: no entry '" << entry_name << "'. Entries:" << entry_list() << "\n";
-      return 2;
+      return qlrpt::kExitUsage;
     }
     if (call_args.size() != entry->argument_count) {
       std::cerr << "ledgerly: " << entry->name << " takes CLIENT " << entry->arguments << "\n";
-      return 2;
+      return qlrpt::kExitUsage;
     }
-    if (!apply_state(ctx, settings)) return 2;
+    if (!apply_state(ctx, settings)) return qlrpt::kExitUsage;
+    if (!qlrpt::check_client(client)) return qlrpt::kExitFailed;
     // The run holds the client's lock from its first open file to its end.
     const qlrpt::ClientLock lock(ctx, client);
-    if (lock.refused()) return 1;
+    if (lock.refused()) return qlrpt::kExitBusy;
     if (open_report) ctx.files().open_output(qlrpt::kReportFileNumber, qlrpt::report_path(client));
+    qlrpt::StatementConfigWatch config(ctx);
     entry->call(ctx, client, call_args);
+    if (const std::string warning = config.finish(); !warning.empty()) std::cerr << "ledgerly: " << warning << "\n";
     ctx.files().close_all();
     if (show) qlrpt::show_state(ctx, std::cout);
-    return 0;
+    return qlrpt::run_status(ctx, platform);
   }
   if (request.chosen()) return request.run(ctx, platform);
   if (open.chosen()) return open.run(ctx, platform);
   if (render.chosen()) return render.run();
   if (*filedate) {
     if (auto d = qlrpt::FILEDATETIME(pattern)) std::cout << *d << '\n';
-    return 0;
+    return qlrpt::kExitDone;
   }
   if (*demo) {
     try {
       qlrpt::write_demo_client(demo_dir);
     } catch (const std::exception& e) {
       std::cerr << "ledgerly: could not write the demo client into " << demo_dir << ": " << e.what() << "\n";
-      return 1;
+      return qlrpt::kExitFailed;
     }
     std::cout << "demo client written to " << demo_dir << "\n";
-    return 0;
+    return qlrpt::kExitDone;
   }
-  return 2;
+  return qlrpt::kExitUsage;
 }

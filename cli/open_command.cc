@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/exit_status.h"
 #include "core/file_table.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
@@ -101,9 +102,13 @@ void ReportMenu::run_report(const ReportType& type) {
   std::string client = client_, mode(out.mode), code(type.code);
   int16_t option = 0;
   if (out.printer_choice) platform_.printer_choice = std::string(*out.printer_choice);
+  platform_.view_title = std::string(type.title) + " (" + client_ + ")";
+  StatementConfigWatch config(ctx_);
   REPORTPROC(ctx_, client, mode, code, option);
+  const std::string warning = config.finish();
   platform_.printer_choice.reset();
   screen_.status = std::string(type.title) + (mode == "X" ? ": cancelled" : ": done");
+  if (!warning.empty()) screen_.status += " (" + warning + ")";
 }
 
 void ReportMenu::run() {
@@ -148,15 +153,16 @@ OpenCommand::OpenCommand(CLI::App& app) {
 bool OpenCommand::chosen() const { return command_->parsed(); }
 
 int OpenCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
+  if (!client_.empty() && !check_client(client_)) return kExitFailed;
   if (!stdin_is_terminal() || !stdout_is_terminal()) {
     std::cerr << "ledgerly: open shows a menu and needs a terminal; use request or call elsewhere\n";
-    return 2;
+    return kExitUsage;
   }
   const std::vector<std::string> dirs = client_.empty() ? client_directories() : std::vector<std::string>{};
   if (client_.empty() && dirs.empty()) {
     std::cerr << "ledgerly: no client directories (folders holding a CLIENT file) below "
               << std::filesystem::current_path().string() << "\n";
-    return 1;
+    return kExitFailed;
   }
   platform.interactive = true;
   if (!platform.screen()) {
@@ -166,15 +172,15 @@ int OpenCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   ScreenSession screen(platform.screen());
   if (!screen.ok()) {
     std::cerr << "ledgerly: this terminal cannot show the menu (is TERM set?)\n";
-    return 2;
+    return kExitFailed;
   }
   if (!client_.empty()) {
     ReportMenu(ctx, platform, client_).run();
-    return 0;
+    return kExitDone;
   }
   while (const std::optional<std::string> client = choose_client(ctx, *platform.screen(), dirs))
     ReportMenu(ctx, platform, *client).run();
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace qlrpt

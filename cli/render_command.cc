@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "cli/exit_status.h"
 #include "platform/devices.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
@@ -35,7 +36,7 @@ int RenderCommand::run() const {
   std::ifstream in(file_, std::ios::binary);
   if (!in) {
     std::cerr << "ledgerly: cannot read " << file_ << "\n";
-    return 1;
+    return kExitFailed;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::vector<print::Page> pages = print::read_pages(bytes);
@@ -61,14 +62,14 @@ int RenderCommand::run() const {
   const print::PdfResult pdf = entries->render_pdf(pages, options);
   if (!pdf.error.empty()) {
     std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
-    return 1;
+    return kExitFailed;
   }
   std::ofstream out(pdf_, std::ios::binary | std::ios::trunc);
   out << pdf.bytes;
   out.close();
   if (!out) {
     std::cerr << "ledgerly: cannot write " << pdf_ << "\n";
-    return 1;
+    return kExitFailed;
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entry/dialog_script.h"
@@ -18,6 +19,8 @@ namespace qlrpt {
 
 class RunContext;
 class LinuxPlatform;
+struct DialogField;
+struct ReportType;
 
 class RequestCommand {
  public:
@@ -25,12 +28,12 @@ class RequestCommand {
   explicit RequestCommand(CLI::App& app);
 
   bool chosen() const;
-  // Runs the request after parsing; the exit status: 1 when the dialog was
-  // cancelled ("X" came back), else 0.
+  // Runs the request after parsing; the exit status (cli/exit_status.h).
   int run(RunContext& ctx, LinuxPlatform& platform) const;
 
-  // The dialog actions in command-line order.
-  std::vector<DialogAction> actions() const;
+  // The dialog actions in command-line order for the type; empty with a
+  // message in problem when an option or id is not one of its dialog's.
+  std::vector<DialogAction> actions(const ReportType& type, std::string& problem) const;
 
  private:
   CLI::App* command_ = nullptr;
@@ -39,10 +42,15 @@ class RequestCommand {
   CLI::Option* ok_ = nullptr;
   CLI::Option* enter_ = nullptr;
   CLI::Option* cancel_ = nullptr;
-  CLI::Option* account_ = nullptr;
-  std::string client_, report_type_, mode_ = "S";
+  std::vector<std::pair<CLI::Option*, const DialogField*>> fields_;
+  std::string client_, report_type_, mode_ = "S", output_file_;
   int16_t ledger_option_ = 0;
   bool show_state_ = false;
 };
+
+// The row of a report code given in any letter case; null for none.
+const ReportType* find_report_code(std::string code);
+// The message for an unknown code: the valid codes, and the nearest one.
+std::string unknown_code_message(const std::string& code);
 
 }  // namespace qlrpt

@@ -9,7 +9,20 @@ install(TARGETS qlrpt1 EXPORT qlrpt1Targets
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(TARGETS ledgerly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(TARGETS ledgerly_devices_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/ledgerly COMPONENT runtime)
-install(FILES cli/ledgerly.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+# The man page is made from ledgerly's own help text (--help-man), so the two
+# cannot drift.
+find_program(HELP2MAN help2man)
+if(HELP2MAN)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/ledgerly.1
+    COMMAND ${HELP2MAN} --no-info --help-option=--help-man --version-option=--version
+            --include=${CMAKE_SOURCE_DIR}/cli/ledgerly.h2m --output=${CMAKE_BINARY_DIR}/ledgerly.1 $<TARGET_FILE:ledgerly>
+    DEPENDS ledgerly ${CMAKE_SOURCE_DIR}/cli/ledgerly.h2m
+    COMMENT "Writing the man page ledgerly.1")
+  add_custom_target(ledgerly_man ALL DEPENDS ${CMAKE_BINARY_DIR}/ledgerly.1)
+  install(FILES ${CMAKE_BINARY_DIR}/ledgerly.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+else()
+  message(WARNING "help2man not found (scripts/setup installs it): no man page")
+endif()
 
 # The .pc file finds its prefix from where it lies, so a staged install works
 # as the installed one does.
@@ -38,4 +51,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Ledgerly Reports <ledgerly@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The PDFs are drawn in DejaVu Sans Mono, which no library dependency brings.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 include(CPack)

@@ -6,6 +6,7 @@
 
 #include "core/file_table.h"
 #include "core/host_error.h"
+#include "core/run_outcome.h"
 #include "core/run_state.h"
 #include "core/platform.h"
 
@@ -25,6 +26,7 @@ class RunContext {
   FileTable& files() { return files_; }
   Failures& failures() { return failures_; }
   Platform& platform() { return platform_; }
+  RunOutcome& outcome() { return outcome_; }
 
   // A message box titled "Ledgerly".
   void message(std::string_view text) { platform_.message_box(text, kProductTitle); }
@@ -33,6 +35,7 @@ class RunContext {
   Platform& platform_;
   RunState state_;
   Failures failures_;
+  RunOutcome outcome_;
   FileTable files_;
 };
 

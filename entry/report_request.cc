@@ -44,36 +44,18 @@ struct Request {
   int16_t& ledgerOption;
 };
 
-// A report runs with the entry's own error handler disarmed: its failures
-// are its own to handle or to ignore.
-template <class Entry, class... Args>
-void call_report(RunContext& ctx, Entry entry, Args&... args) {
-  if (!entry) return;
-  Failures::Disarmed own(ctx.failures());
-  entry(ctx, args...);
-}
-
 // The entry of the type with the run state's own values, so that a report
 // that changes its output mode or date changes OUTMODE or RPTDATE. True when
 // the request starts over (the account detail chain).
 bool call_entry(Request& r, const ReportType& type) {
   RunState& s = r.ctx.state();
   if (!type.stmttype_on_call.empty()) s.STMTTYPE = std::string(type.stmttype_on_call);
-  switch (type.shape) {
-    case EntryShape::kMode:
-      if (type.mode_entry) call_report(r.ctx, r.entries.*type.mode_entry, r.clientId, s.OUTMODE);
-      break;
-    case EntryShape::kModeOption:
-      s.LEDGOPT = r.ledgerOption;
-      if (type.ledger_entry) call_report(r.ctx, r.entries.*type.ledger_entry, r.clientId, s.OUTMODE, s.LEDGOPT);
-      break;
-    case EntryShape::kDate:
-      // The account detail's account number is in RPTDATE; an empty one
-      // ends the chain, any other is reported and the request starts over.
-      if (type.repeats && s.RPTDATE.empty()) return false;
-      if (type.date_entry) call_report(r.ctx, r.entries.*type.date_entry, r.clientId, s.RPTDATE);
-      break;
-  }
+  if (type.shape == EntryShape::kModeOption) s.LEDGOPT = r.ledgerOption;
+  // The account detail's account number is in RPTDATE; an empty one ends
+  // the chain, any other is reported and the request starts over.
+  if (type.repeats && s.RPTDATE.empty()) return false;
+  std::string& first = type.shape == EntryShape::kDate ? s.RPTDATE : s.OUTMODE;
+  call_report_entry(r.ctx, r.entries, type, r.clientId, first, s.LEDGOPT);
   return type.repeats;
 }
 
@@ -150,6 +132,7 @@ bool dispatch(Request& r, const ReportType& type) {
     r.ctx.files().close_all();
     return again;
   } catch (const HostError& e) {
+    r.ctx.outcome().fail("this is error " + number_text(e.number()));
     r.ctx.message("this is error " + number_text(e.number()));
     r.ctx.files().close_all();
     return false;
@@ -181,6 +164,27 @@ bool has_report(const ReportEntries& entries, const ReportType& type) {
       return type.date_entry && entries.*type.date_entry;
   }
   return false;
+}
+
+bool call_report_entry(RunContext& ctx, const ReportEntries& entries, const ReportType& type, std::string& clientId,
+                       std::string& first, int16_t& option) {
+  if (!has_report(entries, type)) return false;
+  // The report runs with the entry's own error handler disarmed: its
+  // failures are its own to handle or to ignore.
+  Failures::Disarmed own(ctx.failures());
+  ++ctx.outcome().entries_called;
+  switch (type.shape) {
+    case EntryShape::kMode:
+      (entries.*type.mode_entry)(ctx, clientId, first);
+      break;
+    case EntryShape::kModeOption:
+      (entries.*type.ledger_entry)(ctx, clientId, first, option);
+      break;
+    case EntryShape::kDate:
+      (entries.*type.date_entry)(ctx, clientId, first);
+      break;
+  }
+  return true;
 }
 
 void REPORTPROC(RunContext& ctx, std::string& clientId, std::string& outMode, std::string& reportType,

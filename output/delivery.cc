@@ -68,8 +68,10 @@ void PRINTFILE(RunContext& ctx, std::string_view path) {
   if (!job) return;
   // A line end or other control byte in the path or the choice would make
   // the one-line command say more than one thing to the printing library.
-  if (std::any_of(job->command.begin(), job->command.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+  if (std::any_of(job->command.begin(), job->command.end(), [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+    ctx.outcome().fail(std::string(kControlCharacterRefusal));
     return ctx.message(kControlCharacterRefusal);
+  }
   job->title = print_job_title(ctx.state().RPTTYPE, ctx.state().CLIENTNAME);
   ctx.platform().dll_print(*job);
 }

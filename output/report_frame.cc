@@ -59,7 +59,9 @@ bool ReportFrame::close_files() {
   files().close_all();
   if (const std::optional<OutputFailure> f = files().take_output_failure(out_.file_number())) {
     failed_ = true;
-    ctx_.message(std::string(kReportFailureMessage) + f->path + ": " + f->reason);
+    const std::string message = std::string(kReportFailureMessage) + f->path + ": " + f->reason;
+    ctx_.outcome().fail(message);
+    ctx_.message(message);
   }
   return !failed_;
 }

@@ -80,9 +80,15 @@ class Screen {
   // every other key first and may change the screen; true when it used the key.
   virtual int run_list(ListScreen& screen, const ListKeyHandler& on_key) = 0;
   // The printer list for printing path; the chosen destination's choice
-  // text, or empty when the user leaves the list.
-  virtual std::string choose_printer(std::string_view path, const std::vector<PrinterDestination>& list) = 0;
+  // text, or empty when the user leaves the list; note, when not empty, is
+  // shown above the list.
+  virtual std::string choose_printer(std::string_view path, const std::vector<PrinterDestination>& list,
+                                     std::string_view note) = 0;
 };
+
+// Said above the list when it holds no printer: why, and how to add one.
+inline constexpr std::string_view kNoPrinterNote =
+    "No printer is set up: add a CUPS queue (lpadmin),\nor map one in ~/.config/ledgerly/printers.";
 
 // Holds a screen's session while it lives.
 class ScreenSession {

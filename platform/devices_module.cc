@@ -36,8 +36,9 @@ class CursesScreen final : public Screen {
   int run_list(ListScreen& screen, const ListKeyHandler& on_key) override {
     return run_terminal_list(terminal_, screen, on_key);
   }
-  std::string choose_printer(std::string_view path, const std::vector<PrinterDestination>& list) override {
-    return qlrpt::choose_printer(terminal_, path, list);
+  std::string choose_printer(std::string_view path, const std::vector<PrinterDestination>& list,
+                             std::string_view note) override {
+    return qlrpt::choose_printer(terminal_, path, list, note);
   }
 
  private:

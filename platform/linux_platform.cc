@@ -120,20 +120,42 @@ std::string printer_map_text() {
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 
-std::vector<std::string> viewer_argv(std::string_view command_line, bool terminal) {
+// less's prompt takes "?:.%\\" as its own; each is escaped to stand for
+// itself.
+std::string less_prompt(std::string_view title) {
+  std::string p = "-Ps";
+  for (char c : title) {
+    if (std::string_view("?:.%\\").find(c) != std::string_view::npos) p += '\\';
+    p += c;
+  }
+  return p + " ?pB(%pB\\%).";
+}
+
+std::string local_path_text(std::string_view host_path) {
+  std::string p(host_path);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+std::vector<std::string> viewer_argv(std::string_view command_line, bool terminal, std::string_view title) {
   // The command line is a program key, one blank and the path; the path may
   // itself hold blanks, so it is everything after the first blank.
   const std::size_t blank = command_line.find(' ');
   const std::string key(command_line.substr(0, blank));
   const std::string path = blank == std::string_view::npos ? std::string() : std::string(command_line.substr(blank + 1));
   std::string program = env(key == "vga" ? "LEDGERLY_VGA" : "LEDGERLY_VIEWER");
+  bool default_pager = false;
   if (program.empty()) {
     if (!terminal) return {};
     program = env("PAGER");
-    // less shows the terminal attributes of the rendering only with -R.
-    if (program.empty()) program = "less -R";
+    // less shows the terminal attributes of the rendering only with -R, and
+    // a report wider than the terminal keeps its columns with -S.
+    default_pager = program.empty();
+    if (default_pager) program = "less -RS";
   }
   std::vector<std::string> argv = split_blanks(program);
+  if (default_pager && !title.empty()) argv.push_back(less_prompt(title));
   std::string file = resolve_host_path(path);
   if (argv.empty() || file.empty()) return {};
   // A relative path starting with "-" would reach the program as an option.
@@ -172,7 +194,23 @@ void LinuxPlatform::message_box(std::string_view text, std::string_view title) {
 }
 
 void LinuxPlatform::run_and_wait(std::string_view command_line) {
-  std::vector<std::string> argv = viewer_argv(command_line, stdout_is_terminal());
+  if (hold_delivery) return;
+  const auto failed = [this](std::string reason) {
+    std::cerr << "ledgerly: " << reason << std::endl;
+    if (delivery_failure.empty()) delivery_failure = std::move(reason);
+  };
+  const bool terminal = stdout_is_terminal();
+  std::vector<std::string> argv = viewer_argv(command_line, terminal, view_title);
+  if (argv.empty() && !terminal && env(viewer_variable(command_line)).empty()) {
+    // No one to page for: the report as plain text, for a pipe or a file.
+    const std::size_t blank = command_line.find(' ');
+    const std::string path = blank == std::string_view::npos ? std::string() : resolve_host_path(command_line.substr(blank + 1));
+    const std::optional<std::string> bytes = read_whole(path);
+    if (!bytes) return failed("cannot read " + path + ": " + std::strerror(errno));
+    std::cout << print::render_text(print::read_pages(*bytes)) << std::flush;
+    if (!std::cout) failed("cannot write the report to standard output");
+    return;
+  }
   if (argv.empty()) return;
   // The default pager shows the report as the printer prints it rather
   // than its printer bytes.
@@ -185,26 +223,40 @@ void LinuxPlatform::run_and_wait(std::string_view command_line) {
   // Only a screen already drawn is handed back; none is made for it.
   if (screen_) screen_->outside([&] { status = spawn_and_wait(argv); });
   else status = spawn_and_wait(argv);
-  if (status < 0) std::cerr << "ledgerly: could not start " << argv[0] << std::endl;
+  if (status < 0) failed("could not start " + argv[0]);
+  else if (status != 0) failed(argv[0] + " ended with status " + std::to_string(status));
   if (!rendered.empty()) ::unlink(rendered.c_str());
 }
 
-std::string LinuxPlatform::get_the_printer(std::string_view path) {
+std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
+  if (hold_delivery) return {};
+  chosen_here_ = true;
   if (printer_choice) return *printer_choice;
+  chosen_here_ = false;
   if (const char* v = std::getenv("LEDGERLY_PRINTER")) return v;
+  chosen_here_ = true;
+  const std::string path = local_path_text(host_path);
   if (interactive) {
     ScreenSession session(screen());
-    if (session.ok()) return screen_->choose_printer(path, devices_.entries()->cups_printer_destinations());
+    if (session.ok()) {
+      const std::vector<PrinterDestination> list = devices_.entries()->cups_printer_destinations();
+      // Beside the printers the list always offers "PDF file" and "do not print".
+      const bool no_printer = list.size() <= 2;
+      return screen_->choose_printer(path, list, no_printer ? kNoPrinterNote : std::string_view());
+    }
   }
   if (!stdin_is_terminal()) {
-    std::cerr << "ledgerly: nothing printed: no printer was chosen (LEDGERLY_PRINTER is not set and there is no "
-                 "terminal to ask on)"
-              << std::endl;
+    const std::string reason =
+        "nothing printed: no printer was chosen (LEDGERLY_PRINTER is not set and there is no terminal to ask on)";
+    std::cerr << "ledgerly: " << reason << std::endl;
+    if (delivery_failure.empty()) delivery_failure = reason;
     return {};
   }
   const DeviceEntries* devices = devices_.entries();
   const CupsDestinations destinations = devices ? devices->cups_destinations() : CupsDestinations{{}, devices_.error()};
-  return print::ask_printer(std::cin, std::cerr, path, print::printer_list(destinations.list), destinations.error);
+  std::string note = destinations.error;
+  if (destinations.list.empty()) note += (note.empty() ? "" : "\n") + std::string(kNoPrinterNote);
+  return print::ask_printer(std::cin, std::cerr, path, print::printer_list(destinations.list), note);
 }
 
 void LinuxPlatform::dll_print(const PrintJob& job) {
@@ -214,9 +266,20 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
   }
   const std::string report = resolve_host_path(job.path);
   const std::string field3 = job.field3.empty() ? std::string() : resolve_host_path(job.field3);
-  const print::PrintTarget target =
+  print::PrintTarget target =
       print::resolve_print_target(job.printer, field3, report, print::parse_printer_map(printer_map_text()));
-  const auto fail = [&](const std::string& reason) { message_box("Nothing was printed: " + reason, "Ledgerly"); };
+  // A PDF chosen from the menu or the list, where no path was given, is
+  // named after the report, so that the next one does not overwrite it.
+  if (target.kind == print::PrintTarget::Kind::kPdfFile && field3.empty() && chosen_here_ && pdf_file_name) {
+    if (const std::string name = pdf_file_name(); !name.empty()) {
+      const std::size_t slash = report.find_last_of('/');
+      target.pdf_path = (slash == std::string::npos ? std::string() : report.substr(0, slash + 1)) + name;
+    }
+  }
+  const auto fail = [&](const std::string& reason) {
+    if (delivery_failure.empty()) delivery_failure = "nothing printed: " + reason;
+    message_box("Nothing was printed: " + reason, "Ledgerly");
+  };
 
   const std::optional<std::string> bytes = read_whole(report);
   if (!bytes) return fail("cannot read " + report + ": " + std::strerror(errno));

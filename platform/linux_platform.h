@@ -7,8 +7,9 @@
 //   "notepad " path  LEDGERLY_VIEWER (a program and its arguments, split at
 //                    blanks; the path is appended), else, when standard
 //                    output is a terminal, the report as the printer prints
-//                    it, in terminal text, through $PAGER or less -R; else
-//                    nothing
+//                    it, in terminal text, through $PAGER or less -RS (its
+//                    prompt naming the report); else the report as plain
+//                    text on standard output
 //   "vga " path      LEDGERLY_VGA, defaulting like the viewer
 //   GETTHEPRINTER    the host program's own choice (the report menu's PDF);
 //                    else LEDGERLY_PRINTER (set but empty: do not print);
@@ -60,6 +61,19 @@ class LinuxPlatform : public Platform {
   // every other.
   std::optional<std::string> printer_choice;
 
+  // While set, reports are written and nothing is shown or printed (the
+  // host program delivers the file itself).
+  bool hold_delivery = false;
+  // What the default pager's prompt names, e.g. "Trial Balance (c1)".
+  std::string view_title;
+  // The first delivery that failed (a viewer that could not be started or
+  // failed, nothing printed although printing was asked); empty when none.
+  std::string delivery_failure;
+
+  // The name of a PDF chosen from the menu or the printer list without a
+  // path, beside the report ("TB-2026-11.pdf"); unset or empty: report.pdf.
+  std::function<std::string()> pdf_file_name;
+
   // The terminal's screen, made at the first call (which opens the devices
   // module); null when the module cannot be opened.
   Screen* screen();
@@ -70,12 +84,17 @@ class LinuxPlatform : public Platform {
   // The screen only while the module that made it is open: it goes first.
   DeviceModule devices_;
   std::unique_ptr<Screen> screen_;
+  bool chosen_here_ = false;  // the last printer choice came from the menu or the list
 };
 
 // The argument vector for a "notepad "/"vga " command line, or empty when no
 // program is to be started. The path comes last, absolute or "./"-prefixed,
 // so that it is never taken for an option. Exposed for tests.
-std::vector<std::string> viewer_argv(std::string_view command_line, bool stdout_is_terminal);
+std::vector<std::string> viewer_argv(std::string_view command_line, bool stdout_is_terminal,
+                                     std::string_view title = {});
+
+// A host path as a person reads it here: "c1\report.txt" as "c1/report.txt".
+std::string local_path_text(std::string_view host_path);
 
 // Starts argv[0] with argv (searched on PATH) and waits for it; the exit
 // status, or -1 when it could not be started.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/devices.h"
 #include "print/printer_list.h"
 
 namespace qlrpt {
@@ -14,8 +15,9 @@ namespace qlrpt {
 class Terminal;
 
 // Shows the list for printing path; the chosen destination's choice text,
-// or empty when the user leaves the list. The terminal's session must be
-// active.
-std::string choose_printer(Terminal& terminal, std::string_view path, const std::vector<PrinterDestination>& list);
+// or empty when the user leaves the list; note, when not empty, is shown
+// above the list, a line of the header for each of its lines. The terminal's session must be active.
+std::string choose_printer(Terminal& terminal, std::string_view path, const std::vector<PrinterDestination>& list,
+                           std::string_view note = {});
 
 }  // namespace qlrpt

@@ -178,7 +178,7 @@ void draw_too_small(Terminal& t, int lines_needed, int columns_needed) {
       "The terminal is too small.",
       "This needs " + std::to_string(columns_needed) + " columns and " + std::to_string(lines_needed) + " lines;",
       "it has " + std::to_string(t.columns()) + " and " + std::to_string(t.lines()) + ".",
-      "Enlarge the window, or press Esc to cancel.",
+      "Enlarge it, or press Esc to cancel.",
   };
   const int top = std::max(0, (t.lines() - 4) / 2);
   for (int i = 0; i < 4; ++i) {

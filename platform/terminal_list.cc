@@ -80,6 +80,10 @@ void ListView::draw() {
     std::string line = item_number(static_cast<std::size_t>(i)) + "  " + item.text;
     if (!item.note.empty()) line += std::string(static_cast<std::size_t>(4 + text_width) - line.size() + 2, ' ') + item.note;
     line.resize(static_cast<std::size_t>(inner), ' ');
+    // A list longer than the room scrolls; the edges say that more lie
+    // beyond them.
+    if (i == first_shown_ && first_shown_ > 0) line.back() = '^';
+    if (i == first_shown_ + shown - 1 && i < items - 1) line.back() = 'v';
     const Style style = i == s_.selected ? Style::kSelected : item.enabled ? Style::kBox : Style::kDisabled;
     put_text(t_, row, left + 2, line, style, inner);
     if (i == s_.selected) cursor_row = row;

@@ -17,7 +17,6 @@ TEST(LedgerlyCli, HelpAndWrongCommandLines) {
     std::string message;
   };
   const Case cases[] = {
-      {{"ledgerly"}, "subcommand"},
       {{"ledgerly", "frobnicate"}, ""},
       {{"ledgerly", "call", "NOSUCH", "dir"}, "no entry 'NOSUCH'"},
       {{"ledgerly", "demo"}, "DIR"},

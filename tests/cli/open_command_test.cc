@@ -91,7 +91,25 @@ TEST_F(OpenMenu, PdfOutputAsksNoPrinter) {
   EXPECT_EQ(t.wait_exit(), 0);
   const std::string printed = testing::read_file(log);
   EXPECT_TRUE(printed.ends_with("report.txt,PDF,, /80 /ZM\n")) << printed;
-  EXPECT_TRUE(testing::file_exists(dir.file("DEMO/report.pdf")));
+  // Named after the report and its period, so the next one overwrites nothing.
+  EXPECT_TRUE(testing::file_exists(dir.file("DEMO/TB-2026-11.pdf")));
+  EXPECT_FALSE(testing::file_exists(dir.file("DEMO/report.pdf")));
+}
+
+// At 40 x 12 the menu shows what fits, marks that more lies below and
+// scrolls to the last report type.
+TEST_F(OpenMenu, ScrollsWhenTheTerminalIsShort) {
+  TerminalSession t({"ledgerly", "open", "DEMO"}, env(), dir.path(), 12, 40);
+  const std::span<const ReportType> types = report_types();
+  ASSERT_TRUE(t.wait_for(types.front().title)) << t.screen();
+  EXPECT_LT(t.find(types.back().title).row, 0) << t.screen();
+  EXPECT_GE(t.find(" v ").row, 0) << t.screen();
+  for (std::size_t i = 1; i < types.size(); ++i) t.send(keys::kDown);
+  ASSERT_TRUE(t.wait_for(types.back().title)) << t.screen();
+  EXPECT_LT(t.find(types.front().title).row, 0) << t.screen();
+  EXPECT_GE(t.find(" ^ ").row, 0) << t.screen();
+  t.send(keys::kEscape);
+  EXPECT_EQ(t.wait_exit(), 0);
 }
 
 TEST_F(OpenMenu, WithoutAClientListsTheClientDirectoriesHere) {
@@ -114,12 +132,36 @@ TEST_F(OpenMenu, WithoutAClientListsTheClientDirectoriesHere) {
 TEST_F(OpenMenu, NoClientOrNoTerminalSaysSo) {
   testing::TempDir empty;
   TerminalSession t({"ledgerly", "open"}, env(), empty.path());
-  EXPECT_EQ(t.wait_exit(), 1);
+  EXPECT_EQ(t.wait_exit(), 3);
   EXPECT_GE(t.find("no client directories").row, 0) << t.screen();
 
   const auto piped = testing::run_program({"ledgerly", "open", dir.file("DEMO")});
   EXPECT_EQ(piped.status, 2);
   EXPECT_NE(piped.err.find("needs a terminal"), std::string::npos) << piped.err;
+}
+
+}  // namespace
+}  // namespace qlrpt
+
+namespace qlrpt {
+namespace {
+
+// The default pager on a terminal narrower than the 132-column trial
+// balance: less -RS keeps each report line on one screen line, and its
+// prompt names the report and the client.
+TEST(DefaultPager, KeepsWideLinesWholeAndNamesTheReport) {
+  if (!testing::has_tool("less")) GTEST_SKIP() << "less is not installed";
+  testing::TempDir dir;
+  ASSERT_EQ(testing::run_program({"ledgerly", "demo", dir.file("c1")}).status, 0);
+  TerminalSession t({"ledgerly", "request", "c1", "TB", "--mode", "S", "--ok"},
+                    {"LEDGERLY_VIEWER=", "PAGER=", "LESS=", "LEDGERLY_TODAY=2026-12-21"}, dir.path(), 24, 100);
+  ASSERT_TRUE(t.wait_for("Trial Balance (c1)")) << t.screen();
+  const int title = t.find("T R I A L   B A L A N C E").row;
+  ASSERT_GE(title, 0) << t.screen();
+  // The heading's first line is not wrapped onto the next screen line.
+  EXPECT_EQ(t.find("ID: c1").row, t.find("HARBOUR HARDWARE SUPPLY CO.").row + 1) << t.screen();
+  t.send("q");
+  EXPECT_EQ(t.wait_exit(), 0);
 }
 
 }  // namespace

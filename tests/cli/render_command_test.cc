@@ -48,8 +48,8 @@ TEST(RenderCommand, WrongCommandLines) {
       {{"ledgerly", "render", kPrintedTb}, 2, "one of --pdf, --text, --ansi"},
       {{"ledgerly", "render", kPrintedTb, "--text", "--ansi"}, 2, "excludes"},
       {{"ledgerly", "render", kPrintedTb, "--pdf", dir.file("x.pdf"), "--paper", "legal"}, 2, "legal"},
-      {{"ledgerly", "render", dir.file("missing.txt"), "--text"}, 1, "ledgerly: cannot read " + dir.file("missing.txt")},
-      {{"ledgerly", "render", kPrintedTb, "--pdf", dir.file("no/dir/x.pdf")}, 1, "ledgerly: cannot write "},
+      {{"ledgerly", "render", dir.file("missing.txt"), "--text"}, 3, "ledgerly: cannot read " + dir.file("missing.txt")},
+      {{"ledgerly", "render", kPrintedTb, "--pdf", dir.file("no/dir/x.pdf")}, 3, "ledgerly: cannot write "},
   };
   for (const Case& c : cases) {
     const auto r = run_program(c.argv);

@@ -88,7 +88,8 @@ TEST_F(RequestCli, AccountShorthandForTheDetailChain) {
                               "--account", "2000", "--show-state"},
                              {"LEDGERLY_PRINTER=x*LPT1:*drv*N", "LEDGERLY_PRINT_LOG=" + log,
                               "CUPS_SERVER=" + dir.file("no-cups.sock")});
-  EXPECT_EQ(r.status, 0) << r.err;
+  // No print server answers: the chain goes on, and the run failed.
+  EXPECT_EQ(r.status, 3) << r.err;
   const std::string no_server =
       "[Ledgerly] Nothing was printed: the print service (CUPS) at " + dir.file("no-cups.sock") + " cannot be reached\n";
   EXPECT_EQ(r.err, no_server + "[Ledgerly] Invalid Account\n" + no_server);

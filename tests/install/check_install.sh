@@ -50,4 +50,5 @@ done
 grep -q -- '-> libqlrpt1.so.1' <<<"$contents" || fail "the package holds no libqlrpt1.so.1 link"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libc6 <<<"$depends" || fail "the package depends on '$depends', not on libc6"
+grep -q fonts-dejavu-core <<<"$depends" || fail "the package depends on '$depends', not on the PDF's font fonts-dejavu-core"
 echo "installed, built against and packaged: $(basename "$deb")"

@@ -93,7 +93,7 @@ TEST(CupsPrinting, EveryFailureIsAMessage) {
   }
   cups.stop();
   const auto stopped = demo.print({cups.server_setting(), "LEDGERLY_PRINTER=x*closed*"});
-  EXPECT_EQ(stopped.status, 0);
+  EXPECT_EQ(stopped.status, 3);  // printing was asked and failed
   EXPECT_NE(stopped.err.find("[Ledgerly] Nothing was printed: the print service (CUPS) at "), std::string::npos)
       << stopped.err;
   EXPECT_NE(stopped.err.find("cannot be reached"), std::string::npos) << stopped.err;
@@ -116,11 +116,12 @@ TEST(Printing, WithoutAChoiceNothingIsPrintedAndStandardErrorSaysWhy) {
   Demo demo;
   // Standard input is not a terminal here.
   const auto unset = demo.print({"LEDGERLY_PRINT_LOG=" + demo.dir.file("print.log")});
-  EXPECT_EQ(unset.status, 0);
+  EXPECT_EQ(unset.status, 3);  // printing was asked, nothing printed
   EXPECT_EQ(unset.err,
             "ledgerly: nothing printed: no printer was chosen (LEDGERLY_PRINTER is not set and there is no terminal to "
             "ask on)\n");
   const auto empty = demo.print({"LEDGERLY_PRINTER=", "LEDGERLY_PRINT_LOG=" + demo.dir.file("print.log")});
+  EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.err, "");  // set but empty: "do not print"
   EXPECT_FALSE(testing::file_exists(demo.dir.file("print.log")));
 }

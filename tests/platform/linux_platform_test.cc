@@ -25,7 +25,11 @@ TEST(ViewerArgv, ProgramAndArgumentsThenThePath) {
   EXPECT_TRUE(viewer_argv("notepad /tmp/c\\report.txt", false).empty());  // no terminal, no viewer
   EXPECT_EQ(viewer_argv("notepad /tmp/c\\report.txt", true), (std::vector<std::string>{"more", "/tmp/c/report.txt"}));
   ::unsetenv("PAGER");
-  EXPECT_EQ(viewer_argv("notepad x", true).front(), "less");
+  // less keeps a wide report's columns (-S) and names the report in its
+  // prompt, its own prompt characters escaped.
+  EXPECT_EQ(viewer_argv("notepad /tmp/c\\report.txt", true, "Trial Balance (c1.old)"),
+            (std::vector<std::string>{"less", "-RS", "-PsTrial Balance (c1\\.old) ?pB(%pB\\%).", "/tmp/c/report.txt"}));
+  EXPECT_EQ(local_path_text("c1\\report.txt"), "c1/report.txt");
 }
 
 TEST(ViewerArgv, APathWithShellCharactersIsOneArgument) {

@@ -207,7 +207,8 @@ TEST_F(TerminalDialog, AccountDetailChainShowsOneDialogPerAccount) {
   }
   ASSERT_TRUE(t.wait_for("Enter Account Number")) << t.screen();
   t.send(keys::kEscape);
-  EXPECT_EQ(t.wait_exit(), 1);
+  // The chain ran its accounts, but nothing reached a printer.
+  EXPECT_EQ(t.wait_exit(), 3);
   const std::string print = client + "\\report.txt,LPT1,drv,/NP\n";
   EXPECT_EQ(testing::read_file(print_log), print + print);
 }
@@ -229,6 +230,10 @@ TEST_F(TerminalDialog, PrinterListAnswersWithTheChosenDestinationsChoice) {
     t.send(keys::kEnter);
     ASSERT_TRUE(t.wait_for("do not print")) << t.screen();
     EXPECT_GE(t.find("PDF file").row, 0);
+    // The path as a person reads it here, and the reason the list holds no printer.
+    EXPECT_GE(t.find("Print " + client + "/report.txt on:").row, 0) << t.screen();
+    EXPECT_GE(t.find("No printer is set up: add a CUPS queue (lpadmin),").row, 0) << t.screen();
+    EXPECT_GE(t.find("or map one in ~/.config/ledgerly/printers.").row, 0) << t.screen();
     t.send(c.keys);
     if (!c.printed.empty()) {
       // The PDF's place is told in a message box.
@@ -241,8 +246,9 @@ TEST_F(TerminalDialog, PrinterListAnswersWithTheChosenDestinationsChoice) {
       EXPECT_EQ(log, "") << c.keys;
     else
       EXPECT_TRUE(log.ends_with("report.txt" + c.printed + "\n")) << log;
-    EXPECT_EQ(testing::file_exists(client + "/report.pdf"), !c.printed.empty()) << c.keys;
-    std::remove((client + "/report.pdf").c_str());
+    // Named after the report and its period, beside the report.
+    EXPECT_EQ(testing::file_exists(client + "/TB-2026-11.pdf"), !c.printed.empty()) << c.keys;
+    std::remove((client + "/TB-2026-11.pdf").c_str());
   }
 }
 
@@ -250,6 +256,7 @@ TEST_F(TerminalDialog, SmallTerminalSaysSoUntilResized) {
   TerminalSession t(request("TB"), env(), {}, 12, 40);
   ASSERT_TRUE(t.wait_for("The terminal is too small.")) << t.screen();
   EXPECT_TRUE(t.wait_for("This needs 52 columns and 18 lines;")) << t.screen();
+  EXPECT_GE(t.find("Enlarge it, or press Esc to cancel.").row, 0) << "cut at 40 columns:\n" << t.screen();
   t.resize(24, 80);
   ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
   t.send(keys::kEscape);

@@ -1,0 +1,120 @@
+#include "cli/exit_status.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "core/file_table.h"
+#include "core/host_text.h"
+#include "core/run_context.h"
+#include "data/chart_file.h"
+#include "data/client_file.h"
+#include "data/period_files.h"
+#include "platform/linux_platform.h"
+#include "print/pdf_render.h"
+
+namespace qlrpt {
+
+const char* const kExitStatusHelp =
+    "Exit status:\n"
+    "  0   done as asked: the report was made and delivered (a chosen \"do not print\" included)\n"
+    "  1   cancelled by the user (a DET chain that ran an account before its Cancel is 0)\n"
+    "  2   usage: an unknown subcommand, report code, control id or option, or a bad value in an\n"
+    "      environment variable the command reads\n"
+    "  3   the run failed: no such client, the report not written whole, the viewer or printer\n"
+    "      failed or could not be reached, nothing printed although printing was asked\n"
+    "  75  the client stayed busy: another run held its files past the wait\n";
+
+const char* const kEnvironmentHelp =
+    "Environment:\n"
+    "  LEDGERLY_HOME       folder of the statement configuration and the last-client file (default: .)\n"
+    "  LEDGERLY_TODAY      today's date as YYYY-MM-DD (default: the clock)\n"
+    "  LEDGERLY_PAPER      paper of the PDFs: letter or a4 (default: letter)\n"
+    "  LEDGERLY_VIEWER     program that shows a screen report (default: $PAGER, else less -RS)\n"
+    "  LEDGERLY_VGA        program the mode V report is handed to (default: as LEDGERLY_VIEWER)\n"
+    "  LEDGERLY_PRINTER    printer choice of every print (set but empty: do not print)\n"
+    "  LEDGERLY_PRINTERS   printer mapping (default: ~/.config/ledgerly/printers)\n"
+    "  LEDGERLY_PRINT_LOG  file each print command is appended to\n"
+    "  PAGER               pager of screen reports\n"
+    "  NO_COLOR            set: screen reports without colour\n";
+
+namespace {
+
+bool is_date(const std::string& text) {
+  int y = 0, m = 0, d = 0;
+  char end = 0;
+  return std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &end) == 3 && m >= 1 && m <= 12 && d >= 1 &&
+         d <= 31 && text.size() == 10;
+}
+
+bool file_here(const std::string& client, std::string_view name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(resolve_host_path(client_path(client, name)), ec);
+}
+
+}  // namespace
+
+std::optional<std::string> environment_problem() {
+  if (const char* v = std::getenv("LEDGERLY_TODAY"); v && *v && !is_date(v))
+    return "LEDGERLY_TODAY=" + std::string(v) + " is not a date YYYY-MM-DD";
+  if (const char* v = std::getenv("LEDGERLY_PAPER"); v && *v && !print::paper_named(v))
+    return "LEDGERLY_PAPER=" + std::string(v) + " is not a paper ledgerly knows (letter, a4)";
+  return std::nullopt;
+}
+
+bool check_client(const std::string& client) {
+  if (!file_here(client, kClientFileName)) {
+    std::cerr << "ledgerly: " << client << ": no client here (no CLIENT file)\n";
+    return false;
+  }
+  for (const auto& [name, what] : {std::pair{kChartFileName, "chart of accounts"},
+                                   std::pair{kTransactionFileName, "transaction file"}})
+    if (!file_here(client, name))
+      std::cerr << "ledgerly: warning: " << client << ": no " << what << " ("
+                << std::string(name.substr(0, name.find_last_not_of('.') + 1)) << "); the reports run without it\n";
+  return true;
+}
+
+namespace {
+
+// The names of the statement configurations in folder.
+std::vector<std::string> statement_configs(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (upper(name).starts_with("QLCONFIG.F")) names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+StatementConfigWatch::StatementConfigWatch(RunContext& ctx) : folder_(ctx.platform().home_directory()) {
+  if (folder_.empty()) folder_ = ".";
+  before_ = statement_configs(folder_);
+}
+
+std::string StatementConfigWatch::finish() {
+  std::string warning;
+  for (const std::string& name : statement_configs(folder_)) {
+    if (std::find(before_.begin(), before_.end(), name) != before_.end()) continue;
+    const std::filesystem::path path = std::filesystem::path(folder_) / name;
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) != 0 || ec) continue;
+    std::filesystem::remove(path, ec);
+    std::string folder = std::filesystem::absolute(folder_, ec).lexically_normal().string();
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    warning = "warning: no statement configuration " + name + " in " + folder +
+              " (LEDGERLY_HOME); the statements ran without its title and footers";
+  }
+  return warning;
+}
+
+int run_status(RunContext& ctx, const LinuxPlatform& platform) {
+  return ctx.outcome().failed() || !platform.delivery_failure.empty() ? kExitFailed : kExitDone;
+}
+
+}  // namespace qlrpt

@@ -1,0 +1,57 @@
+// The exit statuses of every ledgerly subcommand, and the checks each run
+// makes before it starts and after it ends.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qlrpt {
+
+class RunContext;
+class LinuxPlatform;
+
+inline constexpr int kExitDone = 0;       // made and delivered as asked
+inline constexpr int kExitCancelled = 1;  // the user cancelled
+inline constexpr int kExitUsage = 2;      // a wrong command line or environment variable
+inline constexpr int kExitFailed = 3;     // the run failed
+inline constexpr int kExitBusy = 75;      // the client stayed busy
+
+// The exit statuses as --help and the man page show them.
+extern const char* const kExitStatusHelp;
+// The environment variables as --help and the man page show them.
+extern const char* const kEnvironmentHelp;
+
+// A variable the runs read holding a value they cannot use, as a message
+// ("LEDGERLY_TODAY=garbage is not a date YYYY-MM-DD"); none when all are
+// usable.
+std::optional<std::string> environment_problem();
+
+// Refuses a client folder that does not exist or holds no client file,
+// saying so on standard error; when it is there, warns of a missing chart or
+// transaction file, with which the run goes on as the host runs it. True
+// when the client is there.
+bool check_client(const std::string& client);
+
+// The statements read their configuration (QLCONFIG.F<set>) from the home
+// folder, and the host's way of opening it creates an empty one where none
+// is. For the host program a missing configuration is a warning naming the
+// file and the folder searched, and the run leaves no file behind.
+class StatementConfigWatch {
+ public:
+  // Notes the configurations there before the run.
+  explicit StatementConfigWatch(RunContext& ctx);
+  // After the run: removes the empty configuration the run created, and
+  // returns the warning for it; empty when the run created none.
+  std::string finish();
+
+ private:
+  std::string folder_;
+  std::vector<std::string> before_;
+};
+
+// The exit status of a finished run that was not cancelled: 3 when a report
+// was not written whole or its delivery failed, else 0.
+int run_status(RunContext& ctx, const LinuxPlatform& platform);
+
+}  // namespace qlrpt

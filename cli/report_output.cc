@@ -1,0 +1,99 @@
+#include "cli/report_output.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "core/file_table.h"
+#include "core/host_text.h"
+#include "core/report_type.h"
+#include "core/run_state.h"
+#include "output/report_file.h"
+#include "platform/devices.h"
+#include "print/page_model.h"
+#include "print/pdf_render.h"
+#include "print/text_render.h"
+
+namespace qlrpt {
+
+namespace {
+
+// "YYYY-MM" of a host date MMDDYY (or MM/DD/YY); empty when it is none.
+std::string year_month(const std::string& date) {
+  std::string mmddyy;
+  for (char c : date)
+    if (c != '/') mmddyy += c;
+  if (mmddyy.size() != 6 || mmddyy.find_first_not_of("0123456789") != std::string::npos) return {};
+  const int month = std::stoi(mmddyy.substr(0, 2));
+  if (month < 1 || month > 12) return {};
+  const int yy = std::stoi(mmddyy.substr(4, 2));
+  return std::to_string(yy < 50 ? 2000 + yy : 1900 + yy) + "-" + mmddyy.substr(0, 2);
+}
+
+}  // namespace
+
+std::string report_pdf_name(const RunState& s) {
+  std::string code = upper(trim(s.RPTTYPE));
+  if (code.empty() || code.find_first_of("/\\") != std::string::npos) return {};
+  std::string period = year_month(trim(s.RPTDATE));
+  if (period.empty()) period = year_month(trim(s.CURDATE));
+  return code + (period.empty() ? "" : "-" + period) + ".pdf";
+}
+
+OutputFile output_file_for(const std::string& path) {
+  const std::string name = lower(path);
+  if (name.ends_with(".pdf")) return {path, OutputFile::Kind::kPdf};
+  if (name.ends_with(".txt")) return {path, OutputFile::Kind::kText};
+  return {path, OutputFile::Kind::kPrinterBytes};
+}
+
+bool write_output_file(const OutputFile& out, const std::string& client, const ReportType& type) {
+  const std::string report = resolve_host_path(report_path(client));
+  std::ifstream in(report, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    std::cerr << "ledgerly: cannot read " << report << "\n";
+    return false;
+  }
+  std::string data;
+  switch (out.kind) {
+    case OutputFile::Kind::kPrinterBytes:
+      data = bytes;
+      break;
+    case OutputFile::Kind::kText:
+      data = print::render_text(print::read_pages(bytes));
+      break;
+    case OutputFile::Kind::kPdf: {
+      print::PdfOptions options;
+      const char* paper = std::getenv("LEDGERLY_PAPER");
+      options.paper = print::paper_named(paper ? paper : "").value_or(print::Paper::kLetter);
+      options.title = std::string(type.title);
+      DeviceModule devices;
+      const DeviceEntries* entries = devices.entries();
+      if (!entries) {
+        std::cerr << "ledgerly: no PDF made: " << devices.error() << "\n";
+        return false;
+      }
+      print::PdfResult pdf = entries->render_pdf(print::read_pages(bytes), options);
+      if (!pdf.error.empty()) {
+        std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
+        return false;
+      }
+      data = std::move(pdf.bytes);
+      break;
+    }
+  }
+  std::ofstream file(out.path, std::ios::binary | std::ios::trunc);
+  file.write(data.data(), static_cast<std::streamsize>(data.size()));
+  file.close();
+  if (!file) {
+    std::cerr << "ledgerly: cannot write " << out.path << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qlrpt

@@ -1,0 +1,32 @@
+// `-o FILE`: the report file a request wrote, rendered into a file of the
+// user's naming by its extension instead of being delivered.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace qlrpt {
+
+struct ReportType;
+struct RunState;
+
+// The name of a PDF of the run's report beside it: the report code and the
+// period's year and month, "TB-2026-11.pdf" (the period from the report date,
+// else the client's current date).
+std::string report_pdf_name(const RunState& s);
+
+struct OutputFile {
+  enum class Kind { kPdf, kText, kPrinterBytes };
+  std::string path;
+  Kind kind = Kind::kPrinterBytes;
+};
+
+// ".pdf" a PDF, ".txt" plain text (either in any letter case), any other
+// name the printer bytes as written.
+OutputFile output_file_for(const std::string& path);
+
+// Writes the client's report file into out; false, with the reason on
+// standard error, when it could not be read, rendered or written whole.
+bool write_output_file(const OutputFile& out, const std::string& client, const ReportType& type);
+
+}  // namespace qlrpt
