@@ -165,7 +165,15 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-ProcessRun run_ledgerly(const std::vector<std::string>& args) { return run_build_program("ledgerly", args); }
+ProcessRun run_ledgerly(const std::vector<std::string>& args) {
+  // The viewer a report on the screen is handed to: a program that does
+  // nothing, so that the run is the report's own (without one, and without a
+  // terminal, ledgerly would render the report as text on its output).
+  ::setenv("LEDGERLY_VIEWER", (std::string(LEDGERLY_BUILD_DIR) + "/ledgerly_static_start").c_str(), 1);
+  // A report for the printer is written and not printed.
+  ::setenv("LEDGERLY_PRINTER", "", 1);
+  return run_build_program("ledgerly", args);
+}
 
 ProcessRun run_build_program(const std::string& program, const std::vector<std::string>& args) {
   // Started through the small ledgerly_peak_rss, which reports the peak

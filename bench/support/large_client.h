@@ -58,6 +58,9 @@ struct ProcessRun {
 };
 // Runs build/ledgerly with args (stdout and stderr to /dev/null) and waits;
 // time and memory as ledgerly_peak_rss measures them around the process.
+// A report for the screen goes to a viewer that does nothing
+// (ledgerly_static_start), started as ledgerly starts any viewer; one for
+// the printer is not printed (LEDGERLY_PRINTER set empty).
 ProcessRun run_ledgerly(const std::vector<std::string>& args);
 // Runs another program of the build directory the same way.
 ProcessRun run_build_program(const std::string& program, const std::vector<std::string>& args);

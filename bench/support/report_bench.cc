@@ -47,8 +47,8 @@ void paired(benchmark::State& st, const ReportBench& spec) {
   const int n = static_cast<int>(st.range(0));
   const LargeClient& c = client_for(spec, n);
   // A first run leaves the report's size and warms the page cache alike for both.
-  if (run_ledgerly(spec.process_args(c.dir)).status != 0) {
-    st.SkipWithError("ledgerly failed");
+  if (const ProcessRun first = run_ledgerly(spec.process_args(c.dir)); first.status != 0) {
+    st.SkipWithError(("ledgerly ended with status " + std::to_string(first.status)).c_str());
     return;
   }
   const long long bytes = written_bytes(spec, c);
@@ -62,7 +62,8 @@ void paired(benchmark::State& st, const ReportBench& spec) {
     const ProcessRun floor = run_build_program("ledgerly_io_floor", floor_args);
     const ProcessRun report = run_ledgerly(spec.process_args(c.dir));
     if (floor.status != 0 || report.status != 0) {
-      st.SkipWithError("a process failed");
+      st.SkipWithError(("status " + std::to_string(floor.status) + " of the floor, " + std::to_string(report.status) +
+                        " of ledgerly").c_str());
       return;
     }
     const double net = report.seconds - pause;
