@@ -23,10 +23,25 @@ void TextRef::commit() {
   original_ = value;
 }
 
-RunContext& instance() {
+namespace {
+
+LinuxPlatform& host_platform() {
   static LinuxPlatform platform;
-  static RunContext library(platform);
+  return platform;
+}
+
+}  // namespace
+
+RunContext& instance() {
+  static RunContext library(host_platform());
   return library;
+}
+
+void begin_host_call() {
+  // The host may change its environment between calls, as it always could;
+  // within a call it is read no more.
+  host_platform().set_environment(Environment::current());
+  instance().clear_messages();  // nobody reads the host context's; they are not kept
 }
 
 }  // namespace qlrpt::abi

@@ -29,13 +29,18 @@ class TextRef {
   std::string value;
 };
 
-// The one persistent context behind the host's C entries.
+// The one persistent context behind the host's C entries: its run state,
+// its directory (the process's current one at each open) and its messages
+// carry from call to call.
 RunContext& instance();
+// Starts a host entry's call: the environment is taken as it now stands.
+void begin_host_call();
 
 // Runs an entry body; nothing it throws leaves the library.
 template <class F>
 void guarded(F&& body) noexcept {
   try {
+    begin_host_call();
     body();
   } catch (...) {
     try {

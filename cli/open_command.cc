@@ -133,9 +133,11 @@ std::optional<std::string> choose_client(RunContext& ctx, Screen& terminal, cons
   screen.title = kMenuTitle;
   screen.header = {"Choose a client"};
   for (const std::string& d : dirs) {
-    ctx.state().CLIENTNAME.clear();
-    LOADCLIENT(ctx, d);
-    screen.items.push_back({d, client_name(ctx), true});
+    // Each client read in a context of its own: a damaged CLIENT file shows
+    // no name rather than the one read before it.
+    RunContext probe(ctx.host_platform(), ctx.directory());
+    LOADCLIENT(probe, d);
+    screen.items.push_back({d, client_name(probe), true});
   }
   screen.footer = "Enter: open  Esc/q: leave";
   const int chosen = terminal.run_list(screen, {});
@@ -178,8 +180,12 @@ int OpenCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
     ReportMenu(ctx, platform, client_).run();
     return kExitDone;
   }
-  while (const std::optional<std::string> client = choose_client(ctx, *platform.screen(), dirs))
-    ReportMenu(ctx, platform, *client).run();
+  // Each client's menu runs in a fresh context: nothing of one client's run
+  // state reaches the next.
+  while (const std::optional<std::string> client = choose_client(ctx, *platform.screen(), dirs)) {
+    RunContext menu(ctx.host_platform(), ctx.directory());
+    ReportMenu(menu, platform, *client).run();
+  }
   return kExitDone;
 }
 

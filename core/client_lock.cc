@@ -1,6 +1,7 @@
 #include "core/client_lock.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,58 +14,71 @@ namespace qlrpt {
 
 namespace {
 
-constexpr std::string_view kLockedFileName = "GLTRAN.CTL";
-
-// The whole file, exclusively; false while another description holds it.
+// Exclusively; false while another open of the directory holds it.
 bool try_lock(int fd) {
-  struct flock l {};
-  l.l_type = F_WRLCK;
-  l.l_whence = SEEK_SET;
-  l.l_start = 0;
-  l.l_len = 0;
-  while (::fcntl(fd, F_OFD_SETLK, &l) != 0)
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     if (errno != EINTR) return false;
   return true;
 }
 
+// This machine's path of the client's directory; empty when the
+// identifier names none.
+std::string client_directory(RunContext& ctx, std::string_view client_id) {
+  const std::string inside = ctx.files().resolve(client_path(client_id, "."));
+  if (inside.empty()) return {};
+  return split_host_path(inside).dir;
+}
+
 }  // namespace
 
-ClientLock::ClientLock(RunContext& ctx, std::string_view client_id) {
-  const std::string path = ctx.files().resolve(client_path(client_id, kLockedFileName));
-  if (path.empty()) return;
-  // Never created here: a report that does not write the control file must
-  // not leave one behind.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+ClientLock::ClientLock(RunContext& ctx, std::string_view client_id) : ctx_(ctx), dir_(client_directory(ctx, client_id)) {
+  acquire();
+}
+
+void ClientLock::acquire() {
+  refused_ = false;
+  if (dir_.empty()) return;
+  const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return;
-  }
   if (!try_lock(fd)) {
-    if (errno != EAGAIN && errno != EACCES) {  // no locks on this file system
+    if (errno != EWOULDBLOCK) {  // no locks on this file system
       ::close(fd);
       return;
     }
-    ctx.message(kClientLockWaitMessage);
+    ctx_.message(kClientLockWaitMessage);
     bool locked = false;
     for (int waited = 0; waited < kClientLockWaitMs && !locked; waited += kClientLockStepMs) {
-      ctx.platform().sleep_ms(kClientLockStepMs);
+      ctx_.platform().sleep_ms(kClientLockStepMs);
       locked = try_lock(fd);
     }
     if (!locked) {
       ::close(fd);
       refused_ = true;
-      ctx.message(kClientLockBusyMessage);
-      ctx.failures().raise(ErrorNumber::kPathFileAccess, path);
+      ctx_.message(kClientLockBusyMessage);
+      ctx_.failures().raise(ErrorNumber::kPathFileAccess, dir_);
       return;
     }
   }
   fd_ = fd;
+  ctx_.hold_client_lock([this] { release(); }, [this] { return retake(); });
+  registered_ = true;
+}
+
+bool ClientLock::retake() {
+  if (fd_ >= 0) return true;
+  acquire();
+  return !refused_;
+}
+
+void ClientLock::release() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // the last close of the description releases the lock
+  fd_ = -1;
 }
 
 ClientLock::~ClientLock() {
-  if (fd_ >= 0) ::close(fd_);  // the last close of the description releases the lock
+  if (registered_) ctx_.hold_client_lock(nullptr, nullptr);
+  release();
 }
 
 }  // namespace qlrpt

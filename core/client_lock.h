@@ -1,13 +1,19 @@
 // One run per client at a time. The host opens a client's files unshared;
-// here a run takes an open file description lock (F_OFD_SETLK) on the
-// client's GLTRAN.CTL for its whole length, so that two runs on one client
-// never interleave their write-backs. A second run waits a bounded time
+// here a run takes an exclusive lock (flock) on the client directory's own
+// descriptor, so that two runs on one client never interleave their files
+// and write-backs. The directory exists before the run creates anything, so
+// a client with nothing posted yet (no GLTRAN.CTL) is locked like any other,
+// and the lock itself creates no file. A second run waits a bounded time
 // with a message, then ends with error 75. Different clients lock different
-// files and never wait on each other.
+// directories and never wait on each other.
 //
 // Taken once per run where a run begins (the C entries and the command-line
 // host), never inside the library: REPORTPROC calls the reports, and the
-// account detail chain calls REPORTPROC again, under the one lock.
+// account detail chain calls REPORTPROC again, under the one lock. The run
+// context holds its release: a report lets the lock go as soon as its files
+// are closed and its write-backs made (ReportFrame::deliver), so that a
+// second run starts at once while a person reads the first one's report in
+// the viewer or picks its printer.
 #pragma once
 
 #include <string>
@@ -26,9 +32,9 @@ inline constexpr std::string_view kClientLockBusyMessage =
 
 class ClientLock {
  public:
-  // Takes the lock of client_id's GLTRAN.CTL. A client whose control file
-  // cannot be opened for writing (none yet: nothing posted; a read-only
-  // directory; an empty or NUL-holding identifier) runs unlocked.
+  // Takes the lock of client_id's directory. An identifier that names no
+  // directory (none there; an empty or NUL-holding identifier) runs
+  // unlocked: there is nothing of the client to protect.
   ClientLock(RunContext& ctx, std::string_view client_id);
   ~ClientLock();
   ClientLock(const ClientLock&) = delete;
@@ -38,10 +44,20 @@ class ClientLock {
   // error 75 raised; the run must not go on.
   bool refused() const { return refused_; }
   bool held() const { return fd_ >= 0; }
+  // Lets the lock go early; the run goes on unlocked.
+  void release();
+  // Takes it again after release(), waiting as the first time; false when
+  // refused.
+  bool retake();
 
  private:
+  void acquire();
+
+  RunContext& ctx_;
+  std::string dir_;
   int fd_ = -1;
   bool refused_ = false;
+  bool registered_ = false;  // the context holds this lock's release and retake
 };
 
 }  // namespace qlrpt

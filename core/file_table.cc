@@ -334,10 +334,10 @@ void FileTable::write_record(int number, RecordNumber n, std::string_view bytes)
   std::size_t done = 0;
   while (done < rec.size()) {
     const ssize_t w = ::pwrite(f->fd, rec.data() + done, rec.size() - done, static_cast<off_t>(start + static_cast<long long>(done)));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return failures_.raise(ErrorNumber::kPathFileAccess, f->path);
-    }
+    if (w < 0 && errno == EINTR) continue;
+    // A write that makes no progress would be tried for ever: it counts as
+    // a full device, as for text files.
+    if (w <= 0) return failures_.raise(ErrorNumber::kPathFileAccess, f->path);
     done += static_cast<std::size_t>(w);
   }
   const long long end = start + static_cast<long long>(rec.size());

@@ -27,6 +27,7 @@ struct PrintJob {
   std::vector<std::string> options;  // the option words in order: "/NP", "/80", "/ZM"
   std::string command;               // the one-line command: path,printer,field3,options
   std::string title;                 // the report's title and client, for the print job
+  std::string directory;             // where a relative path starts; empty: the current directory
 };
 
 class Platform {
@@ -37,8 +38,10 @@ class Platform {
   virtual void message_box(std::string_view text, std::string_view title) = 0;
 
   // Starts the command line ("notepad " + path, "vga " + path) as its own
-  // process and waits until it ends.
-  virtual void run_and_wait(std::string_view command_line) = 0;
+  // process and waits until it ends. A relative path starts from directory
+  // (the run context's); empty: the current directory.
+  virtual void run_and_wait(std::string_view command_line, std::string_view directory) = 0;
+  void run_and_wait(std::string_view command_line) { run_and_wait(command_line, {}); }
 
   // GETTHEPRINTER: the printer choice for printing path, "*"-separated;
   // empty when nothing is to be printed.

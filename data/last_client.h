@@ -11,8 +11,10 @@
 
 namespace qlrpt {
 
-// Writes the file at path from the start (an older, longer file leaves no
-// tail) as file_number and closes it.
+// Writes the file at path whole as file_number, under a temporary name
+// beside it (path + "." + process id + "." + count + ".tmp"), and renames it
+// over the old file: an older, longer file leaves no tail, and a run that
+// stops half-way leaves the old file as it was.
 void write_last_client(FileTable& files, int file_number, std::string_view path, std::string_view client);
 
 }  // namespace qlrpt

@@ -49,10 +49,15 @@ StatementConfig load_statement_config(FileTable& files, int number, std::string_
 
 void wrap_footers(std::string& foot1, std::string& foot2) {
   if (foot1.size() <= kFooterWidth) return;
-  // The blank that joins lines 5 and 6 stands within the first 36
-  // characters, so a break point always exists.
-  const std::size_t blank = foot1.rfind(' ', kFooterWidth - 1);
-  const std::size_t keep = blank == std::string::npos ? kFooterWidth : blank + 1;
+  std::size_t keep = kFooterWidth + 1;
+  // A word that ends at position 55 stays whole on the first line; the
+  // blank after it goes too, so the first line is one character longer.
+  if (foot1[kFooterWidth] != ' ') {
+    // The blank that joins lines 5 and 6 stands within the first 36
+    // characters, so a break point always exists.
+    const std::size_t blank = foot1.rfind(' ', kFooterWidth - 1);
+    keep = blank == std::string::npos ? kFooterWidth : blank + 1;
+  }
   foot2 = trim(foot1.substr(keep) + foot2);
   foot1.resize(keep);
 }

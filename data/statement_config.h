@@ -27,7 +27,8 @@ namespace qlrpt {
 
 inline constexpr std::size_t kStatementConfigRecordLength = 35;
 inline constexpr int kStatementConfigLines = 7;  // records 2 to 8
-// The first footer line holds at most this many characters; the rest wraps.
+// The first footer line holds at most this many characters, and the blank
+// after them when its last word ends there; the rest wraps.
 inline constexpr std::size_t kFooterWidth = 55;
 
 // "QLCONFIG.F" + set and "DEFAULT.I" + set, the set number in decimal.

@@ -2,12 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <strings.h>
+#include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/file_table.h"
 #include "core/host_text.h"
@@ -46,17 +53,56 @@ std::string directory_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// A temporary file of this writer's family, for any period: the period's
+// file name (any letter case) then ".tmp" (the oldest form), "." + six
+// characters + ".tmp", or "." + the writing process's id + "." + six
+// characters + ".tmp". Gives whether it is one and the process id it names
+// (0 for the older forms).
+bool is_leftover(std::string_view entry, long& pid) {
+  pid = 0;
+  if (!entry.ends_with(kTempSuffix)) return false;
+  for (int period = 1; period <= 13; ++period) {
+    const std::string name = ytd_detail_file_name(period);
+    if (entry.size() < name.size() || ::strncasecmp(entry.data(), name.data(), name.size()) != 0) continue;
+    std::string_view middle = entry.substr(name.size(), entry.size() - name.size() - kTempSuffix.size());
+    if (middle.empty()) return true;
+    if (middle.front() != '.') return false;
+    middle.remove_prefix(1);
+    if (middle.size() == kRandomLength) return true;
+    const std::size_t dot = middle.find('.');
+    if (dot == std::string_view::npos || dot == 0 || middle.size() - dot - 1 != kRandomLength) return false;
+    for (char c : middle.substr(0, dot)) {
+      if (c < '0' || c > '9' || pid > 100000000) return false;
+      pid = pid * 10 + (c - '0');
+    }
+    return true;
+  }
+  return false;
 }
 
-// A temporary file of this writer's family: the old fixed name + ".tmp", or
-// name + "." + six characters + ".tmp".
-bool is_leftover(std::string_view entry, std::string_view name) {
-  if (!entry.starts_with(name) || !entry.ends_with(kTempSuffix)) return false;
-  const std::size_t middle = entry.size() - name.size() - kTempSuffix.size();
-  return middle == 0 || (middle == kRandomLength + 1 && entry[name.size()] == '.');
+// Whether the process named by a leftover's name still runs (another
+// process's writer may hold the file without its lock for a moment, between
+// creating it and locking it, and between closing and renaming it).
+bool process_alive(long pid) {
+  if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// A leftover is removed only when no live writer holds it: its own lock
+// (taken by the writer for its whole life) can be had, and the process it
+// names has ended. A symbolic link is never a writer's file (those are
+// created exclusively) and goes as a link, its target untouched.
+void remove_if_dead(int dir_fd, const char* entry, long pid) {
+  const int fd = ::openat(dir_fd, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ELOOP) ::unlinkat(dir_fd, entry, 0);
+    return;
+  }
+  struct stat st;
+  const bool dead = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                    !process_alive(pid);
+  if (dead) ::unlinkat(dir_fd, entry, 0);
+  ::close(fd);
 }
 
 bool sync_directory(const std::string& dir) {
@@ -78,6 +124,9 @@ YtdDetailWriter::Option YtdDetailWriter::option_of(std::string_view ytdopt) {
 
 YtdDetailWriter::YtdDetailWriter(RunContext& ctx, std::string_view client_id, std::string_view ytdopt, int period)
     : ctx_(ctx), option_(option_of(ytdopt)) {
+  // Every ledger run clears what dead runs left, whatever it writes itself.
+  if (const std::string any = ctx.files().resolve(client_path(client_id, ytd_detail_file_name(1))); !any.empty())
+    remove_leftovers(directory_of(any));
   // A damaged CURDATE can give a period the client keeps no files for.
   if (!is_fiscal_period(period)) option_ = Option::kOff;
   if (!active()) return;
@@ -86,13 +135,16 @@ YtdDetailWriter::YtdDetailWriter(RunContext& ctx, std::string_view client_id, st
     fail(ENOENT);
     return;
   }
-  remove_leftovers();
+  const std::string own = "." + std::to_string(::getpid()) + ".";
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp_path_ = path_ + "." + random_text() + std::string(kTempSuffix);
+    temp_path_ = path_ + own + random_text() + std::string(kTempSuffix);
     fd = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
+  // Held until the file is closed: a live writer's file is never taken for
+  // a leftover.
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
   if (fd < 0) {
     const int e = errno;
     temp_path_.clear();  // not ours: never removed
@@ -109,13 +161,14 @@ YtdDetailWriter::YtdDetailWriter(RunContext& ctx, std::string_view client_id, st
 
 YtdDetailWriter::~YtdDetailWriter() { discard(); }
 
-void YtdDetailWriter::remove_leftovers() const {
-  const std::string dir = directory_of(path_);
-  const std::string name = name_of(path_);
+void YtdDetailWriter::remove_leftovers(const std::string& dir) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
+  std::vector<std::pair<std::string, long>> found;
+  long pid = 0;
   while (dirent* e = ::readdir(d))
-    if (is_leftover(e->d_name, name)) ::unlinkat(::dirfd(d), e->d_name, 0);  // a link itself, never its target
+    if (is_leftover(e->d_name, pid)) found.emplace_back(e->d_name, pid);
+  for (const auto& [entry, named_pid] : found) remove_if_dead(::dirfd(d), entry.c_str(), named_pid);
   ::closedir(d);
 }
 

@@ -3,12 +3,14 @@
 // the client's YTDOPT and the account's YTDFLAG, and the rebuild of the file.
 //
 // The new file is written beside the old one under a name of its own
-// ("YTD11.fil." + six random characters + ".tmp", created exclusively and
-// never through a symbolic link), forced to disk, and renamed over the old
-// file when the run ends; the directory is synced after the rename. A run
-// that stops half-way (a crash, a failed write) leaves the previous file
-// whole. Leftovers of killed runs are removed by the next run, which holds
-// the client's lock and so is the only one writing here.
+// ("YTD11.fil." + the process id + "." + six random characters + ".tmp",
+// created exclusively, never through a symbolic link, and locked by its
+// writer while open), forced to disk, and renamed over the old file when the
+// run ends; the directory is synced after the rename. A run that stops
+// half-way (a crash, a failed write) leaves the previous file whole. Every
+// ledger run removes the leftovers of dead runs, for every period: a
+// temporary file whose lock can be had and whose process has ended. A live
+// run's file is never touched, even by a run that holds no client lock.
 #pragma once
 
 #include <cstdio>
@@ -60,12 +62,12 @@ class YtdDetailWriter {
  private:
   void fail(int error_number);
   void discard();
-  void remove_leftovers() const;
+  static void remove_leftovers(const std::string& dir);
 
   RunContext& ctx_;
   Option option_;
   std::string path_;       // this machine's path of the period's file
-  std::string temp_path_;  // path_ + "." + six random characters + ".tmp"
+  std::string temp_path_;  // path_ + "." + pid + "." + six random characters + ".tmp"
   std::FILE* file_ = nullptr;  // buffered; open while the run saves
   bool failed_ = false;
   long long records_ = 0;

@@ -36,10 +36,11 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-std::optional<std::string> FILEDATETIME(std::string_view file_name) {
+std::optional<std::string> FILEDATETIME(std::string_view file_name, std::string_view start) {
   // The host's name buffer holds 254 characters.
   std::string name(file_name.substr(0, 254));
   if (const std::size_t nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
+  if (!start.empty() && !name.empty() && name.front() != '/' && name.front() != '\\') name = std::string(start) + "/" + name;
   const auto [dir, prefix, pattern] = split_host_path(name);
   if (pattern.empty()) return std::nullopt;
 

@@ -197,9 +197,11 @@ void REPORTPROC(RunContext& ctx, const ReportEntries& entries, std::string& clie
   // The account detail chain repeats the whole request, as many times as
   // the user enters accounts, without growing the stack: each round starts
   // with every file closed and the caller's outMode as the last round left
-  // it.
+  // it. A round whose report let the client's lock go (for the viewer)
+  // takes it again before the next; refused, the chain ends.
   std::string type = reportType;
-  while (request(ctx, entries, clientId, outMode, type, ledgerOption)) type = ctx.state().RPTTYPE;
+  while (request(ctx, entries, clientId, outMode, type, ledgerOption) && ctx.retake_client_lock())
+    type = ctx.state().RPTTYPE;
 }
 
 }  // namespace qlrpt

@@ -20,12 +20,17 @@
  * directory: no file is opened or created for it.
  *
  * One run works on a client at a time, across processes: each entry with a
- * clientId holds a lock on the client's GLTRAN.CTL for its whole call. An
- * entry called while another run holds it waits up to 10 seconds (with a
- * message), then shows a second message and returns having done nothing.
+ * clientId locks the client's directory from its start until its report's
+ * files are closed and written back (the viewer and the printer choice come
+ * after, unlocked). An entry called while another run holds it waits up to
+ * 10 seconds (with a message), then shows a second message and returns
+ * having done nothing.
  *
- * The library keeps one report run state per process. Entries run on the
- * caller's thread, one call at a time; do not call in from two threads.
+ * The entries above keep one report run state per process, carried from
+ * call to call as the host expects; they run on the caller's thread, one
+ * call at a time: do not call them from two threads. The QLContext entries
+ * at the end give each run a context of its own instead: two contexts share
+ * nothing, and two threads may each run their own at once.
  */
 #ifndef QLRPT1_H
 #define QLRPT1_H
@@ -192,6 +197,50 @@ QLRPT1_API void LEDYD(QLTEXT* clientId, QLTEXT* outMode);
  * and its number; the report handles its own. A report type not built yet
  * calls nothing after its dialog. */
 QLRPT1_API void REPORTPROC(QLTEXT* clientId, QLTEXT* outMode, QLTEXT* reportType, int16_t* ledgerOption);
+
+/* A run context: a fresh run state, its own open files, the directory that
+ * relative client identifiers start from and the messages its runs showed.
+ * Nothing of it is shared with the entries above or with another context,
+ * so a run never sees what an earlier run on another client left behind.
+ * One context is used by one thread at a time; different contexts may run
+ * on different threads at once. Messages are shown as the entries above
+ * show them (standard error without a terminal) and also kept here.
+ *
+ *   QLContext* ctx = QLContextOpen("/srv/clients");
+ *   QLContextSet(ctx, "RPTDATE", "11/30/26");
+ *   int32_t done = QLContextRun(ctx, "0417", "P", "TB", 0);
+ *   QLTEXT shown = QLContextMessages(ctx);
+ *   QLTextFree(shown);
+ *   QLContextClose(ctx);
+ */
+typedef struct QLContext QLContext;
+
+/* A new context whose relative client identifiers start from directory
+ * (NULL or "": the process's current directory, taken now, once). The
+ * environment (LEDGERLY_*) is read now, once, for the context's whole
+ * life. NULL when no memory or the directory cannot be named. */
+QLRPT1_API QLContext* QLContextOpen(const char* directory);
+
+/* Sets a run state field by its name ("RPTDATE", "FISCALPER", ...) to the
+ * NUL-terminated value, as the options dialog would. 0 when set, -1 for a
+ * field of no such name or a null argument. */
+QLRPT1_API int32_t QLContextSet(QLContext* ctx, const char* field, const char* value);
+
+/* Runs the report type code ("TB", "JRNL", ...) on clientId as REPORTPROC
+ * does, in output mode outMode (NULL: "") with the ledger's option, under
+ * the client's lock. Returns 0 when the report ran, 1 when its dialog was
+ * cancelled (outMode "X"), 75 when another run kept the client's lock, -1
+ * for a null context or client. */
+QLRPT1_API int32_t QLContextRun(QLContext* ctx, const char* clientId, const char* outMode, const char* reportType,
+                                int16_t ledgerOption);
+
+/* Every message the context's runs showed so far, in order, one line each:
+ * "[TITLE] TEXT" and a line feed. A new text, freed with QLTextFree; the
+ * empty text (NULL) when there were none. */
+QLRPT1_API QLTEXT QLContextMessages(QLContext* ctx);
+
+/* Closes whatever the context still has open and frees it; NULL is allowed. */
+QLRPT1_API void QLContextClose(QLContext* ctx);
 
 #ifdef __cplusplus
 }

@@ -61,7 +61,7 @@ std::string print_job_title(std::string_view report_type, std::string_view clien
   return text;
 }
 
-void PRINTFILE(RunContext& ctx, std::string_view path) {
+void PRINTFILE(RunContext& ctx, std::string_view path, std::string_view report_type) {
   const std::string choice = ctx.platform().get_the_printer(path);
   ctx.files().close_all();
   std::optional<PrintJob> job = print_job(path, choice, ctx.state().RPTTYPE);
@@ -72,7 +72,10 @@ void PRINTFILE(RunContext& ctx, std::string_view path) {
     ctx.outcome().fail(std::string(kControlCharacterRefusal));
     return ctx.message(kControlCharacterRefusal);
   }
-  job->title = print_job_title(ctx.state().RPTTYPE, ctx.state().CLIENTNAME);
+  // A report called without REPORTPROC finds the previous request's RPTTYPE
+  // there; the job is titled with the report that prints.
+  job->title = print_job_title(report_type.empty() ? std::string_view(ctx.state().RPTTYPE) : report_type,
+                               ctx.state().CLIENTNAME);
   ctx.platform().dll_print(*job);
 }
 

@@ -38,6 +38,8 @@ inline constexpr std::string_view kControlCharacterRefusal =
 // Hands the file to the printer libraries. Every file of the library is
 // closed whether or not anything is printed. A command that would hold a
 // control character is refused with a message instead.
-void PRINTFILE(RunContext& ctx, std::string_view path);
+// report_type: the code of the report printing (its title names the job);
+// empty: the request's RPTTYPE.
+void PRINTFILE(RunContext& ctx, std::string_view path, std::string_view report_type = {});
 
 }  // namespace qlrpt

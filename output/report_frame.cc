@@ -74,13 +74,18 @@ bool ReportFrame::deliver(const DeliveryPlan& plan) {
   for (const DeliveryRow& row : plan.rows)
     if (row.mode == mode_.kind) delivery = row.delivery;
   const std::string file = path(plan.file);
+  // Every file is closed and written back: the client's lock goes before
+  // the viewer or the printer choice waits on a person.
+  ctx_.release_client_lock();
   switch (delivery) {
     case Delivery::kViewer:
       show_in_viewer(ctx_, file);
       break;
     case Delivery::kPrinter:
-      PRINTFILE(ctx_, file);
-      if (plan.mark == PrintedMark::kWhenPrinted) mark_printed(ctx_, client_, plan.printed_position);
+      PRINTFILE(ctx_, file, plan.report);
+      // The mark is a write-back of its own, under the lock again.
+      if (plan.mark == PrintedMark::kWhenPrinted && ctx_.retake_client_lock())
+        mark_printed(ctx_, client_, plan.printed_position);
       break;
     case Delivery::kVga:
       run_vga(ctx_, file);

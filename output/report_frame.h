@@ -59,6 +59,7 @@ enum class PrintedMark { kNever, kAlways, kWhenPrinted };
 inline constexpr std::string_view kReportFailureMessage = "The report could not be written, nothing was delivered: ";
 
 struct DeliveryPlan {
+  std::string_view report{};  // the report's type code ("TB"), for the print job's title
   std::span<const DeliveryRow> rows = kViewerOrPrinter;
   std::string_view file = kReportFileName;  // the file shown or printed
   PrintedMark mark = PrintedMark::kNever;

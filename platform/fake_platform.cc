@@ -6,8 +6,9 @@ void FakePlatform::message_box(std::string_view text, std::string_view title) {
   events.push_back("message [" + std::string(title) + "] " + std::string(text));
 }
 
-void FakePlatform::run_and_wait(std::string_view command_line) {
+void FakePlatform::run_and_wait(std::string_view command_line, std::string_view directory) {
   events.push_back("run " + std::string(command_line));
+  run_directories.emplace_back(directory);
   if (on_run) on_run(command_line);
 }
 

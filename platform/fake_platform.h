@@ -14,7 +14,8 @@ namespace qlrpt {
 class FakePlatform : public Platform {
  public:
   void message_box(std::string_view text, std::string_view title) override;
-  void run_and_wait(std::string_view command_line) override;
+  using Platform::run_and_wait;
+  void run_and_wait(std::string_view command_line, std::string_view directory) override;
   std::string get_the_printer(std::string_view path) override;
   void dll_print(const PrintJob& job) override;
   void beep() override;
@@ -26,6 +27,8 @@ class FakePlatform : public Platform {
   // "message [TITLE] TEXT", "run COMMAND", "printer PATH", "print COMMAND",
   // "beep", "sleep MS", "dialog", in call order.
   std::vector<std::string> events;
+  // The directory of each run_and_wait, in call order.
+  std::vector<std::string> run_directories;
   // Every print job, whole.
   std::vector<PrintJob> print_jobs;
   std::string printer_choice;

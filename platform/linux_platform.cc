@@ -1,6 +1,8 @@
 #include "platform/linux_platform.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,11 +31,6 @@ namespace qlrpt {
 
 namespace {
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
 std::vector<std::string> split_blanks(std::string_view s) {
   std::vector<std::string> words;
   std::string w;
@@ -53,38 +50,87 @@ const char* viewer_variable(std::string_view command_line) {
   return command_line.substr(0, command_line.find(' ')) == "vga" ? "LEDGERLY_VGA" : "LEDGERLY_VIEWER";
 }
 
-std::optional<std::string> read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+// A whole file's bytes, or why it could not be read: the reason is taken
+// from the failing call itself, which a stream does not keep.
+struct WholeFile {
+  std::optional<std::string> bytes;
+  std::string reason;
+};
+
+WholeFile read_whole(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return {std::nullopt, error_reason(errno)};
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t r = ::read(fd, buffer, sizeof buffer);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      const int e = errno;
+      ::close(fd);
+      return {std::nullopt, error_reason(e)};
+    }
+    if (r == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(r));
+  }
+  ::close(fd);
+  return {std::move(bytes), {}};
 }
 
-bool write_whole(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+// Empty when every byte was written and the file closed; else the reason.
+std::string write_whole(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return error_reason(errno);
+  const char* p = bytes.data();
+  std::size_t n = bytes.size();
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      const int e = w < 0 ? errno : ENOSPC;
+      ::close(fd);
+      return error_reason(e);
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  if (::close(fd) != 0) return error_reason(errno);
+  return {};
 }
 
 // The report in terminal text in a file of its own, for the pager; empty
 // when it cannot be written.
-std::string ansi_copy(const std::string& report) {
-  const std::optional<std::string> bytes = read_whole(report);
+std::string ansi_copy(const std::string& report, const Environment& env) {
+  const std::optional<std::string> bytes = read_whole(report).bytes;
   if (!bytes) return {};
-  std::string dir = env("TMPDIR");
+  std::string dir = env.get("TMPDIR");
   if (dir.empty()) dir = "/tmp";
   std::string name = dir + "/ledgerly-view-XXXXXX";
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return {};
   ::close(fd);
-  const print::AnsiOptions options{print::terminal_takes_colour(std::getenv("NO_COLOR"), std::getenv("TERM"))};
-  if (!write_whole(name, print::render_ansi(print::read_pages(*bytes), options))) {
+  const print::AnsiOptions options{print::terminal_takes_colour(env.raw("NO_COLOR"), env.raw("TERM"))};
+  if (!write_whole(name, print::render_ansi(print::read_pages(*bytes), options)).empty()) {
     ::unlink(name.c_str());
     return {};
   }
   return name;
+}
+
+// Why the PDF may not go to path: empty when nothing is there or the file
+// there is a PDF (an earlier print of the report), which it may replace.
+std::string pdf_place_taken(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  if (S_ISREG(st.st_mode)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};  // writing it fails with the reason
+    char head[5] = {};
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (n == static_cast<ssize_t>(sizeof head) && std::string_view(head, sizeof head) == "%PDF-") return {};
+  }
+  return path + " exists and is not a PDF; it was left as it is";
 }
 
 bool has_word(const std::vector<std::string>& words, std::string_view word) {
@@ -93,9 +139,9 @@ bool has_word(const std::vector<std::string>& words, std::string_view word) {
   return false;
 }
 
-print::PdfOptions pdf_options_for(const PrintJob& job) {
+print::PdfOptions pdf_options_for(const PrintJob& job, const Environment& env) {
   print::PdfOptions o;
-  o.paper = print::paper_named(env("LEDGERLY_PAPER")).value_or(print::Paper::kLetter);
+  o.paper = print::paper_named(env.get("LEDGERLY_PAPER")).value_or(print::Paper::kLetter);
   // "/80": laid out for an 8-inch line: always portrait. "/ZM": zoom a page
   // wider than the paper down to fit; without it ("/NP") the pitches stay.
   o.orientation = has_word(job.options, "/80") ? print::Orientation::kPortrait : print::Orientation::kFollowContent;
@@ -106,15 +152,36 @@ print::PdfOptions pdf_options_for(const PrintJob& job) {
 
 }  // namespace
 
-std::string printer_map_text() {
-  if (const char* v = std::getenv("LEDGERLY_PRINTERS")) return v;
-  std::string config = env("XDG_CONFIG_HOME");
+Environment Environment::current() {
+  Environment e;
+  for (char** v = environ; v && *v; ++v) {
+    const std::string_view entry(*v);
+    const std::size_t eq = entry.find('=');
+    if (eq != std::string_view::npos) e.values_.emplace(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
+  }
+  return e;
+}
+
+std::optional<std::string> Environment::find(std::string_view name) const {
+  const auto it = values_.find(name);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+const char* Environment::raw(std::string_view name) const {
+  const auto it = values_.find(name);
+  return it == values_.end() ? nullptr : it->second.c_str();
+}
+
+std::string printer_map_text(const Environment& env) {
+  if (const std::optional<std::string> v = env.find("LEDGERLY_PRINTERS")) return *v;
+  std::string config = env.get("XDG_CONFIG_HOME");
   if (config.empty()) {
-    const std::string home = env("HOME");
+    const std::string home = env.get("HOME");
     if (home.empty()) return {};
     config = home + "/.config";
   }
-  return read_whole(config + "/ledgerly/printers").value_or(std::string());
+  return read_whole(config + "/ledgerly/printers").bytes.value_or(std::string());
 }
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
@@ -138,17 +205,18 @@ std::string local_path_text(std::string_view host_path) {
   return p;
 }
 
-std::vector<std::string> viewer_argv(std::string_view command_line, bool terminal, std::string_view title) {
+std::vector<std::string> viewer_argv(std::string_view command_line, bool terminal, std::string_view title,
+                                     const Environment& env, std::string_view directory) {
   // The command line is a program key, one blank and the path; the path may
   // itself hold blanks, so it is everything after the first blank.
   const std::size_t blank = command_line.find(' ');
   const std::string key(command_line.substr(0, blank));
   const std::string path = blank == std::string_view::npos ? std::string() : std::string(command_line.substr(blank + 1));
-  std::string program = env(key == "vga" ? "LEDGERLY_VGA" : "LEDGERLY_VIEWER");
+  std::string program = env.get(key == "vga" ? "LEDGERLY_VGA" : "LEDGERLY_VIEWER");
   bool default_pager = false;
   if (program.empty()) {
     if (!terminal) return {};
-    program = env("PAGER");
+    program = env.get("PAGER");
     // less shows the terminal attributes of the rendering only with -R, and
     // a report wider than the terminal keeps its columns with -S.
     default_pager = program.empty();
@@ -156,7 +224,7 @@ std::vector<std::string> viewer_argv(std::string_view command_line, bool termina
   }
   std::vector<std::string> argv = split_blanks(program);
   if (default_pager && !title.empty()) argv.push_back(less_prompt(title));
-  std::string file = resolve_host_path(path);
+  std::string file = resolve_host_path(path, directory);
   if (argv.empty() || file.empty()) return {};
   // A relative path starting with "-" would reach the program as an option.
   if (file.front() != '/' && !file.starts_with("./")) file.insert(0, "./");
@@ -193,20 +261,21 @@ void LinuxPlatform::message_box(std::string_view text, std::string_view title) {
   std::cerr << '[' << title << "] " << t << std::endl;
 }
 
-void LinuxPlatform::run_and_wait(std::string_view command_line) {
+void LinuxPlatform::run_and_wait(std::string_view command_line, std::string_view directory) {
   if (hold_delivery) return;
   const auto failed = [this](std::string reason) {
     std::cerr << "ledgerly: " << reason << std::endl;
     if (delivery_failure.empty()) delivery_failure = std::move(reason);
   };
   const bool terminal = stdout_is_terminal();
-  std::vector<std::string> argv = viewer_argv(command_line, terminal, view_title);
-  if (argv.empty() && !terminal && env(viewer_variable(command_line)).empty()) {
+  std::vector<std::string> argv = viewer_argv(command_line, terminal, view_title, environment_, directory);
+  if (argv.empty() && !terminal && environment_.get(viewer_variable(command_line)).empty()) {
     // No one to page for: the report as plain text, for a pipe or a file.
     const std::size_t blank = command_line.find(' ');
-    const std::string path = blank == std::string_view::npos ? std::string() : resolve_host_path(command_line.substr(blank + 1));
-    const std::optional<std::string> bytes = read_whole(path);
-    if (!bytes) return failed("cannot read " + path + ": " + std::strerror(errno));
+    const std::string path = blank == std::string_view::npos ? std::string() : resolve_host_path(command_line.substr(blank + 1), directory);
+    const WholeFile read = read_whole(path);
+    if (!read.bytes) return failed("cannot read " + path + ": " + read.reason);
+    const std::optional<std::string>& bytes = read.bytes;
     std::cout << print::render_text(print::read_pages(*bytes)) << std::flush;
     if (!std::cout) failed("cannot write the report to standard output");
     return;
@@ -215,8 +284,8 @@ void LinuxPlatform::run_and_wait(std::string_view command_line) {
   // The default pager shows the report as the printer prints it rather
   // than its printer bytes.
   std::string rendered;
-  if (env(viewer_variable(command_line)).empty()) {
-    rendered = ansi_copy(argv.back());
+  if (environment_.get(viewer_variable(command_line)).empty()) {
+    rendered = ansi_copy(argv.back(), environment_);
     if (!rendered.empty()) argv.back() = rendered;
   }
   int status = 0;
@@ -233,7 +302,7 @@ std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
   chosen_here_ = true;
   if (printer_choice) return *printer_choice;
   chosen_here_ = false;
-  if (const char* v = std::getenv("LEDGERLY_PRINTER")) return v;
+  if (const std::optional<std::string> v = environment_.find("LEDGERLY_PRINTER")) return *v;
   chosen_here_ = true;
   const std::string path = local_path_text(host_path);
   if (interactive) {
@@ -260,14 +329,14 @@ std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
 }
 
 void LinuxPlatform::dll_print(const PrintJob& job) {
-  if (const std::string log = env("LEDGERLY_PRINT_LOG"); !log.empty()) {
-    std::ofstream out(log, std::ios::app | std::ios::binary);
+  if (const std::string log = environment_.get("LEDGERLY_PRINT_LOG"); !log.empty()) {
+    std::ofstream out(resolve_host_path(log, job.directory), std::ios::app | std::ios::binary);
     out << job.command << '\n';
   }
-  const std::string report = resolve_host_path(job.path);
-  const std::string field3 = job.field3.empty() ? std::string() : resolve_host_path(job.field3);
-  print::PrintTarget target =
-      print::resolve_print_target(job.printer, field3, report, print::parse_printer_map(printer_map_text()));
+  const std::string report = resolve_host_path(job.path, job.directory);
+  const std::string field3 = job.field3.empty() ? std::string() : resolve_host_path(job.field3, job.directory);
+  print::PrintTarget target = print::resolve_print_target(job.printer, field3, report,
+                                                          print::parse_printer_map(printer_map_text(environment_)));
   // A PDF chosen from the menu or the list, where no path was given, is
   // named after the report, so that the next one does not overwrite it.
   if (target.kind == print::PrintTarget::Kind::kPdfFile && field3.empty() && chosen_here_ && pdf_file_name) {
@@ -281,8 +350,11 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
     message_box("Nothing was printed: " + reason, "Ledgerly");
   };
 
-  const std::optional<std::string> bytes = read_whole(report);
-  if (!bytes) return fail("cannot read " + report + ": " + std::strerror(errno));
+  const WholeFile read = read_whole(report);
+  if (!read.bytes) return fail("cannot read " + report + ": " + read.reason);
+  const std::optional<std::string>& bytes = read.bytes;
+  if (target.kind == print::PrintTarget::Kind::kPdfFile)
+    if (const std::string taken = pdf_place_taken(target.pdf_path); !taken.empty()) return fail(taken);
   const DeviceEntries* devices = devices_.entries();
   if (!devices) return fail(devices_.error());
 
@@ -296,14 +368,15 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
   if (target.raw) {
     data = *bytes;
   } else {
-    print::PdfResult pdf = devices->render_pdf(print::read_pages(*bytes), pdf_options_for(job));
+    print::PdfResult pdf = devices->render_pdf(print::read_pages(*bytes), pdf_options_for(job, environment_));
     if (!pdf.error.empty()) return fail("no PDF could be made: " + pdf.error);
     if (pdf.cut)
       message_box("Lines wider than the paper were cut at its margin: the choice asked for exact pitches (/NP).", "Ledgerly");
     data = std::move(pdf.bytes);
   }
   if (target.kind == print::PrintTarget::Kind::kPdfFile) {
-    if (!write_whole(target.pdf_path, data)) return fail("cannot write " + target.pdf_path + ": " + std::strerror(errno));
+    if (const std::string reason = write_whole(target.pdf_path, data); !reason.empty())
+      return fail("cannot write " + target.pdf_path + ": " + reason);
     message_box("The report was saved as " + target.pdf_path, "Ledgerly");
     return;
   }
@@ -316,7 +389,7 @@ void LinuxPlatform::beep() {
 }
 
 CalendarDate LinuxPlatform::today() {
-  const std::string fixed = env("LEDGERLY_TODAY");
+  const std::string fixed = environment_.get("LEDGERLY_TODAY");
   int y = 0, m = 0, d = 0;
   if (!fixed.empty() && std::sscanf(fixed.c_str(), "%d-%d-%d", &y, &m, &d) == 3 && m >= 1 && m <= 12 && d >= 1 && d <= 31)
     return {y, m, d};
@@ -337,6 +410,6 @@ void LinuxPlatform::run_dialog(DialogModel& dialog) {
   if (session.ok()) screen_->run_dialog(dialog);
 }
 
-std::string LinuxPlatform::home_directory() { return env("LEDGERLY_HOME"); }
+std::string LinuxPlatform::home_directory() { return environment_.get("LEDGERLY_HOME"); }
 
 }  // namespace qlrpt

@@ -25,10 +25,15 @@
 //   today            the clock, or LEDGERLY_TODAY=YYYY-MM-DD
 //   home directory   LEDGERLY_HOME, else the current directory
 //
+// The environment is read once, when the platform is made (Environment);
+// nothing reads it again during a run. Relative paths start from the run
+// context's directory, never the process's working directory.
+//
 // Programs are started directly from an argument vector, never by a shell.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,10 +44,30 @@
 
 namespace qlrpt {
 
+// The process's environment as it stood when taken.
+class Environment {
+ public:
+  static Environment current();
+  // The value of a variable, or none when it is not set.
+  std::optional<std::string> find(std::string_view name) const;
+  // The value, empty when unset.
+  std::string get(std::string_view name) const { return find(name).value_or(std::string()); }
+  // A pointer to the value, as getenv gives it; null when unset.
+  const char* raw(std::string_view name) const;
+  void set(std::string name, std::string value) { values_[std::move(name)] = std::move(value); }
+
+ private:
+  std::map<std::string, std::string, std::less<>> values_;
+};
+
 class LinuxPlatform : public Platform {
  public:
+  LinuxPlatform() : environment_(Environment::current()) {}
+  explicit LinuxPlatform(Environment environment) : environment_(std::move(environment)) {}
+
+  using Platform::run_and_wait;
   void message_box(std::string_view text, std::string_view title) override;
-  void run_and_wait(std::string_view command_line) override;
+  void run_and_wait(std::string_view command_line, std::string_view directory) override;
   std::string get_the_printer(std::string_view path) override;
   void dll_print(const PrintJob& job) override;
   void beep() override;
@@ -74,6 +99,9 @@ class LinuxPlatform : public Platform {
   // path, beside the report ("TB-2026-11.pdf"); unset or empty: report.pdf.
   std::function<std::string()> pdf_file_name;
 
+  const Environment& environment() const { return environment_; }
+  // Takes the environment again; only between runs.
+  void set_environment(Environment environment) { environment_ = std::move(environment); }
   // The terminal's screen, made at the first call (which opens the devices
   // module); null when the module cannot be opened.
   Screen* screen();
@@ -81,6 +109,7 @@ class LinuxPlatform : public Platform {
   DeviceModule& devices() { return devices_; }
 
  private:
+  Environment environment_;
   // The screen only while the module that made it is open: it goes first.
   DeviceModule devices_;
   std::unique_ptr<Screen> screen_;
@@ -89,9 +118,12 @@ class LinuxPlatform : public Platform {
 
 // The argument vector for a "notepad "/"vga " command line, or empty when no
 // program is to be started. The path comes last, absolute or "./"-prefixed,
-// so that it is never taken for an option. Exposed for tests.
+// so that it is never taken for an option; a relative path starts from
+// directory (empty: the current directory). Exposed for tests.
 std::vector<std::string> viewer_argv(std::string_view command_line, bool stdout_is_terminal,
-                                     std::string_view title = {});
+                                     std::string_view title = {},
+                                     const Environment& environment = Environment::current(),
+                                     std::string_view directory = {});
 
 // A host path as a person reads it here: "c1\report.txt" as "c1/report.txt".
 std::string local_path_text(std::string_view host_path);
@@ -103,7 +135,7 @@ int spawn_and_wait(const std::vector<std::string>& argv);
 // The printers' mapping: LEDGERLY_PRINTERS when set, else the file
 // $XDG_CONFIG_HOME/ledgerly/printers (~/.config when unset); empty without
 // either.
-std::string printer_map_text();
+std::string printer_map_text(const Environment& environment = Environment::current());
 
 bool stdout_is_terminal();
 bool stdin_is_terminal();

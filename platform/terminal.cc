@@ -1,10 +1,14 @@
 #include "platform/terminal.h"
 
 #include <curses.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace qlrpt {
@@ -21,19 +25,60 @@ constexpr int kEscapeDelayMs = 25;
 // as the signal says: Ctrl-C and the other stops, and the crash signals.
 constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+// What a signal handler needs to give the screen back, saved while the
+// screen is taken: curses itself may not be called there (it is not
+// async-signal-safe), so the handler writes the terminal's own reset
+// sequence with write(2) and puts the saved attributes back with tcsetattr.
+// The terminal is the process's one, so this is too.
+struct SavedTerminal {
+  char reset[256] = {};
+  std::size_t reset_length = 0;
+  struct termios attributes {};
+  volatile sig_atomic_t has_attributes = 0;
+};
+SavedTerminal saved_terminal;
+
+void append_capability(const char* name) {
+  char* cap = tigetstr(const_cast<char*>(name));
+  if (!cap || cap == reinterpret_cast<char*>(-1)) return;
+  const std::size_t n = std::strlen(cap);
+  if (saved_terminal.reset_length + n > sizeof saved_terminal.reset) return;
+  std::memcpy(saved_terminal.reset + saved_terminal.reset_length, cap, n);
+  saved_terminal.reset_length += n;
+}
+
+// Before the screen is taken: the attributes as the shell had them.
+void save_attributes() {
+  saved_terminal.has_attributes = ::tcgetattr(STDIN_FILENO, &saved_terminal.attributes) == 0 ? 1 : 0;
+}
+
+// After: the sequences that end the screen (attributes off, keypad and
+// cursor back, the shell's screen again).
+void save_reset_sequence() {
+  saved_terminal.reset_length = 0;
+  for (const char* name : {"sgr0", "rmkx", "cnorm", "rmcup"}) append_capability(name);
+}
+
 // SA_RESETHAND has put the default action back, so raising the signal again
 // ends the process the way it would have ended.
 void give_back_screen(int sig) {
-  endwin();
-  std::raise(sig);
-}
-
-bool no_color_asked() {
-  const char* v = std::getenv("NO_COLOR");
-  return v && *v;
+  const int saved_errno = errno;
+  for (std::size_t done = 0; done < saved_terminal.reset_length;) {
+    const ssize_t w = ::write(STDOUT_FILENO, saved_terminal.reset + done, saved_terminal.reset_length - done);
+    if (w <= 0 && errno != EINTR) break;
+    if (w > 0) done += static_cast<std::size_t>(w);
+  }
+  if (saved_terminal.has_attributes) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal.attributes);
+  errno = saved_errno;
+  ::raise(sig);
 }
 
 }  // namespace
+
+Terminal::Terminal() {
+  const char* v = std::getenv("NO_COLOR");
+  no_colour_asked_ = v && *v;
+}
 
 Terminal::~Terminal() {
   while (depth_ > 0) end();
@@ -45,16 +90,18 @@ bool Terminal::begin() {
     return true;
   }
   std::fflush(stdout);
+  save_attributes();
   SCREEN* s = newterm(nullptr, stdout, stdin);
   if (!s) return false;
   screen_ = s;
   set_term(s);
+  save_reset_sequence();
   install_signal_handlers();
   cbreak();  // Ctrl-C still raises SIGINT
   noecho();
   keypad(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
-  colours_ = has_colors() && !no_color_asked();
+  colours_ = has_colors() && !no_colour_asked_;
   if (colours_) {
     start_color();
     init_pair(kBoxPair, COLOR_BLACK, COLOR_WHITE);
@@ -98,7 +145,10 @@ int Terminal::columns() const { return COLS; }
 
 Key Terminal::read_key() {
   int c;
-  while ((c = wgetch(stdscr)) == ERR) {
+  for (;;) {
+    errno = 0;
+    if ((c = wgetch(stdscr)) != ERR) break;
+    if (errno != EINTR) return {kEscape, false};  // the input has ended
   }
   if (c != kEscape) return {c, false};
   nodelay(stdscr, TRUE);

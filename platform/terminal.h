@@ -25,7 +25,8 @@ enum class Style {
 
 class Terminal {
  public:
-  Terminal() = default;
+  // NO_COLOR is read here, once: never while a run shows its screens.
+  Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
   ~Terminal();
@@ -51,7 +52,8 @@ class Terminal {
   int lines() const;
   int columns() const;
 
-  // The next key; waits.
+  // The next key; waits. When the input has ended (or fails), Escape: every
+  // screen takes it as Cancel, so nothing waits on a terminal that is gone.
   Key read_key();
   // The curses attributes of a style: colours only where the terminal has
   // them and NO_COLOR is not set.
@@ -75,6 +77,7 @@ class Terminal {
   void* screen_ = nullptr;  // the curses SCREEN
   int depth_ = 0;
   bool colours_ = false;
+  bool no_colour_asked_ = false;
   std::vector<std::pair<int, struct sigaction>> saved_handlers_;
 };
 

@@ -67,7 +67,12 @@ PrintTarget resolve_print_target(std::string_view printer_field, std::string_vie
   PrintTarget t;
   const auto pdf_file = [&] {
     t.kind = PrintTarget::Kind::kPdfFile;
-    t.pdf_path = field3_path.empty() ? pdf_beside(report_path) : std::string(field3_path);
+    // Field 3 is where the host names the printer's driver ("EPSON"); it is
+    // taken as the PDF's path only when it names a PDF.
+    constexpr std::string_view kPdf = ".pdf";
+    const bool names_pdf =
+        field3_path.size() > kPdf.size() && same_ignoring_case(field3_path.substr(field3_path.size() - kPdf.size()), kPdf);
+    t.pdf_path = names_pdf ? std::string(field3_path) : pdf_beside(report_path);
     return t;
   };
   if (printer_field == "PDF") return pdf_file();

@@ -8,8 +8,8 @@
 // An unmapped field is a CUPS destination of its own (DEST[:raw] again),
 // except the DOS port names LPT1-LPT9, COM1-COM9 and PRN and an empty field,
 // which mean the CUPS default destination. Field 2 "PDF" (or a name mapped
-// to "PDF") writes a PDF file instead: to field 3 when it holds a path, else
-// next to the report. A raw
+// to "PDF") writes a PDF file instead: to field 3 when it names a ".pdf"
+// file (any letter case), else next to the report. A raw
 // destination gets the report's bytes unchanged (a real ESC/P printer);
 // every other destination gets the PDF.
 #pragma once

@@ -256,7 +256,7 @@ void write_last_client_file(Run& r) {
 }
 
 void deliver(Run& r) {
-  r.frame.deliver({.rows = kViewerOrPrinterOnly, .mark = PrintedMark::kAlways, .printed_position = kPrintedStatements});
+  r.frame.deliver({.report = "CIP", .rows = kViewerOrPrinterOnly, .mark = PrintedMark::kAlways, .printed_position = kPrintedStatements});
 }
 
 // The statement from the client file on; an early stop shows its message.
@@ -334,7 +334,8 @@ void PRTCIPX(RunContext& ctx, std::string& clientId, std::string& outMode) {
     const Failures::Armed handler(ctx.failures());
     statement(r);
   } catch (const HostError& e) {
-    failed(r, e.number());
+    // The report file's own failure is told by close_files(), by its path.
+    if (r.frame.close_files()) failed(r, e.number());
   }
 }
 

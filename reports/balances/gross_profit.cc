@@ -425,11 +425,17 @@ void report(Run& r) {
 // -- delivery
 
 // The mark is set whenever the dialog was not cancelled, on the screen too.
-// A client without profit centres gets a message instead of the report.
+// A client without profit centres gets a message instead of the report. A
+// cancelled run wrote nothing, so there is nothing to show; the printer
+// still gets the report file that was there.
 void deliver(Run& r) {
   const bool centres = r.centres > 0;
-  r.frame.deliver({.rows = centres ? std::span<const DeliveryRow>(kViewerOrPrinterOnly) : std::span<const DeliveryRow>(),
-                   .mark = r.st.CANCELLED == 0 ? PrintedMark::kAlways : PrintedMark::kNever,
+  const bool cancelled = r.st.CANCELLED != 0;
+  std::span<const DeliveryRow> rows;
+  if (centres) rows = cancelled ? std::span<const DeliveryRow>(kPrinterOnly) : std::span<const DeliveryRow>(kViewerOrPrinterOnly);
+  r.frame.deliver({.report = "GPA",
+                   .rows = rows,
+                   .mark = !cancelled ? PrintedMark::kAlways : PrintedMark::kNever,
                    .printed_position = kPrintedGrossProfit});
   if (!centres && (r.screen() || r.frame.mode().is(OutputKind::kPrinter))) r.ctx.message("No records to print");
 }
@@ -449,8 +455,8 @@ void GPAX(RunContext& ctx, std::string& clientId, std::string& outMode) {
     if (r.st.CANCELLED == 0 && r.centres > 0) report(r);
     deliver(r);
   } catch (const HostError& e) {
-    ctx.files().close_all();
-    ctx.message(error_message(e.number()));
+    // The report file's own failure is told by close_files(), by its path.
+    if (r.frame.close_files()) ctx.message(error_message(e.number()));
   }
 }
 

@@ -351,9 +351,10 @@ void QLTAX1(RunContext& ctx, std::string& clientId, std::string& reportDate) {
       return;
     }
     account_lines(r);
-    r.frame.deliver({.rows = kViewerOrPrinterOnly, .file = kTaxSummaryFileName});
+    r.frame.deliver({.report = "TAXSUM", .rows = kViewerOrPrinterOnly, .file = kTaxSummaryFileName});
   } catch (const HostError& e) {
-    fail(r, e.number());
+    // The report file's own failure is told by close_files(), by its path.
+    if (r.frame.close_files()) fail(r, e.number());
   }
 }
 

@@ -267,7 +267,7 @@ constexpr DeliveryRow kDelivery[] = {
 };
 
 void deliver(Run& r) {
-  r.frame.deliver({.rows = kDelivery, .mark = PrintedMark::kWhenPrinted, .printed_position = kPrintedTrialBalance});
+  r.frame.deliver({.report = "TB", .rows = kDelivery, .mark = PrintedMark::kWhenPrinted, .printed_position = kPrintedTrialBalance});
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ void QLDET(RunContext& ctx, std::string& clientId, std::string& account) {
   account_block(r);
   for (long long n : r.selected) transaction_line(r, n);
   ending_block(r);
-  r.frame.deliver({.rows = kPrinterOnly});
+  r.frame.deliver({.report = "DET", .rows = kPrinterOnly});
   end_run(r);
 }
 

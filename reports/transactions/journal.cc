@@ -385,7 +385,7 @@ bool JournalListing::finish(bool warning) {
   if (st_.PRTDEST != "S") files.write(kReportFileNumber, codes::kFormFeed);
   if (!frame_.close_files()) return false;
   if (warning) show_prior_period_warning(ctx_);
-  return frame_.deliver({.pause_ms = kDeliveryPauseMs});
+  return frame_.deliver({.report = "JRNL", .pause_ms = kDeliveryPauseMs});
 }
 
 // The current period's control record is read again and written back; a

@@ -491,7 +491,7 @@ void totals(Run& r) {
 // printed whatever the mode.
 void finish(Run& r) {
   if (r.frame.close_files()) r.ytd->commit();
-  r.frame.deliver({.mark = PrintedMark::kAlways, .printed_position = kPrintedLedger});
+  r.frame.deliver({.report = "LEDG", .mark = PrintedMark::kAlways, .printed_position = kPrintedLedger});
 }
 
 }  // namespace

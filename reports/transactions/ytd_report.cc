@@ -363,7 +363,7 @@ void closing(Run& r) {
   // The period files are held outside the file table: they close with the
   // rest before the printer is asked for.
   r.periods.clear();
-  r.frame.deliver({.rows = kPrinterOnly});
+  r.frame.deliver({.report = "YTD", .rows = kPrinterOnly});
 }
 
 }  // namespace

@@ -259,6 +259,29 @@ static void test_qltax1(const char* dir) {
   QLTextFree(date);
 }
 
+/* A context of its own: its client identifiers start from its directory,
+ * not the process's, and what its runs show is kept for the caller. */
+static void test_context(const char* dir) {
+  char client_dir[2048], report[4096];
+  snprintf(client_dir, sizeof client_dir, "%s/fresh", dir);
+  mkdir(client_dir, 0777);
+  write_empty(client_dir, "CLIENT");
+  snprintf(report, sizeof report, "%s/report.txt", client_dir);
+  remove(report);
+
+  QLContext* ctx = QLContextOpen(dir);
+  CHECK(ctx != NULL);
+  CHECK(QLContextSet(ctx, "RPTDATE", "11/30/26") == 0);
+  CHECK(QLContextSet(ctx, "NOSUCHFIELD", "x") == -1);
+  CHECK(QLContextRun(ctx, "fresh", "P", "GPA", 0) == 0);
+  CHECK(exists(client_dir, "report.txt"));
+  CHECK(QLContextRun(ctx, "fresh", "P", "ZZ", 0) == 1);
+  QLTEXT shown = QLContextMessages(ctx);
+  CHECK(QLTextLength(shown) > 0 && memcmp(shown, "[", 1) == 0);
+  QLTextFree(shown);
+  QLContextClose(ctx);
+}
+
 int main(int argc, char** argv) {
   const char* dir = argc > 1 ? argv[1] : "abi_c_client";
   mkdir(dir, 0777);
@@ -270,6 +293,7 @@ int main(int argc, char** argv) {
   test_qldet(dir);
   test_ledyd(dir);
   test_reportproc(dir);
+  test_context(dir);
   /* Set and empty: the printer choice is "nothing to print", even on a terminal. */
   setenv("LEDGERLY_PRINTER", "", 1);
   test_qltax1(dir);

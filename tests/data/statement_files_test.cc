@@ -1,6 +1,11 @@
 // The statement layout record, the configuration reader with its footer
 // wrap, and the last-client file.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -110,7 +115,7 @@ TEST_F(StatementConfigFile, ConfigurationOfAnyLength) {
   }
 }
 
-TEST(FooterWrap, BreaksAfterTheLastBlankAmongTheFirst55) {
+TEST(FooterWrap, KeepsAWordEndingAt55ElseBreaksAtTheLastBlankBefore56) {
   struct Case {
     std::string foot1, foot2, want1, want2;
   };
@@ -121,9 +126,15 @@ TEST(FooterWrap, BreaksAfterTheLastBlankAmongTheFirst55) {
       {std::string(54, 'x') + "y", "  tail ", std::string(54, 'x') + "y", "  tail "},
       // 71 characters, the two lines joined: the break after "accountants".
       {a35 + " " + b35, " See report ", a35 + " the accountants ", "named on the report See report"},
-      // Position 56 a blank: the break is still the last blank within 55.
-      {std::string(30, 'a') + " " + std::string(24, 'b') + " cc", " x", std::string(30, 'a') + " ",
-       std::string(24, 'b') + " cc x"},
+      // Position 56 a blank: the word ending at 55 stays, with that blank.
+      {std::string(30, 'a') + " " + std::string(24, 'b') + " cc", " x",
+       std::string(30, 'a') + " " + std::string(24, 'b') + " ", "cc x"},
+      // Lines 5 and 6 whose word ends at 55, line 7 "Page".
+      {"Unaudited - see accompanying notes xxxxxxxxxxxxxxxxxxxx yyyyyyyyyyyyyy", " Page",
+       "Unaudited - see accompanying notes xxxxxxxxxxxxxxxxxxxx ", "yyyyyyyyyyyyyy Page"},
+      // Position 57 a blank, 56 not: the break goes back before 56.
+      {std::string(30, 'a') + " " + std::string(25, 'b') + " cc", " x", std::string(30, 'a') + " ",
+       std::string(25, 'b') + " cc x"},
       // No blank within 55 (never from a file): 55 characters stay.
       {std::string(60, 'z'), " x", std::string(55, 'z'), "zzzzz x"},
   };
@@ -132,17 +143,26 @@ TEST(FooterWrap, BreaksAfterTheLastBlankAmongTheFirst55) {
     wrap_footers(f1, f2);
     EXPECT_EQ(f1, c.want1) << c.foot1;
     EXPECT_EQ(f2, c.want2) << c.foot1;
-    EXPECT_LE(f1.size(), kFooterWidth);
+    EXPECT_LE(f1.size(), kFooterWidth + 1);
   }
 }
 
 TEST(LastClientFile, OneLineWhateverWasThere) {
   testing::LibraryFixture f;
   const std::string path = f.dir.file("DEFAULT.I1");
-  write_file(path, "\"an older and much longer client directory\"\r\n");
+  const std::string old = "\"an older and much longer client directory\"\r\n";
+  write_file(path, old);
+  // A second name of the old file: the new file comes in beside it and is
+  // renamed into place, so the old bytes are never written over.
+  ASSERT_EQ(::link(path.c_str(), f.dir.file("seen-before").c_str()), 0);
   write_last_client(f.ctx.files(), 5, path, "C:\\CLIENTS\\0417");
   EXPECT_EQ(read_file(path), "\"C:\\CLIENTS\\0417\"\r\n");
+  EXPECT_EQ(read_file(f.dir.file("seen-before")), old);
   EXPECT_FALSE(f.ctx.files().is_open(5));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(f.dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DEFAULT.I1", "seen-before"}));
 }
 
 TEST(HomeFilePath, BareNameOrInTheHomeDirectory) {

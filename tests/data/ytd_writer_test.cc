@@ -1,6 +1,9 @@
 #include "data/ytd_writer.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -155,6 +158,39 @@ TEST_F(YtdDetail, LeftoversOfKilledRunsAreRemovedNotFollowed) {
   run_ledger();
   EXPECT_EQ(read_file(outside.file("victim")), "not yours");
   EXPECT_EQ(temp_files(), std::vector<std::string>{"YTD11.fil.keep"});
+  EXPECT_EQ(detail().size(), 4u * 54);
+}
+
+// A pid that no process has: a child that has ended and been waited for.
+long ended_pid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// Leftovers of dead runs go for every period, not only the one written;
+// a live writer's file stays: one whose lock is held (here by an open of
+// this process), one named after a process that still runs.
+TEST_F(YtdDetail, OnlyDeadRunsLeftoversGoForEveryPeriod) {
+  write_client("A");
+  const std::string dead = std::to_string(ended_pid());
+  const std::string gone[] = {"YTD10.fil." + dead + ".aB3xYz.tmp", "ytd03.FIL." + dead + ".Qq0000.tmp",
+                              "YTD13.fil.tmp", "YTD01.fil.zzzzzz.tmp"};
+  for (const std::string& name : gone) write_file(dir.file(name), "killed run");
+  const std::string held = "YTD10.fil." + std::to_string(::getpid()) + ".held00.tmp";
+  const std::string running = "YTD09.fil." + std::to_string(::getppid()) + ".alive0.tmp";
+  write_file(dir.file(held), "live");
+  write_file(dir.file(running), "live");
+  const int lock = ::open(dir.file(held).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  run_ledger();
+  ::close(lock);
+  for (const std::string& name : gone) EXPECT_FALSE(file_exists(dir.file(name))) << name;
+  EXPECT_TRUE(file_exists(dir.file(held)));
+  EXPECT_TRUE(file_exists(dir.file(running)));
+  EXPECT_EQ(read_file(dir.file("YTD10.fil")), "period ten");
   EXPECT_EQ(detail().size(), 4u * 54);
 }
 

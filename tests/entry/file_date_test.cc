@@ -37,6 +37,9 @@ TEST(FileDateTime, GivesTheShortDateOfTheFirstMatch) {
   EXPECT_EQ(*date, "03/05/24");  // the C locale's %x
   EXPECT_FALSE(FILEDATETIME(dir.path() + "/none*").has_value());
   EXPECT_FALSE(FILEDATETIME(dir.path() + "/missing.dat").has_value());
+  // A relative name from a directory given, not the current one.
+  EXPECT_EQ(FILEDATETIME("A.dat", dir.path()), date);
+  EXPECT_FALSE(FILEDATETIME("A.dat").has_value());
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr std::string_view kInvalid = "message [] Invalid Parameters for report"
 
 // The stand-ins note their call among the platform's events, so that the
 // order of dialogs, messages and reports is one list.
-void note(RunContext& ctx, std::string line) { static_cast<FakePlatform&>(ctx.platform()).events.push_back(std::move(line)); }
+void note(RunContext& ctx, std::string line) { static_cast<FakePlatform&>(ctx.host_platform()).events.push_back(std::move(line)); }
 
 void fake_journal(RunContext& ctx, std::string&, std::string& mode) { note(ctx, "PRNTJRNL " + mode); }
 void fake_ledger(RunContext& ctx, std::string&, std::string& mode, int16_t& option) {

@@ -1,6 +1,8 @@
 // The body every fuzz target shares: decode the input, fill the client
 // directory, make a fresh library instance over the recording platform (a
-// pinned date, a printer choice) and call the target's entry once.
+// pinned date, a printer choice) and call the target's entry once. Besides
+// the sanitizers' findings, a run fails when it leaves a file open or
+// writes outside the client directory (ClientRun::check).
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,7 @@ int run_entry(const uint8_t* data, std::size_t size, Entry entry) {
   client_dir.set_fields(ctx, call);
   EntryCall args = call;
   entry(ctx, client, args);
+  client_dir.check();
   ctx.files().close_all();
   return 0;
 }

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -78,6 +80,15 @@ EntryCall decode(const uint8_t* data, std::size_t size) {
       case 'O':
         call.option = static_cast<int16_t>(r.u16());
         break;
+      case 'E':
+        call.entries.push_back(static_cast<uint8_t>(r.byte()));
+        break;
+      case 'P':
+        call.printer = r.bytes(r.byte());
+        break;
+      case 'R':
+        call.printer_map = r.bytes(r.byte());
+        break;
       default:
         break;
     }
@@ -93,6 +104,18 @@ std::string encode(const EntryCall& call) {
   put_text(s, call.report_type);
   s += 'O';
   put_u16(s, static_cast<uint16_t>(call.option));
+  for (const uint8_t e : call.entries) {
+    s += 'E';
+    s += static_cast<char>(e);
+  }
+  if (call.printer) {
+    s += 'P';
+    put_text(s, *call.printer);
+  }
+  if (!call.printer_map.empty()) {
+    s += 'R';
+    put_text(s, call.printer_map);
+  }
   for (const auto& [field, text] : call.fields) {
     s += 'S';
     s += static_cast<char>(field);
@@ -108,17 +131,75 @@ std::string encode(const EntryCall& call) {
   return s;
 }
 
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "==fuzz check== %s\n", what.c_str());
+  std::abort();
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The descriptors open now on files, directories and sockets, each with
+// what it refers to. (The fuzzer's own leak check opens pipes for a moment.)
+std::vector<std::string> open_descriptors() {
+  std::vector<std::string> open;
+  DIR* d = ::opendir("/proc/self/fd");
+  if (!d) return open;
+  const int own = ::dirfd(d);
+  while (const dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.' || std::atoi(e->d_name) == own) continue;
+    char target[512] = {};
+    const std::string link = std::string("/proc/self/fd/") + e->d_name;
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    const std::string what = n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "?";
+    if (what.starts_with("pipe:") || what.starts_with("anon_inode:")) continue;
+    open.push_back(std::string(e->d_name) + " -> " + what);
+  }
+  ::closedir(d);
+  std::sort(open.begin(), open.end());
+  return open;
+}
+
+}  // namespace
+
 ClientRun::ClientRun() {
   // In memory where the machine has it: a run writes several files.
   const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   std::string tmpl = std::string(base) + "/ledgerly-fuzz-XXXXXX";
   if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  dir_ = tmpl;
+  scratch_ = tmpl;
+  dir_ = scratch_ + "/client";
+  for (const std::string& d : {dir_, scratch_ + "/tmp"})
+    if (::mkdir(d.c_str(), 0700) != 0) throw std::runtime_error("mkdir failed: " + d);
+  // A file put in TMPDIR and left there lands beside the client directory.
+  ::setenv("TMPDIR", (scratch_ + "/tmp").c_str(), 1);
+  in_cwd_at_start_ = names_in(".");
+  open_at_start_ = open_descriptors();
 }
 
 ClientRun::~ClientRun() {
   std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
+  std::filesystem::remove_all(scratch_, ec);
+}
+
+void ClientRun::check() const {
+  const std::vector<std::string> expected{"client", "tmp"};
+  if (names_in(scratch_) != expected) fail("a file was written beside the client directory in " + scratch_);
+  if (const auto left = names_in(scratch_ + "/tmp"); !left.empty()) fail("a file was left in TMPDIR: " + left.front());
+  for (const std::string& name : names_in("."))
+    if (!std::binary_search(in_cwd_at_start_.begin(), in_cwd_at_start_.end(), name))
+      fail("a file was written in the current directory: " + name);
+  const std::vector<std::string> open = open_descriptors();
+  for (const std::string& fd : open)
+    if (std::find(open_at_start_.begin(), open_at_start_.end(), fd) == open_at_start_.end())
+      fail("a descriptor was left open: " + fd);
 }
 
 const std::string& ClientRun::prepare(const EntryCall& call) {

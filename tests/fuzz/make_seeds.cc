@@ -160,6 +160,70 @@ int main(int argc, char** argv) {
       }
     }
   }
+  // The C interface: a request and then a report of its own, or two reports;
+  // printing to a PDF, through the map, and to nowhere.
+  struct Pair {
+    const char* name;
+    uint8_t first, second;
+    const char* type;
+    const char* mode;
+    int printer;
+  };
+  const Pair pairs[] = {{"request-tb", 0, 1, "TB", "P", 0},          {"request-jrnl", 0, 2, "JRNL", "P", 1},
+                        {"request-ledg", 0, 3, "LEDG", "S", 2},      {"request-gpa", 0, 4, "GPA", "P", 0},
+                        {"tax-twice", 5, 5, "TAXSUM", "113026", 2}, {"request-cip", 0, 6, "CIP", "P", 1},
+                        {"det-det", 7, 7, "DET", "1010", 0},         {"ytd-then-date", 8, 9, "YTD*", "S", 2},
+                        {"tb-printed", 1, 1, "TB", "P", 3},          {"request-ytd", 0, 8, "YTD", "P", 0}};
+  // Printing to a PDF through the map (field 3 the driver's name), to a
+  // named PDF, to nowhere, and to a print service that is not there.
+  const std::pair<const char*, const char*> printers[] = {
+      {"x*LPT1:*EPSON*N", "LPT1=PDF"}, {"x*PDF*tb.pdf", ""}, {"", ""}, {"x*LPT1:*EPSON*N", "LPT1=epson:raw"}};
+  for (const Pair& p : pairs) {
+    EntryCall c;
+    c.entries = {p.first, p.second};
+    c.report_type = p.type;
+    c.mode = p.mode;
+    c.option = 1;
+    c.files = files_of(work / "small", {});
+    const auto& [choice, map] = printers[p.printer];
+    if (*choice) c.printer = choice;
+    c.printer_map = map;
+    write_seed(out / "c_api", p.name, c);
+  }
+
+  // FILEDATETIME: a pattern, then another with the date the first left.
+  const std::pair<const char*, const char*> patterns[] = {
+      {"*", "GLTRAN*"}, {"?LIENT", "nothing*"}, {"glcoa", "*.fil"}, {"YTD1?.FIL", "*.*"}, {"", "CLIENT"}};
+  for (const auto& [first, second] : patterns) {
+    EntryCall c;
+    c.mode = first;
+    c.report_type = second;
+    c.files = files_of(work / "small", {"CLIENT", "GLTRAN", "GLTRAN.CTL", "GLCOA", "YTD11.fil"});
+    std::string name = std::string(*first ? first : "empty") + "-" + second;
+    std::replace(name.begin(), name.end(), '*', 'S');
+    std::replace(name.begin(), name.end(), '?', 'Q');
+    write_seed(out / "file_date", name, c);
+  }
+
+  // Report files: some of the reviewed reports, each drawn with the first
+  // byte's options (0xFF also prints to a PDF file).
+  const fs::path golden = out / ".." / ".." / "golden";
+  const char* reports[] = {"gross_profit/percentages_screen.txt", "gross_profit/demo_printed.txt",
+                           "trial_balance/blank_lines_printed.txt", "statements/pitch12_printed.txt",
+                           "tax_summary/first_period_printed.txt", "journal/memo_lines.txt",
+                           "account_detail/no_transactions.txt", "ledger/caution.txt"};
+  unsigned char option = 0;
+  for (const char* report : reports) {
+    std::ifstream in(golden / report, std::ios::binary);
+    if (!in) continue;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string name = report;
+    std::replace(name.begin(), name.end(), '/', '-');
+    fs::create_directories(out / "render");
+    std::ofstream(out / "render" / name, std::ios::binary) << static_cast<char>(option) << bytes.str();
+    option = static_cast<unsigned char>(option == 0 ? 0xFF : option == 0xFF ? 0x0B : 0);
+  }
   fs::remove_all(work);
   return 0;
 }

@@ -12,15 +12,20 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cli/demo_client.h"
+#include "reports/balances/gross_profit.h"
+#include "reports/balances/tax_summary.h"
 #include "reports/balances/trial_balance.h"
 #include "reports/transactions/journal.h"
 #include "reports/transactions/ledger.h"
 #include "data/ytd_writer.h"
+#include "statements/statement_run.h"
 #include "testing/client_builder.h"
 #include "tests/support/faults.h"
 #include "tests/support/library_fixture.h"
@@ -202,6 +207,68 @@ TEST(ReportFrame, AReadOnlyClientDirectoryPrintsNoOldReport) {
   }
   EXPECT_EQ(read_file(client + "/report.txt"), kOldReport);
   EXPECT_EQ(read_file(client + "/GLTRAN.CTL"), control);
+}
+
+// The reports with numbered messages of their own tell a report file that
+// was not written whole as the others do; their numbers stay for the rest.
+TEST(ReportFrame, ReportsWithNumberedMessagesNameTheFileTooWhenItIsNotWrittenWhole) {
+  struct Numbered {
+    const char* name;
+    const char* type;
+    const char* file;  // the report file it writes
+    std::function<void(RunContext&, std::string&)> run;
+  };
+  const Numbered reports[] = {
+      {"gross profit", "GPA", "report.txt",
+       [](RunContext& ctx, std::string& c) {
+         std::string mode = "P";
+         GPAX(ctx, c, mode);
+       }},
+      {"statements", "CIP", "report.txt",
+       [](RunContext& ctx, std::string& c) {
+         ctx.state().STMTTYPE = "1";
+         std::string mode = "P";
+         PRTCIPX(ctx, c, mode);
+       }},
+      {"tax summary", "TAXSUM", "ITAXSUM.DSK",
+       [](RunContext& ctx, std::string& c) {
+         std::string date = "113026";
+         QLTAX1(ctx, c, date);
+       }},
+  };
+  struct Fault {
+    const char* what;
+    std::function<void(const std::string&)> plant;  // before the run, at the report file's path
+    long long limit;                                // a file size limit during the run, or 0
+    const char* reason;
+  };
+  const Fault faults[] = {
+      {"cut short", [](const std::string&) {}, 2048, "File too large"},
+      {"a FIFO in its place", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, 0,
+       "No such device or address"},
+  };
+  for (const Numbered& r : reports) {
+    for (const Fault& fault : faults) {
+      const std::string where = std::string(r.name) + ", " + fault.what;
+      testing::LibraryFixture f;
+      write_demo_client(f.client());
+      f.platform.printer_choice = "x*LPT1:*drv*N";
+      const std::string path = f.dir.file(r.file);
+      std::filesystem::remove(path);
+      fault.plant(path);
+      const std::string control = read_file(f.dir.file("GLTRAN.CTL"));
+      testing::prepare_as_reportproc(f.ctx, f.client(), r.type, "P");
+      std::string id = f.client();
+      {
+        std::optional<testing::FileSizeLimit> limit;
+        if (fault.limit > 0) limit.emplace(fault.limit);
+        r.run(f.ctx, id);
+      }
+      EXPECT_EQ(f.platform.events, std::vector<std::string>{failure_message(path, fault.reason)}) << where;
+      EXPECT_EQ(read_file(f.dir.file("GLTRAN.CTL")), control) << where;
+      for (int n = 1; n <= FileTable::kMaxFileNumber; ++n) EXPECT_FALSE(f.ctx.files().is_open(n)) << where;
+    }
+  }
 }
 
 }  // namespace

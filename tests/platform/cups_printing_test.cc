@@ -110,6 +110,34 @@ TEST(Printing, PdfFileChoiceWritesThePdfAndSaysWhere) {
   EXPECT_TRUE(testing::file_exists(named));
   const auto unwritable = demo.print({"LEDGERLY_PRINTER=x*PDF*" + demo.dir.file("no/such/dir/tb.pdf")});
   EXPECT_NE(unwritable.err.find("[Ledgerly] Nothing was printed: cannot write "), std::string::npos) << unwritable.err;
+  // The reason is the failing call's own.
+  EXPECT_NE(unwritable.err.find("tb.pdf: No such file or directory\n"), std::string::npos) << unwritable.err;
+}
+
+// The host's usual choice names the driver in field 3; with the port mapped
+// to PDF the PDF goes beside the report, and a file in the PDF's place that
+// is not a PDF stays as it was.
+TEST(Printing, PdfFileNeverReplacesAFileThatIsNotAPdf) {
+  Demo demo;
+  const std::string driver = demo.dir.file("EPSON");
+  testing::write_file(driver, "driver notes");
+  const auto mapped = demo.print({"LEDGERLY_PRINTERS=LPT1=PDF", "LEDGERLY_PRINTER=x*LPT1:*" + driver + "*N"});
+  EXPECT_EQ(mapped.err, "[Ledgerly] The report was saved as " + demo.client + "/report.pdf\n");
+  EXPECT_EQ(testing::read_file(driver), "driver notes");
+  EXPECT_EQ(testing::read_file(demo.client + "/report.pdf").substr(0, 5), "%PDF-");
+  // An earlier PDF is replaced; anything else is not.
+  const auto again = demo.print({"LEDGERLY_PRINTER=x*PDF*"});
+  EXPECT_EQ(again.err, "[Ledgerly] The report was saved as " + demo.client + "/report.pdf\n");
+  const std::string named = demo.dir.file("Notes.PDF");
+  testing::write_file(named, "my notes");
+  testing::write_file(demo.client + "/report.pdf", "");
+  for (const std::string& path : {named, demo.client + "/report.pdf"}) {
+    const std::string field3 = path == named ? named : "";
+    const auto refused = demo.print({"LEDGERLY_PRINTER=x*PDF*" + field3});
+    EXPECT_EQ(refused.err, "[Ledgerly] Nothing was printed: " + path + " exists and is not a PDF; it was left as it is\n");
+  }
+  EXPECT_EQ(testing::read_file(named), "my notes");
+  EXPECT_EQ(testing::read_file(demo.client + "/report.pdf"), "");
 }
 
 TEST(Printing, WithoutAChoiceNothingIsPrintedAndStandardErrorSaysWhy) {

@@ -36,6 +36,12 @@ TEST(PrinterMap, ChoosesTheDestinationOfAPrinterField) {
       {"epson:raw", "", K::kCupsNamed, "epson", true, ""},
       {"PDF", "/home/a/tb.pdf", K::kPdfFile, "", false, "/home/a/tb.pdf"},
       {"PDF", "", K::kPdfFile, "", false, "/c/DEMO/report.pdf"},
+      {"PDF", "/home/a/TB.Pdf", K::kPdfFile, "", false, "/home/a/TB.Pdf"},
+      // Field 3 as the host fills it, a driver name: the PDF goes beside the report.
+      {"PDF", "EPSON", K::kPdfFile, "", false, "/c/DEMO/report.pdf"},
+      {"PDF", "/home/a/notes.txt", K::kPdfFile, "", false, "/c/DEMO/report.pdf"},
+      {"PDF", ".pdf", K::kPdfFile, "", false, "/c/DEMO/report.pdf"},
+      {"COM1", "EPSON", K::kPdfFile, "", false, "/c/DEMO/report.pdf"},
       {"COM1", "", K::kPdfFile, "", false, "/c/DEMO/report.pdf"},
   };
   for (const Case& c : cases) {

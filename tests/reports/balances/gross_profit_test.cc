@@ -1,6 +1,7 @@
 #include "reports/balances/gross_profit.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,12 +41,12 @@ class GrossProfit : public ::testing::Test, public testing::LibraryFixture {
 
   // The run state a "GPA" request leaves, the report file opened as it
   // opens it, then the report; gives the report's bytes.
-  std::string run(std::string mode) {
+  std::string run(std::string mode, bool open_report = true) {
     RunState& s = ctx.state();
     s.RPTTYPE = "GPA";
     s.PRTDEST = mode == "S" ? "S" : "P";
     if (s.RPTDATE.empty()) s.RPTDATE = "113026";
-    ctx.files().open_output(15, report_path());
+    if (open_report) ctx.files().open_output(15, report_path());
     std::string id = client();
     GPAX(ctx, id, mode);
     return read_file(dir.file("report.txt"));
@@ -202,6 +203,7 @@ TEST_F(GrossProfit, DeliversAndMarksByModeAndCancel) {
     std::vector<std::string> events;
     bool marked;
     bool written;
+    bool open_report = true;
   };
   const std::string printed = "print " + report_path() + ",LPT1,drv,/NP";
   const Case cases[] = {
@@ -209,7 +211,8 @@ TEST_F(GrossProfit, DeliversAndMarksByModeAndCancel) {
       {"printer", "P", 0, true, {"printer " + report_path(), printed}, true, true},
       {"numeric mode", "2", 0, true, {}, true, true},
       {"cancelled, printer", "P", 1, true, {"printer " + report_path(), printed}, false, false},
-      {"cancelled, screen", "S", 1, true, {"run notepad " + report_path()}, false, false},
+      {"cancelled, screen", "S", 1, true, {}, false, false},
+      {"cancelled, screen, no report file", "S", 1, true, {}, false, false, false},
       {"no centres, printer", "P", 0, false, {"message [Ledgerly] No records to print"}, true, false},
       {"no centres, screen", "S", 0, false, {"message [Ledgerly] No records to print"}, true, false},
       {"no centres, other mode", "X", 0, false, {}, true, false},
@@ -225,7 +228,8 @@ TEST_F(GrossProfit, DeliversAndMarksByModeAndCancel) {
     const std::string before = control();
     platform.events.clear();
     ctx.state().CANCELLED = c.cancelled;
-    const std::string report = run(c.mode);
+    std::filesystem::remove(dir.file("report.txt"));
+    const std::string report = run(c.mode, c.open_report);
     EXPECT_EQ(platform.events, c.events) << c.name;
     std::string want = before;
     if (c.marked) want[11] = 'P';

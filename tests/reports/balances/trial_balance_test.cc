@@ -93,6 +93,16 @@ TEST_F(TrialBalance, DemoClientOnScreen) {
   EXPECT_EQ(read_file(dir.file("GLTRAN.CTL")), control);
 }
 
+// Called directly after a request of another report, the printed trial
+// balance is still titled as itself, not as the request's RPTTYPE says.
+TEST_F(TrialBalance, ThePrintJobIsTitledWithThisReport) {
+  write_demo_client(client());
+  ctx.state().RPTTYPE = "JRNL";
+  run_as_is("P");
+  ASSERT_EQ(platform.print_jobs.size(), 1u);
+  EXPECT_EQ(platform.print_jobs[0].title, "Trial Balance - HARBOUR HARDWARE SUPPLY CO.");
+}
+
 TEST_F(TrialBalance, DemoClientPrinted) {
   write_demo_client(client());
   EXPECT_GOLDEN("trial_balance/demo_printed.txt", with_fixed_client_id(run("P"), client()));
