@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/client_reader.h"
+
 namespace qlrpt {
 
 class RunContext;
@@ -19,15 +21,16 @@ class RunContext;
 // opened reads as an empty one.
 void LOADCLIENT(RunContext& ctx, std::string_view clientId);
 
-// The client file as the reports with a reader of their own take it:
+// The client file as the reports without LOADCLIENT mostly take it:
 // CLIENTNAME, CLIENTLINE3, CURDATE, FYEND (MMDD text, a "0" put in front of
 // fewer than four digits), FIRSTINC and STMTTYPE from record 1 when the file
-// holds a whole one, else left as they were; each report then fills its own
-// defaults and works out its own fiscal period. Failures reach whatever
-// handler the caller armed.
+// holds a whole one, else left as they were; each report then takes what
+// more it reads from the file, fills its own defaults and works out its own
+// fiscal period. Failures reach whatever handler the caller armed.
 struct ClientFields {
   bool record1 = false;  // record 1 was read
   int16_t periods_per_year = 12;  // record 2's code when 12 or 13, else 12
+  ClientFile file;  // the records as read
 };
 ClientFields read_client_fields(RunContext& ctx, std::string_view clientId);
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/cents.h"
 #include "data/fixed_record.h"
 
 namespace qlrpt {
@@ -64,13 +65,13 @@ class StatementLineRecord : public FixedRecord<kStatementLineRecordLength> {
   // The amounts as the statement prints them, exact in hundredths.
   // PERIODAMT = AMT1 + AMT2; YTDAMT adds AMT3 and slot 1 of BAL70, except in
   // fiscal period 1, where it is PERIODAMT; LASTYEARAMT = slot 12.
-  int64_t PERIODAMT() const { return cents_at(amt_at(1)) + cents_at(amt_at(2)); }
-  int64_t YTDAMT(int fiscal_period) const { return YTDAMT(fiscal_period, PERIODAMT()); }
+  Cents PERIODAMT() const { return cents_at(amt_at(1)) + cents_at(amt_at(2)); }
+  Cents YTDAMT(int fiscal_period) const { return YTDAMT(fiscal_period, PERIODAMT()); }
   // The same, given PERIODAMT already read.
-  int64_t YTDAMT(int fiscal_period, int64_t period_amount) const {
+  Cents YTDAMT(int fiscal_period, const Cents& period_amount) const {
     return fiscal_period == 1 ? period_amount : period_amount + cents_at(amt_at(3)) + cents_at(bal_at(1));
   }
-  int64_t LASTYEARAMT() const { return cents_at(bal_at(12)); }
+  Cents LASTYEARAMT() const { return cents_at(bal_at(12)); }
 
   void set_key(std::string_view t) { set_text(0, 6, t); }
   void set_DESC(std::string_view t) { set_text(6, 30, t); }
@@ -86,10 +87,10 @@ class StatementLineRecord : public FixedRecord<kStatementLineRecordLength> {
  private:
   // The packed amount at offset in hundredths, read in place: a statement
   // reads five for every line, and the record always holds its whole length.
-  int64_t cents_at(std::size_t offset) const {
+  Cents cents_at(std::size_t offset) const {
     const auto u = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes_[offset + i])); };
     const auto whole = static_cast<int32_t>(u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24);
-    return PackedAmount{whole, static_cast<uint8_t>(u(4))}.cents();
+    return Cents::of_hundredths(PackedAmount{whole, static_cast<uint8_t>(u(4))}.cents());
   }
   static bool valid_bal(int k) { return k >= 1 && k <= kStatementBalanceSlots; }
   static std::size_t amt_at(int k) { return 61 + kPackedAmountSize * static_cast<std::size_t>(k - 1); }

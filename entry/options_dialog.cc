@@ -6,6 +6,7 @@
 
 #include "data/period_files.h"
 #include "data/client_profile.h"
+#include "data/fiscal_period.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
 #include "core/report_type.h"
@@ -211,15 +212,14 @@ void OptionsDialog::prior_period_check() {
   std::string control_file;
   if (fixed(r, 4) == mid(s.CURDATE, 0, 4) || r.size() < 6) {
     control_file = lower(kControlFileName);
-  } else if (s.PERIODSPERYEAR == 13) {
-    period = PERIOD13(ctx_, r);
-    s.PRIORPER = static_cast<int16_t>(period);
-    note = std::string(kPriorPeriodNote) + " " + number_digits(period);
   } else {
-    double n = text_value(fixed(mid(r, 0, 2), 2)) - text_value(mid(s.FYEND, 0, 2));
-    if (n < 1) n += 12;
-    period = static_cast<int>(round_half_even(n));
+    period = fiscal_period(FiscalRule::kPriorPeriod, {r, s.FYEND, s.PERIODSPERYEAR});
     note = kPriorPeriodNote;
+    if (s.PERIODSPERYEAR == 13) {
+      // As PERIOD13 does, the four-week period is also stored in FISCALPER.
+      s.FISCALPER = s.PRIORPER = static_cast<int16_t>(period);
+      note = note + " " + number_digits(period);
+    }
   }
   set_control_text(ids::kPriorPeriodNote, note);
   // The dialog spells the control files in lower case, as the host does

@@ -88,12 +88,13 @@ std::string_view AmountMask::format_into(Text& out, double value) const {
 // The common case: the scaled value fits a 64-bit whole number, and the
 // whole text, blanks and trailing part included, is built right to left in
 // one buffer.
-std::string AmountMask::format_hundredths(int64_t cents) const {
+std::string AmountMask::format_hundredths(const Cents& amount) const {
   Text out;
-  return std::string(format_hundredths_into(out, cents));
+  return std::string(format_hundredths_into(out, amount));
 }
 
-std::string_view AmountMask::format_hundredths_into(Text& out, int64_t cents) const {
+std::string_view AmountMask::format_hundredths_into(Text& out, const Cents& amount) const {
+  const int64_t cents = amount.cents();
   if (decimals_ != 2) return format_into(out, static_cast<double>(cents) / 100);
   const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
   return format_scaled(out, magnitude, cents < 0);

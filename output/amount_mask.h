@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/cents.h"
+
 namespace qlrpt {
 
 class AmountMask {
@@ -34,10 +36,10 @@ class AmountMask {
   std::string_view format_into(Text& out, double value) const;
   // An exact amount in hundredths, without a trip through a double: sums of
   // many packed amounts stay exact to the cent at any size.
-  std::string format_hundredths(int64_t cents) const;
+  std::string format_hundredths(const Cents& amount) const;
   // The bytes of format_hundredths(cents), built in out as format_into
   // builds them.
-  std::string_view format_hundredths_into(Text& out, int64_t cents) const;
+  std::string_view format_hundredths_into(Text& out, const Cents& amount) const;
   std::size_t width() const { return integer_positions_ + (has_point_ ? 1 + decimals_ : 0) + trailing_.size(); }
 
  private:

@@ -1,5 +1,6 @@
 #include "output/report_frame.h"
 
+#include "core/host_error.h"
 #include "data/period_files.h"
 #include "output/delivery.h"
 #include "output/printer_codes.h"
@@ -94,6 +95,19 @@ bool ReportFrame::deliver(const DeliveryPlan& plan) {
       break;
   }
   return true;
+}
+
+bool ReportFrame::run_guarded(const std::function<void()>& body, const std::function<void(int number)>& style) {
+  try {
+    const Failures::Armed handler(ctx_.failures());
+    body();
+    return true;
+  } catch (const HostError& e) {
+    // A report file not written whole is told by close_files(), by its path,
+    // in place of the error that its failure may have raised.
+    if (close_files()) style(e.number());
+    return false;
+  }
 }
 
 }  // namespace qlrpt

@@ -122,6 +122,15 @@ class ReportFrame {
   // printed or marked. deliver() is then false, and the report makes none
   // of its own write-backs either.
   bool deliver(const DeliveryPlan& plan);
+
+  // -- failures: body runs with the run's error handler armed. A failure it
+  // raises ends it; every file is closed (as close_files() closes them: a
+  // report file not written whole is told by its path, and style is then
+  // not asked) and style shows the error number as this report words its
+  // errors. True when body ran to its end.
+  //
+  //   frame.run_guarded([&] { set_up(r); report(r); }, [&](int n) { ctx.message(error_text(n)); });
+  bool run_guarded(const std::function<void()>& body, const std::function<void(int number)>& style);
   // Closes every file; false (after the message) when the report file was
   // not written whole. A report with write-backs before its delivery asks
   // here first.

@@ -63,21 +63,23 @@ StatementLine StatementLine::from(const StatementLineRecord& r, int fiscal_perio
 void StatementLine::read(const StatementLineRecord& r, int fiscal_period) {
   r.line_text_into(text);
   code.assign(r.code_view());
-  const int64_t period = r.PERIODAMT();
+  const Cents period = r.PERIODAMT();
   amounts = {period, r.YTDAMT(fiscal_period, period), r.LASTYEARAMT()};
 }
 
-std::string statement_amount_text(int64_t cents, bool with_symbol, const std::string& currsym) {
+std::string statement_amount_text(const Cents& amount, bool with_symbol, const std::string& currsym) {
   StatementAmountText out;
-  return std::string(statement_amount_into(out, cents, with_symbol, currsym));
+  return std::string(statement_amount_into(out, amount, with_symbol, currsym));
 }
 
-std::string_view statement_amount_into(StatementAmountText& out, int64_t cents, bool with_symbol, const std::string& currsym) {
+std::string_view statement_amount_into(StatementAmountText& out, const Cents& amount, bool with_symbol,
+                                       const std::string& currsym) {
+  const int64_t cents = amount.cents();
   static const AmountMask kGrouped = AmountMask::parse("#,###,###.## ");
   static const AmountMask kUngrouped = AmountMask::parse("#########.## ");
   const int64_t size = cents < 0 ? -cents : cents;
   const AmountMask& mask = size > kLargestGrouped ? kUngrouped : kGrouped;
-  const std::string_view t = mask.format_hundredths_into(out, size);
+  const std::string_view t = mask.format_hundredths_into(out, Cents::of_hundredths(size));
   // The text lies in out, in its buffer or its spill: its bytes are ours to
   // set.
   char* p = t.data() == out.spill.data() ? out.spill.data() : out.buffer + (t.data() - out.buffer);
@@ -164,7 +166,7 @@ void LineInterpreter::amount_line(const StatementLine& l) {
   // them once, at its close, and feeds its level then.
   const bool in_group = state_.group.open;
   if (!in_group) break_past_end();
-  if (l.at(10) == 'N' && l.amounts.period == 0 && l.amounts.ytd == 0) return;
+  if (l.at(10) == 'N' && l.amounts.period == Cents{} && l.amounts.ytd == Cents{}) return;
   if (l.at(1) != 'N') {
     if (reads_alone(l.text, '_')) {
       amount_code_ = state_.previous_amount_code;
@@ -250,8 +252,8 @@ void LineInterpreter::total_line(const StatementLine& l) {
 void LineInterpreter::write_amounts(const StatementSums& sums, int sign, char amount_code, char currency_code) {
   const bool symbol = settings_.currsym.size() == 1 && currency_code == settings_.currsym[0];
   StatementAmountText first, second;
-  const auto text = [&](StatementAmountText& out, int64_t cents) {
-    return statement_amount_into(out, sign * cents, symbol, settings_.currsym);
+  const auto text = [&](StatementAmountText& out, const Cents& amount) {
+    return statement_amount_into(out, Cents::of_hundredths(sign * amount.cents()), symbol, settings_.currsym);
   };
   ReportWriter& w = frame_.out();
   switch (settings_.type) {

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/cents.h"
 #include "output/amount_mask.h"
 
 namespace qlrpt {
@@ -40,9 +41,9 @@ enum class StatementType {
 
 // Period, year-to-date and last-year amounts or sums, exact in hundredths.
 struct StatementSums {
-  int64_t period = 0;
-  int64_t ytd = 0;
-  int64_t last_year = 0;
+  Cents period;
+  Cents ytd;
+  Cents last_year;
 
   void add(const StatementSums& o) {
     period += o.period;
@@ -97,13 +98,14 @@ inline constexpr int kStatementPageLength = 55;
 // The 13-character text of value cents: grouped thousands up to
 // 9,999,999.99, ungrouped above; a negative value in angle brackets; the
 // first blank replaced by currsym when with_symbol.
-std::string statement_amount_text(int64_t cents, bool with_symbol, const std::string& currsym);
+std::string statement_amount_text(const Cents& amount, bool with_symbol, const std::string& currsym);
 // Where statement_amount_into builds that text: the mask's own, the
 // brackets and the symbol set in it where it stands.
 using StatementAmountText = AmountMask::Text;
 // The bytes of statement_amount_text, without a string of their own: a
 // statement writes two amounts on most of its lines. The view points into out.
-std::string_view statement_amount_into(StatementAmountText& out, int64_t cents, bool with_symbol, const std::string& currsym);
+std::string_view statement_amount_into(StatementAmountText& out, const Cents& amount, bool with_symbol,
+                                       const std::string& currsym);
 
 class LineInterpreter {
  public:

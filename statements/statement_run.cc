@@ -12,7 +12,9 @@
 #include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/client_file.h"
+#include "data/client_reader.h"
 #include "data/client_profile.h"
+#include "data/fiscal_period.h"
 #include "data/last_client.h"
 #include "data/period_files.h"
 #include "data/statement_config.h"
@@ -31,9 +33,6 @@ constexpr int kLayoutFile = 2;
 constexpr int kIndexFile = 3;
 constexpr int kConfigFile = 4;
 constexpr int kLastClientFile = 5;
-
-// The client file holds records 3 and 4, the statements title, past this.
-constexpr long long kTitleAfter = 2 * static_cast<long long>(kClientRecordLength);
 
 constexpr std::array<std::string_view, 13> kNumberWords = {
     "ONE ", "TWO ", "THREE ", "FOUR ", "FIVE ", "SIX ", "SEVEN ",
@@ -75,23 +74,17 @@ struct Run {
 void read_client(Run& r) {
   RunState& st = r.st;
   r.last_path = client_path(r.client, kClientFileName);
-  r.files.open_records(kClientFileNumber, r.last_path, kClientRecordLength);
-  const long long length = r.files.length(kClientFileNumber);
-  if (length >= static_cast<long long>(kClientRecordLength)) {
-    const ClientRecord1 r1(r.files.record(kClientFileNumber, 1));
+  const ClientFile file = read_client_file(r.files, r.last_path);
+  if (file.whole_record1) {
+    const ClientRecord1& r1 = file.record1;
     st.CLIENTNAME = r1.CLIENTNAME();
     r.client_name2 = r1.CLIENTNAME2();
     st.CURDATE = r1.CURDATE();
     st.FYEND = number_digits(r1.FYEND());
     if (st.FYEND.size() < 4) st.FYEND = "0" + st.FYEND;
   }
-  if (length > kTitleAfter) {
-    const ClientTitleRecord r3(r.files.record(kClientFileNumber, 3));
-    const ClientTitleRecord r4(r.files.record(kClientFileNumber, 4));
-    r.client_title = rtrim(r3.TITLE()) + trim(r4.TITLE());
-  }
-  r.periods = ClientRecord2(r.files.record(kClientFileNumber, 2)).PERIODSCODE();
-  r.files.close(kClientFileNumber);
+  if (file.has_title) r.client_title = rtrim(file.title1.TITLE()) + trim(file.title2.TITLE());
+  r.periods = file.record2.PERIODSCODE();
   if (st.CURDATE.empty()) st.CURDATE = "013192";
   if (st.FYEND.empty()) st.FYEND = "12";
 }
@@ -100,15 +93,7 @@ int month_of(std::string_view mmdd) { return static_cast<int>(round_half_even(te
 
 void fiscal_period(Run& r) {
   RunState& st = r.st;
-  if (r.periods == 12) {
-    int p = month_of(st.CURDATE) - month_of(st.FYEND);
-    if (p < 1) p += 12;
-    st.FISCALPER = static_cast<int16_t>(p);
-  } else if (r.periods == 13) {
-    PERIOD13(r.ctx, st.CURDATE);
-  }
-  if (st.FISCALPER < 1 || st.FISCALPER > r.periods) st.FISCALPER = static_cast<int16_t>(st.FISCALPER + r.periods);
-  if (st.FISCALPER < 1 || st.FISCALPER > 13) st.FISCALPER = 12;
+  st.FISCALPER = fiscal_period(FiscalRule::kStatements, {st.CURDATE, st.FYEND, r.periods, true, st.FISCALPER});
 }
 
 // FOR THE <n> MONTHS ENDED <MONTH DD>, <YYYY>: a month outside 1 to 12 has
@@ -289,13 +274,12 @@ void statement(Run& r) {
   deliver(r);
 }
 
-// The run's own handler: a message built from the error number, every file
-// closed, no delivery.
+// The run's own message for an error number, shown once its files are
+// closed; error 1 ends the run without one. Nothing is delivered.
 void failed(Run& r, int number) {
   std::string text;
   switch (number) {
     case 1:
-      r.files.close_all();
       return;
     case 24:
     case 25:
@@ -315,7 +299,6 @@ void failed(Run& r, int number) {
       break;
   }
   r.ctx.platform().message_box(text + " -- Hit <RETURN> to exit ", "Error " + number_text(number));
-  r.files.close_all();
 }
 
 }  // namespace
@@ -330,13 +313,7 @@ void PRTCIPX(RunContext& ctx, std::string& clientId, std::string& outMode) {
   st.STMTOUTMODE = outMode;
   Run r(ctx, clientId, outMode);
   r.screen = r.frame.mode().is_screen();
-  try {
-    const Failures::Armed handler(ctx.failures());
-    statement(r);
-  } catch (const HostError& e) {
-    // The report file's own failure is told by close_files(), by its path.
-    if (r.frame.close_files()) failed(r, e.number());
-  }
+  r.frame.run_guarded([&] { statement(r); }, [&](int number) { failed(r, number); });
 }
 
 }  // namespace qlrpt

@@ -11,12 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/cents.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/chart_file.h"
+#include "data/chart_index.h"
 #include "data/client_file.h"
 #include "data/client_profile.h"
+#include "data/fiscal_period.h"
 #include "data/period_files.h"
 #include "data/profit_centres.h"
 #include "output/amount_mask.h"
@@ -46,10 +49,10 @@ constexpr std::string_view kTotalsRule = "\xcd";      // 205
 
 // One line's money, each a count of cents.
 struct Figures {
-  int64_t sales_cur = 0;
-  int64_t cost_cur = 0;
-  int64_t sales_ytd = 0;
-  int64_t cost_ytd = 0;
+  Cents sales_cur;
+  Cents cost_cur;
+  Cents sales_ytd;
+  Cents cost_ytd;
 
   void add(const Figures& f) {
     sales_cur += f.sales_cur;
@@ -59,54 +62,10 @@ struct Figures {
   }
 };
 
-double units(int64_t cents) { return static_cast<double>(cents) / 100.0; }
-
 // Adds in floating point and stores the sum rounded to the cent.
-int64_t plus(int64_t cents, double amount) {
-  return static_cast<int64_t>(round_half_even((units(cents) + amount) * 100.0));
+Cents plus(const Cents& sum, double amount) {
+  return Cents::of_hundredths(static_cast<int64_t>(round_half_even((sum.value() + amount) * 100.0)));
 }
-
-// Every account number above FIRSTINC with the chart record of its first
-// index entry, each as one integer: the number's text_key in the upper six
-// bytes, the record number in the lower two, sorted by number. Centres tend
-// to name accounts in chart order, so a look-up tries the entries at and
-// after the last one found before it searches.
-class IncomeAccounts {
- public:
-  void reserve(std::size_t entries) { entries_.reserve(entries); }
-  // In index order; the first entry of a number is the one looked up.
-  void add(uint64_t acctno_key, int16_t record) {
-    entries_.push_back(number(acctno_key) | static_cast<uint16_t>(record));
-  }
-  void sort() {
-    const auto by_number = [](uint64_t a, uint64_t b) { return number(a) < number(b); };
-    if (!std::is_sorted(entries_.begin(), entries_.end(), by_number))
-      std::stable_sort(entries_.begin(), entries_.end(), by_number);
-  }
-  // The chart record of the number's first entry; nothing for a number not
-  // listed.
-  std::optional<int16_t> record(std::string_view acctno) {
-    const uint64_t key = number(text_key(acctno.substr(0, 6)));
-    for (std::size_t i = last_; i < last_ + 2 && i < entries_.size(); ++i)
-      if (first_of(i, key)) return found(i);
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                     [](uint64_t entry, uint64_t k) { return number(entry) < k; });
-    if (it == entries_.end() || number(*it) != key) return std::nullopt;
-    return found(static_cast<std::size_t>(it - entries_.begin()));
-  }
-
- private:
-  static uint64_t number(uint64_t entry) { return entry & ~uint64_t{0xffff}; }
-  bool first_of(std::size_t i, uint64_t key) const {
-    return number(entries_[i]) == key && (i == 0 || number(entries_[i - 1]) < key);
-  }
-  int16_t found(std::size_t i) {
-    last_ = i;
-    return static_cast<int16_t>(static_cast<uint16_t>(entries_[i] & 0xffff));
-  }
-  std::vector<uint64_t> entries_;
-  std::size_t last_ = 0;
-};
 
 // Whether an account number sorts above FIRSTINC as text. Numbers of up to
 // eight bytes compare as their text_keys, a tie going to the longer text
@@ -134,9 +93,10 @@ struct Run {
   std::string second_name;  // the client's second name line, for the heading
   uint8_t periods_code = 0;
   long long centres = 0;  // entries of QLGPA.IDX
-  // Every account number above FIRSTINC with the chart record of its first
-  // index entry, however many entries there are.
-  IncomeAccounts income_accounts;
+  // The chart index: an account number above FIRSTINC is found at its first
+  // entry, however many entries there are.
+  ChartIndex index;
+  std::optional<AboveFirstIncome> income;  // FIRSTINC's test, once it is read
   ChartRecord chart_record;  // the one looked up last
   Figures page{};
   Figures running{};
@@ -154,45 +114,18 @@ struct Run {
 
 void read_client(Run& r) {
   RunState& st = r.st;
-  r.files.open_records(kClientFileNumber, r.frame.path(kClientFileName), kClientRecordLength);
-  if (r.files.length(kClientFileNumber) >= static_cast<long long>(kClientRecordLength)) {
-    const ClientRecord1 c(r.files.record(kClientFileNumber, 1));
-    st.CLIENTNAME = c.CLIENTNAME();
-    r.second_name = c.CLIENTNAME2();
-    st.CLIENTLINE3 = c.CLIENTLINE3();
-    st.FYEND = fyend_text(c.FYEND());
-    st.FIRSTINC = c.FIRSTINC();
-    st.CURDATE = c.CURDATE();
-    st.STMTTYPE = c.STMTTYPE();
-    const ClientRecord2 c2(r.files.record(kClientFileNumber, 2));
-    st.CLIENTLINE4 = c2.CLIENTLINE4();
-    r.periods_code = c2.PERIODSCODE();
+  const ClientFields client = read_client_fields(r.ctx, r.frame.client());
+  if (client.record1) {
+    r.second_name = client.file.record1.CLIENTNAME2();
+    st.CLIENTLINE4 = client.file.record2.CLIENTLINE4();
+    r.periods_code = client.file.record2.PERIODSCODE();
   }
-  r.files.close(kClientFileNumber);
-}
-
-// DD plus the lengths of the months before MM, February always 28.
-double day_of_year(std::string_view mmdd) {
-  static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const double month = text_value(mid(mmdd, 0, 2));
-  double day = text_value(mid(mmdd, 2, 2));
-  for (int i = 1; i <= 12; ++i)
-    if (month > i) day += kMonthDays[i - 1];
-  return day;
 }
 
 // Twelve calendar months for code 12; the four-week rule for any other.
 void fiscal_period(Run& r) {
   RunState& st = r.st;
-  if (r.periods_code == 12) {
-    int period = static_cast<int>(text_value(mid(st.CURDATE, 0, 2)) - text_value(mid(st.FYEND, 0, 2)));
-    if (period < 1) period += 12;
-    st.FISCALPER = static_cast<int16_t>(period);
-    return;
-  }
-  double d = day_of_year(st.FYEND) - day_of_year(st.CURDATE);
-  if (d < 0) d += 365;
-  st.FISCALPER = static_cast<int16_t>(13 - std::trunc(d / 28));
+  st.FISCALPER = fiscal_period(FiscalRule::kGrossProfit, {st.CURDATE, st.FYEND, r.periods_code});
 }
 
 void set_up(Run& r) {
@@ -216,18 +149,9 @@ void open_files(Run& r) {
   r.files.open_records(kChartIndexFile, r.frame.path(kChartIndexFileName), kChartIndexRecordLength);
 }
 
-void list_income_accounts(Run& r) {
-  const long long count = std::min(r.files.record_count(kChartIndexFile), kMaxChartIndexEntries);
-  r.income_accounts.reserve(static_cast<std::size_t>(count));
-  const AboveFirstIncome income(r.st.FIRSTINC);
-  ChartIndexEntry e;
-  for (long long n = 1; n <= count; ++n) {
-    e.assign(r.files.record(kChartIndexFile, n));
-    const std::string_view acctno = e.ACCTNO_view();
-    const uint64_t key = text_key(acctno);
-    if (income(acctno, key)) r.income_accounts.add(key, e.COAREC());
-  }
-  r.income_accounts.sort();
+void load_index(Run& r) {
+  r.index.load(r.files, kChartIndexFile);
+  r.income.emplace(r.st.FIRSTINC);
 }
 
 // -- page heading
@@ -283,10 +207,12 @@ struct Postings {
 // The chart amounts of an income account; nothing for a slot that names no
 // income account, an entry without a chart record or a deleted account.
 std::optional<Postings> look_up(Run& r, std::string_view slot) {
-  const std::optional<int16_t> record = r.income_accounts.record(slot);
-  if (!record || *record <= 0) return std::nullopt;
+  const std::string_view number = slot.substr(0, 6);
+  if (!(*r.income)(number, text_key(number))) return std::nullopt;
+  const RecordNumber entry = r.index.find(number);
+  if (entry == 0 || r.index.COAREC(entry) <= 0) return std::nullopt;
   ChartRecord& rec = r.chart_record;
-  rec.assign(r.files.record(kChartFile, *record));
+  rec.assign(r.files.record(kChartFile, r.index.COAREC(entry)));
   if (rec.is_deleted()) return std::nullopt;
   return Postings{sound_amount(rec.CURPOST1()), sound_amount(rec.CURPOST2()), sound_amount(rec.CURPOST3()),
                   sound_amount(rec.BALFWD1())};
@@ -295,7 +221,7 @@ std::optional<Postings> look_up(Run& r, std::string_view slot) {
 // Current period: CURPOST1 + CURPOST2. Year to date adds CURPOST3 and the
 // balance brought forward, which in the first period is still last year's.
 void add_accounts(Run& r, const ProfitCentreRecord& rec, std::string_view (ProfitCentreRecord::*slot)(int) const,
-                  int64_t& cur, int64_t& ytd) {
+                  Cents& cur, Cents& ytd) {
   for (int k = 1; k <= kProfitCentreAccountSlots; ++k) {
     const std::string_view acctno = (rec.*slot)(k);
     if (is_empty_account_slot(acctno)) continue;
@@ -319,14 +245,15 @@ Figures centre_figures(Run& r, const ProfitCentreRecord& rec) {
 
 // Gross profit as a percentage of sales, to two decimals; the range is the
 // one the column shows.
-std::string percent_text(const Run& r, int64_t sales, int64_t cost) {
-  const double pct = sales == 0 ? 0 : round_half_even(10000.0 * static_cast<double>(sales - cost) / static_cast<double>(sales)) / 100;
+std::string percent_text(const Run& r, const Cents& sales, const Cents& cost) {
+  const auto profit = static_cast<double>((sales - cost).cents());
+  const double pct = sales.cents() == 0 ? 0 : round_half_even(10000.0 * profit / static_cast<double>(sales.cents())) / 100;
   if (pct >= -999.98 && pct <= 9999.99) return r.percent.format(pct);
   return "  --*";
 }
 
-void figures(Run& r, int64_t sales, int64_t cost) {
-  r.w.amount(r.money, units(sales)).amount(r.money, units(cost)).amount(r.money, units(sales - cost));
+void figures(Run& r, const Cents& sales, const Cents& cost) {
+  r.w.amount(r.money, sales.value()).amount(r.money, cost.value()).amount(r.money, (sales - cost).value());
 }
 
 void centre_line(Run& r, const ProfitCentreRecord& rec, const Figures& f) {
@@ -411,7 +338,7 @@ void centre_lines(Run& r) {
 void report(Run& r) {
   if (r.st.RPTDATE.empty()) r.st.RPTDATE = r.st.CURDATE;
   open_files(r);
-  list_income_accounts(r);
+  load_index(r);
   r.frame.set_pages(kPageLength, [&r] { page_heading(r); });
   r.frame.set_footer([&r] { page_totals(r); });
   r.frame.set_page_start(r.screen() ? PageStart::kNothing : PageStart::kFormFeedLine);
@@ -449,15 +376,13 @@ std::string error_message(int number) {
 
 void GPAX(RunContext& ctx, std::string& clientId, std::string& outMode) {
   Run r(ctx, clientId, outMode);
-  try {
-    Failures::Armed handler(ctx.failures());
-    set_up(r);
-    if (r.st.CANCELLED == 0 && r.centres > 0) report(r);
-    deliver(r);
-  } catch (const HostError& e) {
-    // The report file's own failure is told by close_files(), by its path.
-    if (r.frame.close_files()) ctx.message(error_message(e.number()));
-  }
+  r.frame.run_guarded(
+      [&] {
+        set_up(r);
+        if (r.st.CANCELLED == 0 && r.centres > 0) report(r);
+        deliver(r);
+      },
+      [&](int number) { ctx.message(error_message(number)); });
 }
 
 }  // namespace qlrpt

@@ -13,10 +13,13 @@
 #include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/chart_file.h"
+#include "data/chart_index.h"
 #include "data/client_file.h"
+#include "data/client_reader.h"
 #include "data/client_profile.h"
+#include "data/fiscal_period.h"
 #include "output/amount_mask.h"
-#include "output/exact_total.h"
+#include "core/cents.h"
 #include "output/rules.h"
 #include "output/printer_codes.h"
 #include "output/report_frame.h"
@@ -75,7 +78,7 @@ struct Run {
   std::string rule2;
   std::vector<TaxKey> keys;
   std::string texts;
-  ExactTotal form_total;
+  Cents form_total;
   std::string kind;  // "FORM " or "SCHEDULE " of the last line written
   std::string form;  // and its form
   AmountMask mask = AmountMask::parse("###,###,###.##");
@@ -96,33 +99,24 @@ void open_records(Run& r, int number, std::string_view name, std::size_t length)
 
 void read_client(Run& r) {
   RunState& st = r.st;
-  open_records(r, kClientFileNumber, kClientFileName, kClientRecordLength);
-  const long long length = r.files.length(kClientFileNumber);
-  if (length >= static_cast<long long>(kClientRecordLength)) {
-    const ClientRecord1 c(r.files.record(kClientFileNumber, 1));
+  r.last_path = r.frame.path(kClientFileName);
+  const ClientFile file = read_client_file(r.files, r.last_path);
+  if (file.whole_record1) {
+    const ClientRecord1& c = file.record1;
     st.CLIENTNAME = c.CLIENTNAME();
     st.CURDATE = c.CURDATE();
     st.FYEND = fyend_text(c.FYEND());
     st.FIRSTINC = c.FIRSTINC();
     st.STMTTYPE = c.STMTTYPE();
   }
-  if (length >= static_cast<long long>(2 * kClientRecordLength))
-    r.periods = ClientRecord2(r.files.record(kClientFileNumber, 2)).PERIODSCODE();
-  r.files.close(kClientFileNumber);
+  if (file.length >= static_cast<long long>(2 * kClientRecordLength)) r.periods = file.record2.PERIODSCODE();
 }
 
 // Any periods number other than 12 and 13 leaves FISCALPER as it was.
 void fiscal_period(Run& r) {
   RunState& st = r.st;
   if (st.FYEND.empty()) st.FYEND = "1231";
-  const double year_end_month = text_value(st.FYEND) == 0 ? 12 : text_value(mid(st.FYEND, 0, 2));
-  if (r.periods == 12) {
-    int period = static_cast<int>(text_value(mid(st.CURDATE, 0, 2)) - year_end_month);
-    if (period < 1) period += 12;
-    st.FISCALPER = static_cast<int16_t>(period);
-  } else if (r.periods == 13) {
-    if (PERIOD13(r.ctx, st.CURDATE) < 1) st.FISCALPER = static_cast<int16_t>(st.FISCALPER + 13);
-  }
+  st.FISCALPER = fiscal_period(FiscalRule::kTaxSummary, {st.CURDATE, st.FYEND, r.periods, true, st.FISCALPER});
 }
 
 void open_output(Run& r) {
@@ -154,16 +148,14 @@ bool names_a_form(std::string_view tax) {
 }
 
 // Chart amounts are whole cents: summed as cents, a zero balance is zero.
-int64_t cents(double amount) { return static_cast<int64_t>(round_half_even(sound_amount(amount) * 100)); }
-double units_of(int64_t c) { return static_cast<double>(c) / 100.0; }
 
 // Income statement accounts change sign, so that income shows positive; in
 // the first period their balance brought forward is still last year's.
 double balance(const Run& r, std::string_view acctno, const ChartRecord& rec) {
-  const int64_t postings = cents(rec.CURPOST1()) + cents(rec.CURPOST2()) + cents(rec.CURPOST3());
-  const int64_t with_balfwd = postings + cents(rec.BALFWD1());
-  if (acctno < std::string_view(r.st.FIRSTINC)) return units_of(with_balfwd);
-  return -units_of(r.st.FISCALPER == 1 ? postings : with_balfwd);
+  const Cents postings = Cents::rounded(rec.CURPOST1()) + Cents::rounded(rec.CURPOST2()) + Cents::rounded(rec.CURPOST3());
+  const Cents with_balfwd = postings + Cents::rounded(rec.BALFWD1());
+  if (acctno < std::string_view(r.st.FIRSTINC)) return with_balfwd.value();
+  return -(r.st.FISCALPER == 1 ? postings : with_balfwd).value();
 }
 
 // The code as printed, its NULs read as blanks, appended to texts; gives
@@ -226,24 +218,26 @@ void sort_keys(std::vector<TaxKey>& keys) {
 }
 
 void select_accounts(Run& r) {
-  const long long count = std::min(r.files.record_count(kIndexFile), kMaxChartIndexEntries);
+  ChartIndex index;
+  index.load(r.files, kIndexFile);
+  const long long count = index.size();
   // At most 32,767 entries: room for every one costs little, growing costs more.
-  r.keys.reserve(static_cast<std::size_t>(std::max(count, 0LL)));
-  r.texts.reserve(static_cast<std::size_t>(std::max(count, 0LL)) * (kFormLength + kLineLength + kDescriptionLength));
-  ChartIndexEntry entry;
+  r.keys.reserve(static_cast<std::size_t>(count));
+  r.texts.reserve(static_cast<std::size_t>(count) * (kFormLength + kLineLength + kDescriptionLength));
   ChartRecord rec;
-  for (long long n = 1; n <= count; ++n) {
-    entry.assign(r.files.record(kIndexFile, n));
-    if (entry.COAREC() <= 0) continue;
-    rec.assign(r.files.record(kChartFile, entry.COAREC()));
+  for (RecordNumber n = 1; n <= count; ++n) {
+    const int16_t coarec = index.COAREC(n);
+    if (coarec <= 0) continue;
+    rec.assign(r.files.record(kChartFile, coarec));
     if (rec.is_deleted()) continue;
     const std::string_view tax = rec.TAXCODE_view();
     if (!names_a_form(tax)) continue;
-    const std::string_view acctno = entry.ACCTNO_view();
+    const std::string number = index.ACCTNO(n);
+    const std::string_view acctno = number;
     const auto text = static_cast<uint32_t>(r.texts.size());
     const uint64_t code = append_code(r.texts, tax);
     r.texts.append(rec.ACCTDESC_view().substr(0, kDescriptionLength));
-    r.keys.push_back({code, TaxKey::second_half(acctno, entry.COAREC()), balance(r, acctno, rec), text});
+    r.keys.push_back({code, TaxKey::second_half(acctno, coarec), balance(r, acctno, rec), text});
   }
   sort_keys(r.keys);
 }
@@ -330,7 +324,6 @@ std::string error_text(const Run& r, int number) {
 }
 
 void fail(Run& r, int number) {
-  r.files.close_all();
   r.ctx.platform().beep();
   r.ctx.platform().message_box(error_text(r, number) + " -- Click OK to exit ",
                                "Error " + number_text(number) + " encountered.");
@@ -341,21 +334,19 @@ void fail(Run& r, int number) {
 void QLTAX1(RunContext& ctx, std::string& clientId, std::string& reportDate) {
   if (clientId.empty()) return;
   Run r(ctx, clientId, reportDate);
-  try {
-    Failures::Armed handler(ctx.failures());
-    set_up(r);
-    select_accounts(r);
-    if (r.keys.empty()) {
-      ctx.platform().message_box(kNoTaxCodes, "No Records TO PRINT");
-      ctx.files().close_all();
-      return;
-    }
-    account_lines(r);
-    r.frame.deliver({.report = "TAXSUM", .rows = kViewerOrPrinterOnly, .file = kTaxSummaryFileName});
-  } catch (const HostError& e) {
-    // The report file's own failure is told by close_files(), by its path.
-    if (r.frame.close_files()) fail(r, e.number());
-  }
+  r.frame.run_guarded(
+      [&] {
+        set_up(r);
+        select_accounts(r);
+        if (r.keys.empty()) {
+          ctx.platform().message_box(kNoTaxCodes, "No Records TO PRINT");
+          ctx.files().close_all();
+          return;
+        }
+        account_lines(r);
+        r.frame.deliver({.report = "TAXSUM", .rows = kViewerOrPrinterOnly, .file = kTaxSummaryFileName});
+      },
+      [&](int number) { fail(r, number); });
 }
 
 }  // namespace qlrpt

@@ -8,13 +8,14 @@
 
 #include "core/account_number.h"
 #include "data/chart_file.h"
+#include "data/chart_index.h"
 #include "data/period_files.h"
 #include "data/client_profile.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
-#include "output/exact_total.h"
+#include "core/cents.h"
 #include "output/rules.h"
 #include "output/report_frame.h"
 #include "output/printer_codes.h"
@@ -40,12 +41,12 @@ constexpr std::size_t kDescriptionWidth = 20;
 struct Side {
   int debit_column;
   int credit_column;
-  ExactTotal debit{};
-  ExactTotal credit{};
+  Cents debit{};
+  Cents credit{};
 
   // The signed sum of the balances written on this side.
-  ExactTotal net() const {
-    ExactTotal n = debit;
+  Cents net() const {
+    Cents n = debit;
     n.add(credit);
     return n;
   }
@@ -67,6 +68,7 @@ struct Run {
   AmountMask line_mask = AmountMask::parse("##,###,###.##");
   AmountMask total_mask = AmountMask::parse("###,###,###.##");
   ChartRecord chart{};  // the account's record, read into one buffer for all
+  ChartIndex index{};   // the chart index, read once
 
   Run(RunContext& l, const std::string& c, std::string& m)
       : frame(l, c, m), ctx(l), st(l.state()), client(c), w(frame.out()) {}
@@ -81,6 +83,7 @@ void set_up(Run& r) {
   r.blank_lines = text_value16(r.st.BLANKLINES);
   r.ctx.files().open_records(kChartFile, client_path(r.client, kChartFileName), kChartRecordLength);
   r.ctx.files().open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
+  r.index.load(r.ctx.files(), kIndexFile);
   if (!r.screen()) {
     use_printer_rules(r.st);
     r.condensed_on.clear();
@@ -152,10 +155,9 @@ void heading_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
 // a sum of doubles can leave a trace such as -5e-17 for a zero balance,
 // which would then print as a credit and escape the zero-balance test.
 double balance_of(const ChartRecord& rec, bool postings_only) {
-  const auto hundredths = [](double amount) { return static_cast<int64_t>(round_half_even(sound_amount(amount) * 100.0)); };
-  int64_t sum = hundredths(rec.CURPOST1()) + hundredths(rec.CURPOST2()) + hundredths(rec.CURPOST3());
-  if (!postings_only) sum += hundredths(rec.BALFWD1());
-  return static_cast<double>(sum) / 100.0;
+  Cents sum = Cents::rounded(rec.CURPOST1()) + Cents::rounded(rec.CURPOST2()) + Cents::rounded(rec.CURPOST3());
+  if (!postings_only) sum += Cents::rounded(rec.BALFWD1());
+  return sum.value();
 }
 
 void post(Run& r, Side& side, double balance) {
@@ -192,22 +194,21 @@ void posting_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
 
 void account_line(Run& r, RecordNumber entry_number) {
   FileTable& files = r.ctx.files();
-  const ChartIndexEntry entry(files.record(kIndexFile, entry_number));
-  if (entry.COAREC() <= 0) return;
-  r.chart.assign(files.record(kChartFile, entry.COAREC()));
+  const int16_t coarec = r.index.COAREC(entry_number);
+  if (coarec <= 0) return;
+  r.chart.assign(files.record(kChartFile, coarec));
   const ChartRecord& rec = r.chart;
   if (mid(rec.ACCTDESC(), 0, kDeletedDescription.size()) == kDeletedDescription) return;
   // A heading stays a heading even when position 12 makes it a posting account.
   if (rec.is_heading()) {
-    heading_line(r, entry.ACCTNO(), rec);
+    heading_line(r, r.index.ACCTNO(entry_number), rec);
   } else if (rec.is_posting_account()) {
-    posting_line(r, entry.ACCTNO(), rec);
+    posting_line(r, r.index.ACCTNO(entry_number), rec);
   }
 }
 
 void account_lines(Run& r) {
-  const RecordNumber count = std::min(r.ctx.files().record_count(kIndexFile), kMaxChartIndexEntries);
-  for (RecordNumber n = 1; n <= count; ++n) {
+  for (RecordNumber n = 1; n <= r.index.size(); ++n) {
     account_line(r, n);
     break_page_past_end(r);
   }

@@ -14,11 +14,13 @@
 #include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/chart_file.h"
+#include "data/chart_index.h"
 #include "data/client_profile.h"
+#include "data/fiscal_period.h"
 #include "data/period_files.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
-#include "output/exact_total.h"
+#include "core/cents.h"
 #include "output/printer_codes.h"
 #include "output/report_frame.h"
 #include "output/report_writer.h"
@@ -61,15 +63,13 @@ struct Run {
   TransactionRecord transaction{};  // the line's record, read in place
   // The beginning balance and every listed amount, exactly: an ending
   // balance of zero is then exactly zero and stands in the debit column.
-  ExactTotal ending{};
+  Cents ending{};
 
   Run(RunContext& l, const std::string& c, std::string& a)
       : frame(l, c, mode), ctx(l), st(l.state()), w(frame.out()), account(a) {}
 };
 
 // ---------------------------------------------------------------- set-up
-
-int two_digit_part(std::string_view text, std::size_t pos) { return text_value16(mid(text, pos, 2)); }
 
 // The client file's fields, this report's defaults for those still empty,
 // and its own fiscal period.
@@ -79,18 +79,7 @@ void read_client(Run& r) {
   if (st.CURDATE.empty()) st.CURDATE = "013199";
   if (st.FIRSTINC.empty()) st.FIRSTINC = fixed("400", kAccountWidth);
   if (st.FYEND.empty()) st.FYEND = "1231" + std::string(mid(st.CURDATE, st.CURDATE.size() >= 2 ? st.CURDATE.size() - 2 : 0));
-
-  int year_end_month = two_digit_part(st.FYEND, 0);
-  if (year_end_month <= 0) year_end_month = 12;
-  int month = two_digit_part(st.CURDATE, 0);
-  if (month <= 0) month = 1;
-  int period = month - year_end_month;
-  // A 13-period year's last month holds periods 12 and 13: the last 20 days
-  // before the year end are period 13.
-  if (client.periods_per_year == 13 && month == year_end_month)
-    period = two_digit_part(st.FYEND, 2) - two_digit_part(st.CURDATE, 2) < 20 ? 13 : 12;
-  if (period < 1) period += 12;
-  st.FISCALPER = static_cast<int16_t>(period);
+  st.FISCALPER = fiscal_period(FiscalRule::kAccountDetail, {st.CURDATE, st.FYEND, client.periods_per_year});
 }
 
 void open_data_files(Run& r) {
@@ -107,11 +96,13 @@ void open_data_files(Run& r) {
 // The first index entry of the account; an entry without a chart record
 // (COAREC zero or negative) names no account.
 bool find_account(Run& r) {
-  const long long entries = std::min(r.entries, kMaxChartIndexEntries);
-  for (long long n = 1; n <= entries; ++n) {
-    const ChartIndexEntry e(r.ctx.files().record(kIndexFile, n));
-    if (e.ACCTNO() == r.account && e.COAREC() > 0) {
-      r.entry = e;
+  ChartIndex index;
+  index.load(r.ctx.files(), kIndexFile);
+  for (std::size_t p = index.at_or_after(r.account); p < static_cast<std::size_t>(index.size()); ++p) {
+    const RecordNumber n = index.in_number_order(p);
+    if (index.ACCTNO(n) != r.account) break;
+    if (index.COAREC(n) > 0) {
+      r.entry = ChartIndexEntry(index.ACCTNO(n), index.COAREC(n));
       return true;
     }
   }

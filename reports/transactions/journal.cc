@@ -13,7 +13,7 @@
 #include "core/host_text.h"
 #include "core/run_context.h"
 #include "output/dates.h"
-#include "output/exact_total.h"
+#include "core/cents.h"
 #include "output/report_frame.h"
 #include "output/printer_codes.h"
 #include "core/rounding.h"
@@ -209,8 +209,8 @@ class JournalListing {
 
   std::string prev_ref_, prev_journal_;  // of the record listed last
   TransactionRecord record_;  // the record being listed, one buffer for all
-  ExactTotal entry_total_;
-  ExactTotal journal_total_;
+  Cents entry_total_;
+  Cents journal_total_;
   int journal_count_ = 0;
 };
 
@@ -325,8 +325,7 @@ void JournalListing::list_record(JournalPages& pages, int i, int r) {
 
   if (memo) return;
   // One split of the amount serves every total it adds to.
-  ExactTotal parts;
-  parts.add(amount);
+  const Cents parts = Cents::split(amount);
   entry_total_.add(parts);
   journal_total_.add(parts);
   totals_.grand.add(parts);

@@ -98,9 +98,8 @@ void PriorPeriodBuckets::add(std::string_view tdate, double amount) {
   const int b = bucket_of(tdate);
   // Damaged amounts count as zero, as they do in every total.
   if (b == 0 || !std::isfinite(amount)) return;
-  const ExactTotal::Parts p = ExactTotal::split(amount);
   const auto i = static_cast<std::size_t>(b - 1);
-  if (static_cast<double>(p.whole) + static_cast<double>(p.hundredths) / 100.0 >= 0)
+  if (Cents::split(amount).value() >= 0)
     debit_[i] += amount;
   else
     credit_[i] -= amount;

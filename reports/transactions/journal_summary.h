@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "output/exact_total.h"
+#include "core/cents.h"
 
 namespace qlrpt {
 
@@ -21,9 +21,9 @@ inline constexpr std::string_view kAdjustmentJournal = "PADJ";
 struct PostingTotals {
   int from = 0;
   int to = 0;
-  ExactTotal grand;
-  ExactTotal debit;
-  ExactTotal credit;  // magnitudes of the credits
+  Cents grand;
+  Cents debit;
+  Cents credit;  // magnitudes of the credits
 };
 
 class PriorPeriodBuckets {

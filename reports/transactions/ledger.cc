@@ -12,13 +12,14 @@
 
 #include "core/account_number.h"
 #include "data/chart_file.h"
+#include "data/chart_index.h"
 #include "data/period_files.h"
 #include "data/client_profile.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
-#include "output/exact_total.h"
+#include "core/cents.h"
 #include "output/rules.h"
 #include "output/report_frame.h"
 #include "output/printer_codes.h"
@@ -104,9 +105,9 @@ struct Run {
   std::vector<char> listed{};
 
   Account account{};
-  ExactTotal account_total{};
-  ExactTotal debits{};
-  ExactTotal credits{};
+  Cents account_total{};
+  Cents debits{};
+  Cents credits{};
 
   // The current transaction: a key position and its record, or none.
   std::size_t key_at = 0;
@@ -114,6 +115,7 @@ struct Run {
   bool have_transaction = false;
   TransactionRecord transaction{};
   ChartRecord chart{};  // of the account being fetched, one buffer for all
+  ChartIndex index{};   // the chart index, read once
   std::string record_text{};
 
   std::optional<YtdDetailWriter> ytd{};
@@ -138,6 +140,7 @@ RecordNumber open_data_files(Run& r) {
   const ControlRecord control = read_control(r.ctx, kControlFile, client_path(r.client, kControlFileName));
   files.open_records(kChartFile, client_path(r.client, kChartFileName), kChartRecordLength);
   files.open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
+  r.index.load(files, kIndexFile);
   return std::max<RecordNumber>(control.TRANCOUNT(), 0);
 }
 
@@ -236,14 +239,14 @@ void gather_transactions(Run& r, RecordNumber count) {
 // no chart record (COAREC zero or negative), not a posting account, deleted.
 bool fetch_account(Run& r, RecordNumber n) {
   FileTable& files = r.ctx.files();
-  const ChartIndexEntry entry(files.record(kIndexFile, n));
-  if (entry.COAREC() <= 0) return false;
-  r.chart.assign(files.record(kChartFile, entry.COAREC()));
+  const int16_t coarec = r.index.COAREC(n);
+  if (coarec <= 0) return false;
+  r.chart.assign(files.record(kChartFile, coarec));
   const ChartRecord& chart = r.chart;
   if (!chart.is_posting_account() || chart.is_deleted()) return false;
 
   Account& a = r.account;
-  a.number = entry.ACCTNO();
+  a.number = r.index.ACCTNO(n);
   a.description = chart.ACCTDESC();
   a.ytdflag = chart.YTDFLAG();
   a.posts = {chart.CURPOST1(), chart.CURPOST2(), chart.CURPOST3()};
@@ -376,8 +379,7 @@ void transaction_line(Run& r) {
   if (r.frame.need(0)) continuation_line(r);
 
   // One split of the amount serves both totals it adds to.
-  ExactTotal parts;
-  parts.add(amount);
+  const Cents parts = Cents::split(amount);
   r.account_total.add(parts);
   if (amount >= 0) {
     r.debits.add(parts);
@@ -430,8 +432,7 @@ void list_account(Run& r) {
 }
 
 void list_accounts(Run& r) {
-  const RecordNumber entries = std::min(r.ctx.files().record_count(kIndexFile), kMaxChartIndexEntries);
-  for (RecordNumber n = 1; n <= entries; ++n) {
+  for (RecordNumber n = 1; n <= r.index.size(); ++n) {
     if (!fetch_account(r, n)) continue;
     list_account(r);
     new_page_when_full(r);
@@ -442,9 +443,8 @@ void list_accounts(Run& r) {
 
 // debits - credits from the exact parts, so that equal totals of any size
 // give exactly zero.
-double difference(const ExactTotal& debits, const ExactTotal& credits) {
-  return static_cast<double>(debits.whole() - credits.whole()) +
-         static_cast<double>(debits.hundredths() - credits.hundredths()) / 100.0;
+double difference(const Cents& debits, const Cents& credits) {
+  return (debits - credits).value();
 }
 
 void totals(Run& r) {

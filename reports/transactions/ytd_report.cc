@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "core/account_number.h"
@@ -17,11 +16,13 @@
 #include "core/run_context.h"
 #include "core/rounding.h"
 #include "data/chart_file.h"
+#include "data/chart_index.h"
 #include "data/client_profile.h"
+#include "data/fiscal_period.h"
 #include "data/ytd_detail.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
-#include "output/exact_total.h"
+#include "core/cents.h"
 #include "output/printer_codes.h"
 #include "output/report_frame.h"
 #include "output/report_writer.h"
@@ -67,8 +68,8 @@ struct Account {
   ChartRecord chart{};
   std::string number{};  // ACCTNO of the chart record itself
   double beginning = 0;
-  ExactTotal balance{};  // the beginning balance and every listed amount
-  ExactTotal listed{};   // the listed amounts alone
+  Cents balance{};  // the beginning balance and every listed amount
+  Cents listed{};   // the listed amounts alone
   bool started = false;
 };
 
@@ -84,7 +85,7 @@ struct Run {
   // Account number -> the index entry that lists it (its first visit). A
   // record of an account with no visit to come, or whose visit is past, is
   // left out alone instead of holding up the rest of its file.
-  std::unordered_map<uint64_t, long long> visit{};
+  ChartIndex visits{};
   TransactionRecord record{};  // the period file's record at a cursor, read in place
 
   Run(RunContext& l, const std::string& c, std::string& m)
@@ -95,49 +96,16 @@ struct Run {
 
 // ---------------------------------------------------------------- set-up
 
-int two_digit_part(std::string_view text, std::size_t pos) { return text_value16(mid(text, pos, 2)); }
-
-// Days of the months before month m (1 to 12), February always 28.
-int days_before(int month) {
-  static constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int days = 0;
-  for (int i = 1; i < month && i <= 12; ++i) days += kMonthLength[i - 1];
-  return days;
-}
-
-// FISCALPER from CURDATE and the year end. fm is 0 when no client record
-// was read, whatever FYEND holds.
-int16_t fiscal_period(const RunState& st, const ClientFields& client) {
-  const int cm = two_digit_part(st.CURDATE, 0), cd = two_digit_part(st.CURDATE, 2);
-  const int fm = client.record1 ? two_digit_part(st.FYEND, 0) : 0, fd = two_digit_part(st.FYEND, 2);
-  if (client.periods_per_year != 13) {
-    if (fm == 12) return static_cast<int16_t>(cm);
-    const int p = cm - fm;
-    return static_cast<int16_t>(p < 1 ? p + 12 : p);
-  }
-  // Four-week periods counted back from the year end.
-  const int y = cm > fm ? 1 : 0;
-  const int k = y == 0 ? 2 : 1;
-  const int days = 365 * y + (fd - k) - days_before(cm) + days_before(fm) - cd;
-  return static_cast<int16_t>(13 - round_half_even(days / 28.0));
-}
-
 // False (after the message) when the client file could not be read.
 bool read_client(Run& r) {
   RunState& st = r.st;
   std::optional<ClientFields> client;
-  try {
-    Failures::Armed handler(r.ctx.failures());
-    client = read_client_fields(r.ctx, r.frame.client());
-  } catch (const HostError& e) {
-    r.ctx.files().close_all();
-    r.ctx.message("Error " + number_text(e.number()) + " encountered.");
-    return false;
-  }
+  const auto message = [&](int number) { r.ctx.message("Error " + number_text(number) + " encountered."); };
+  if (!r.frame.run_guarded([&] { client = read_client_fields(r.ctx, r.frame.client()); }, message)) return false;
   if (st.FYEND.empty()) st.FYEND = "1231";
   if (st.CURDATE.empty()) st.CURDATE = "013195";
   if (st.FIRSTINC.empty()) st.FIRSTINC = fixed("400", kAccountWidth);
-  st.FISCALPER = fiscal_period(st, *client);
+  st.FISCALPER = fiscal_period(FiscalRule::kYearToDate, {st.CURDATE, st.FYEND, client->periods_per_year, client->record1});
   return true;
 }
 
@@ -160,18 +128,20 @@ void find_visits(Run& r) {
   FileTable& files = r.ctx.files();
   files.open_records(kChartFile, r.frame.path(kChartFileName), kChartRecordLength);
   files.open_records(kIndexFile, r.frame.path(kChartIndexFileName), kChartIndexRecordLength);
-  const long long entries = std::min(files.record_count(kIndexFile), kMaxChartIndexEntries);
-  r.coarec.assign(static_cast<std::size_t>(entries), 0);
+  ChartIndex index;
+  index.load(files, kIndexFile);
+  r.coarec.assign(static_cast<std::size_t>(index.size()), 0);
   const std::string wanted = rtrim(r.st.YTDACCT);
-  for (long long j = 1; j <= entries; ++j) {
-    const ChartIndexEntry e(files.record(kIndexFile, j));
-    if (e.COAREC() <= 0) continue;
-    const ChartRecord chart(files.record(kChartFile, e.COAREC()));
+  for (RecordNumber j = 1; j <= index.size(); ++j) {
+    const int16_t coarec = index.COAREC(j);
+    if (coarec <= 0) continue;
+    const ChartRecord chart(files.record(kChartFile, coarec));
     if (!chart.is_posting_account() || chart.is_deleted()) continue;
     if (r.one_account() && rtrim(chart.ACCTNO()) != wanted) continue;
-    r.coarec[static_cast<std::size_t>(j - 1)] = e.COAREC();
-    r.visit.try_emplace(AccountNumber(chart.ACCTNO()).key(), j);
+    r.coarec[static_cast<std::size_t>(j - 1)] = coarec;
+    r.visits.add(chart.ACCTNO_view(), static_cast<int16_t>(j));
   }
+  r.visits.finish();
 }
 
 void page_heading(Run& r);
@@ -273,8 +243,7 @@ void account_block(Run& r, Account& a, std::size_t file) {
 
 void transaction_line(Run& r, Account& a, const TransactionRecord& t, const std::string& pp) {
   const double amount = sound_amount(t.AMOUNT());
-  const ExactTotal::Parts parts = ExactTotal::split(amount);
-  const double figure = static_cast<double>(parts.whole) + static_cast<double>(parts.hundredths) / 100.0;
+  const double figure = Cents::split(amount).value();
   std::string expl = t.EXPL();
   for (char& c : expl)
     if (static_cast<unsigned char>(c) < 28) c = ' ';
@@ -297,9 +266,9 @@ void list_transactions(Run& r, Account& a) {
     for (; period.next <= period.file.records(); ++period.next) {
       r.record.assign(period.file.record(period.next));
       const TransactionRecord& t = r.record;
-      const auto owner = r.visit.find(AccountNumber(t.ACCTNO()).key());
-      if (owner == r.visit.end() || owner->second < a.entry) continue;
-      if (owner->second > a.entry) break;
+      const RecordNumber visit = r.visits.find(t.ACCTNO_view());
+      if (visit == 0 || r.visits.record(visit) < a.entry) continue;
+      if (r.visits.record(visit) > a.entry) break;
       if (!a.started) account_block(r, a, f);
       transaction_line(r, a, t, period.pp);
     }

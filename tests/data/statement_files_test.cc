@@ -36,17 +36,17 @@ TEST(StatementLineRecord, TextCodeAndAmountsAsTheStatementUsesThem) {
   write_packed(bytes, 76 + 5 * 13, {999, 0});   // slot 14, never read
   const StatementLineRecord line(bytes);
   EXPECT_EQ(line.line_text(), fixed("Cash at bank", 30) + "A   B");
-  EXPECT_EQ(line.PERIODAMT(), 249);
-  EXPECT_EQ(line.YTDAMT(2), 249 + 1000 + 10005);
-  EXPECT_EQ(line.YTDAMT(1), 249);
-  EXPECT_EQ(line.LASTYEARAMT(), -1234);
+  EXPECT_EQ(line.PERIODAMT().cents(), 249);
+  EXPECT_EQ(line.YTDAMT(2).cents(), 249 + 1000 + 10005);
+  EXPECT_EQ(line.YTDAMT(1).cents(), 249);
+  EXPECT_EQ(line.LASTYEARAMT().cents(), -1234);
   EXPECT_FALSE(line.is_deleted());
 
   // A record past the end of the file: NUL text and code, zero amounts.
   const StatementLineRecord zero;
   EXPECT_EQ(zero.line_text(), std::string(30, '\0') + "     ");
   EXPECT_EQ(zero.code(1), '\0');
-  EXPECT_EQ(zero.YTDAMT(5), 0);
+  EXPECT_EQ(zero.YTDAMT(5).cents(), 0);
   EXPECT_FALSE(zero.is_deleted());
 
   StatementLineRecord deleted;

@@ -273,3 +273,44 @@ TEST(ReportFrame, ReportsWithNumberedMessagesNameTheFileTooWhenItIsNotWrittenWho
 
 }  // namespace
 }  // namespace qlrpt
+
+namespace qlrpt {
+namespace {
+
+// A failure raised in the body ends it where it stands, closes every file
+// and reaches the style with its number; a body without one runs to its end
+// and the style is never asked. Outside the guard nothing is armed again.
+TEST(ReportFrame, RunGuardedTurnsAFailureIntoTheReportsMessage) {
+  struct Case {
+    const char* name;
+    int raise;  // 0: none
+    bool completed;
+  };
+  const Case cases[] = {{"no failure", 0, true}, {"file not found", 53, false}, {"device fault", 25, false}};
+  for (const Case& c : cases) {
+    testing::LibraryFixture f;
+    std::string mode = "P";
+    ReportFrame frame(f.ctx, f.client(), mode);
+    f.ctx.files().open_output(kReportFileNumber, report_path(f.client()));
+    std::vector<int> shown;
+    bool after_failure = false;
+    const bool completed = frame.run_guarded(
+        [&] {
+          EXPECT_TRUE(f.ctx.failures().armed());
+          if (c.raise != 0) f.ctx.failures().raise(static_cast<ErrorNumber>(c.raise));
+          after_failure = true;
+        },
+        [&](int number) {
+          EXPECT_FALSE(f.ctx.files().is_open(kReportFileNumber)) << c.name;
+          shown.push_back(number);
+        });
+    EXPECT_EQ(completed, c.completed) << c.name;
+    EXPECT_EQ(after_failure, c.completed) << c.name;
+    EXPECT_EQ(shown, c.raise ? std::vector<int>{c.raise} : std::vector<int>{}) << c.name;
+    EXPECT_EQ(f.ctx.files().is_open(kReportFileNumber), c.completed) << c.name;
+    EXPECT_FALSE(f.ctx.failures().armed()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qlrpt

@@ -22,7 +22,8 @@ using testing::lines_of;
 
 StatementLine line(std::string text, StatementCodeSpec code, int64_t period = 0, int64_t ytd = 0,
                    int64_t last_year = 0) {
-  return {fixed(text, 35), statement_code(code), {period, ytd, last_year}};
+  return {fixed(text, 35), statement_code(code),
+          {Cents::of_hundredths(period), Cents::of_hundredths(ytd), Cents::of_hundredths(last_year)}};
 }
 
 // A 13-character amount: the text right-aligned in 12 and a blank.
@@ -78,7 +79,7 @@ TEST(StatementAmountText, SignMaskAndCurrencySymbol) {
       {9007199254740993, false, "%90071992547409.93 "},  // exact past a double's cents
   };
   for (const Case& c : cases)
-    EXPECT_EQ(statement_amount_text(c.cents, c.symbol, "$"), c.want) << c.cents;
+    EXPECT_EQ(statement_amount_text(Cents::of_hundredths(c.cents), c.symbol, "$"), c.want) << c.cents;
 }
 
 // Every size up to the commas' room, at each digit and comma boundary: the
@@ -95,20 +96,20 @@ TEST(StatementAmountText, AgreesWithTheGroupedMask) {
   sizes.push_back(123456789);
   sizes.push_back(999999999);
   for (const int64_t size : sizes) {
-    const std::string plain = grouped.format_hundredths(size);
+    const std::string plain = grouped.format_hundredths(Cents::of_hundredths(size));
     ASSERT_EQ(plain.size(), 13u) << size;
     for (const bool symbol : {false, true}) {
       std::string want = plain;
       if (symbol && want[0] == ' ') want[0] = '$';
-      EXPECT_EQ(statement_amount_text(size, symbol, "$"), want) << size;
+      EXPECT_EQ(statement_amount_text(Cents::of_hundredths(size), symbol, "$"), want) << size;
     }
     if (size == 0 || plain[0] != ' ' || plain[1] != ' ') continue;  // no room for "<" and the symbol
     std::string bracketed = plain;
     bracketed[plain.find_first_not_of(' ') - 1] = '<';
     bracketed[12] = '>';
-    EXPECT_EQ(statement_amount_text(-size, false, "$"), bracketed) << -size;
+    EXPECT_EQ(statement_amount_text(Cents::of_hundredths(-size), false, "$"), bracketed) << -size;
     bracketed[0] = '$';
-    EXPECT_EQ(statement_amount_text(-size, true, "$"), bracketed) << -size;
+    EXPECT_EQ(statement_amount_text(Cents::of_hundredths(-size), true, "$"), bracketed) << -size;
   }
 }
 
@@ -305,14 +306,14 @@ TEST_F(Interpreter, StateCarriesColumnsCodesGroupAndLevels) {
   EXPECT_EQ(s.group.amount_code, '2');
   EXPECT_EQ(s.group.level_code, '4');
   EXPECT_EQ(s.group.currency_code, '$');
-  EXPECT_EQ(s.group.sums, (StatementSums{100, 200, 300}));
+  EXPECT_EQ(s.group.sums, (StatementSums{Cents::of_hundredths(100), Cents::of_hundredths(200), Cents::of_hundredths(300)}));
   for (const StatementSums& level : s.levels) EXPECT_EQ(level, StatementSums{});
 
   testing::write_file(dir.file("report.txt"), "");
   run({open, member, line("end", {.kind = 'N', .amount_column = '1', .second_kind = 'T'})}, {}, &s);
   EXPECT_FALSE(s.group.open);
   EXPECT_EQ(s.previous_amount_code, '2');  // the group's, not the closing line's
-  EXPECT_EQ(s.levels[4], (StatementSums{100, 200, 300}));
+  EXPECT_EQ(s.levels[4], (StatementSums{Cents::of_hundredths(100), Cents::of_hundredths(200), Cents::of_hundredths(300)}));
   EXPECT_EQ(s.group.sums, StatementSums{});
 }
 
