@@ -13,17 +13,18 @@ namespace qlrpt {
 
 namespace {
 
-// Money is worked out in whole cents so that every entry balances exactly.
-using Cents = int64_t;
+// The demo's money is worked out as a count of hundredths, so that every
+// entry balances exactly; the files store it as the host does.
+using Hundredths = int64_t;
 
-double money(Cents c) { return static_cast<double>(c) / 100; }
+double money(Hundredths c) { return static_cast<double>(c) / 100; }
 
 struct DemoAccount {
   const char* number;
   const char* description;
   const char* kind;  // "H" heading, "R" posting account
   const char* tax_code;
-  Cents opening;     // balance on January 1, debit positive
+  Hundredths opening;     // balance on January 1, debit positive
   const char* ytd_flag = "";
 };
 
@@ -142,7 +143,7 @@ const DemoAccount kChart[] = {
 struct Line {
   std::string account;  // "*" memo
   std::string expl;
-  Cents amount = 0;
+  Hundredths amount = 0;
 };
 
 using Entries = std::vector<TransactionSpec>;
@@ -153,8 +154,8 @@ void entry(Entries& out, const std::string& jcode, const std::string& date, cons
     out.push_back({.jcode = jcode, .date = date, .ref = ref, .expl = l.expl, .account = l.account, .amount = money(l.amount)});
 }
 
-Cents percent(Cents c, int pct) { return c * pct / 100; }
-Cents permille(Cents c, int pm) { return c * pm / 1000; }
+Hundredths percent(Hundredths c, int pct) { return c * pct / 100; }
+Hundredths permille(Hundredths c, int pm) { return c * pm / 1000; }
 
 constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -171,22 +172,22 @@ Entries month_activity(int m) {
   // Entry numbers JE021, JE022, ... rise through the year, twenty a month.
   auto ref = [&] { return "JE" + std::to_string(1000 + m * 20 + ++n).substr(1); };
 
-  const Cents hw = percent(3800000, f), garden = percent(percent(1600000, kGardenSeason[m - 1]), f);
-  const Cents paint = percent(900000, f), lumber = percent(2100000, f);
-  const Cents sales = hw + garden + paint + lumber;
-  const Cents tax = percent(sales, 7);
-  const Cents returns = permille(hw, 12);
-  const Cents collected = percent(sales + tax - returns, 98);
-  const Cents interest_income = percent(1520, f);
-  const Cents c_hw = percent(hw, 62), c_garden = percent(garden, 62), c_paint = percent(paint, 62),
+  const Hundredths hw = percent(3800000, f), garden = percent(percent(1600000, kGardenSeason[m - 1]), f);
+  const Hundredths paint = percent(900000, f), lumber = percent(2100000, f);
+  const Hundredths sales = hw + garden + paint + lumber;
+  const Hundredths tax = percent(sales, 7);
+  const Hundredths returns = permille(hw, 12);
+  const Hundredths collected = percent(sales + tax - returns, 98);
+  const Hundredths interest_income = percent(1520, f);
+  const Hundredths c_hw = percent(hw, 62), c_garden = percent(garden, 62), c_paint = percent(paint, 62),
               c_lumber = percent(lumber, 62);
-  const Cents freight = permille(c_hw + c_garden + c_paint + c_lumber, 15);
-  const Cents purchases = c_hw + c_garden + c_paint + c_lumber + freight;
-  const Cents wages = percent(1450000, f), payroll_tax = percent(wages, 8);
-  const Cents utilities = percent(90000, f), repairs = percent(45000, f), vehicle = percent(62000, f);
-  const Cents advertising = percent(120000, f), supplies = percent(26000, f), misc = percent(12000, f);
-  const Cents card_fees = permille(sales, 18);
-  const Cents expenses = 420000 + utilities + 31000 + repairs + vehicle + advertising + supplies + 4500 + card_fees +
+  const Hundredths freight = permille(c_hw + c_garden + c_paint + c_lumber, 15);
+  const Hundredths purchases = c_hw + c_garden + c_paint + c_lumber + freight;
+  const Hundredths wages = percent(1450000, f), payroll_tax = percent(wages, 8);
+  const Hundredths utilities = percent(90000, f), repairs = percent(45000, f), vehicle = percent(62000, f);
+  const Hundredths advertising = percent(120000, f), supplies = percent(26000, f), misc = percent(12000, f);
+  const Hundredths card_fees = permille(sales, 18);
+  const Hundredths expenses = 420000 + utilities + 31000 + repairs + vehicle + advertising + supplies + 4500 + card_fees +
                          75000 + misc + 20000 + 80000;
 
   Entries out;
@@ -258,7 +259,7 @@ Entries month_activity(int m) {
 // November 2026, the open period, entered journal by journal.
 Entries november() {
   Entries out;
-  struct Sale { const char* ref; const char* date; const char* customer; Cents hw, garden, paint, lumber; };
+  struct Sale { const char* ref; const char* date; const char* customer; Hundredths hw, garden, paint, lumber; };
   const Sale sales[] = {
       {"S4101", "110326", "Bayview Builders", 124000, 0, 0, 386000},
       {"S4102", "110426", "Marsh Lane Nursery", 0, 218550, 0, 0},
@@ -269,12 +270,12 @@ Entries november() {
       {"S4107", "112326", "Kestrel Homes", 210040, 0, 38000, 274500},
       {"S4108", "112726", "Marsh Lane Nursery", 0, 74025, 0, 0},
   };
-  Cents by_dept[4] = {0, 0, 0, 0};
+  Hundredths by_dept[4] = {0, 0, 0, 0};
   for (const Sale& s : sales) {
-    const Cents total = s.hw + s.garden + s.paint + s.lumber;
-    const Cents tax = percent(total, 7);
+    const Hundredths total = s.hw + s.garden + s.paint + s.lumber;
+    const Hundredths tax = percent(total, 7);
     std::vector<Line> lines = {{"1100", s.customer, total + tax}};
-    const std::pair<const char*, Cents> parts[] = {{"4010", s.hw}, {"4020", s.garden}, {"4030", s.paint}, {"4040", s.lumber}};
+    const std::pair<const char*, Hundredths> parts[] = {{"4010", s.hw}, {"4020", s.garden}, {"4030", s.paint}, {"4040", s.lumber}};
     for (std::size_t i = 0; i < 4; ++i)
       if (parts[i].second != 0) {
         lines.push_back({parts[i].first, s.customer, -parts[i].second});
@@ -285,7 +286,7 @@ Entries november() {
   }
   entry(out, "SJ", "112026", "C1120", {{"4090", "Return - damaged ladder", 14900}, {"1100", "J. Okafor credit note", -14900}});
 
-  struct Receipt { const char* ref; const char* date; const char* customer; Cents amount; };
+  struct Receipt { const char* ref; const char* date; const char* customer; Hundredths amount; };
   const Receipt receipts[] = {
       {"R7731", "110226", "Kestrel Homes", 642210},
       {"R7732", "110526", "Bayview Builders", 545700},
@@ -349,7 +350,7 @@ struct MarineLine {
   const char* name;
   const char* sales;
   const char* cost;  // "" none
-  Cents first_half, second_half;
+  Hundredths first_half, second_half;
   int cost_pct;
 };
 
@@ -377,12 +378,12 @@ const MarineLine kMarine[] = {
 // outboard technician paid from the till, and the month's cost of sales.
 Entries marine_november() {
   Entries out;
-  const Cents stock = 9450000, freight = 185000;
+  const Hundredths stock = 9450000, freight = 185000;
   entry(out, "PJ", "110226", "M0001",
         {{"*", "Marine chandlery opening stock"}, {"1250", "Opening stock", stock},
          {"5290", "Freight on opening stock", freight}, {"2600", "Harbour Marine Wholesale", -(stock + freight)}});
-  const auto till = [&](const char* date, const char* ref, const char* period, Cents MarineLine::*half) {
-    Cents total = 0;
+  const auto till = [&](const char* date, const char* ref, const char* period, Hundredths MarineLine::*half) {
+    Hundredths total = 0;
     std::vector<Line> lines = {{"*", std::string("Marine till summary ") + period}};
     for (const MarineLine& m : kMarine)
       if (m.*half != 0) {
@@ -396,10 +397,10 @@ Entries marine_november() {
   till("113026", "M1130", "16-30", &MarineLine::second_half);
   entry(out, "CD", "113026", "M1131", {{"5205", "Outboard technician Nov", 340000}, {"1050", "Outboard technician Nov", -340000}});
   std::vector<Line> cost = {{"*", "Marine cost of sales Nov"}};
-  Cents total = 0;
+  Hundredths total = 0;
   for (const MarineLine& m : kMarine) {
     if (*m.cost == '\0') continue;
-    const Cents c = percent(m.first_half + m.second_half, m.cost_pct);
+    const Hundredths c = percent(m.first_half + m.second_half, m.cost_pct);
     cost.push_back({m.cost, std::string(m.name) + " Nov", c});
     total += c;
   }
@@ -517,11 +518,11 @@ std::vector<DemoStatementLine> demo_statement_layout() {
 // The layout lines with the amounts the host keeps in them: the period's
 // postings (AMT1), the balance brought forward into the period (slot 1) and
 // last year's figure (slot 12).
-void add_statements(ClientWriter& b, const std::map<std::string, Cents>& november_moved,
-                    const std::map<std::string, Cents>& november_opening) {
+void add_statements(ClientWriter& b, const std::map<std::string, Hundredths>& november_moved,
+                    const std::map<std::string, Hundredths>& november_opening) {
   int key = 0;
   for (const DemoStatementLine& l : demo_statement_layout()) {
-    Cents moved = 0, opening = 0;
+    Hundredths moved = 0, opening = 0;
     const auto add = [&](const std::string& account) {
       if (auto it = november_moved.find(account); it != november_moved.end()) moved += it->second;
       if (auto it = november_opening.find(account); it != november_opening.end()) opening += it->second;
@@ -534,7 +535,7 @@ void add_statements(ClientWriter& b, const std::map<std::string, Cents>& novembe
     spec.amt[0] = money(moved);
     spec.bal[0] = money(opening);
     // Last year ran at about nine tenths of this year, line by line.
-    const Cents this_year = moved + opening;
+    const Hundredths this_year = moved + opening;
     spec.bal[11] = money(this_year - this_year / (8 + key % 5));
     b.statement_line(spec);
   }
@@ -579,14 +580,14 @@ void write_demo_client(const std::string& dir) {
   for (int m = 1; m <= kClosedMonths; ++m) months.push_back(month_activity(m));
 
   // balances[k] is the balance at the start of month k + 1 (k = 0: January 1).
-  std::map<std::string, std::vector<Cents>> balances;
-  Cents opening_total = 0;
+  std::map<std::string, std::vector<Hundredths>> balances;
+  Hundredths opening_total = 0;
   for (const DemoAccount& a : kChart) opening_total += a.opening;
   for (const DemoAccount& a : kChart) {
-    std::vector<Cents>& bal = balances[a.number];
+    std::vector<Hundredths>& bal = balances[a.number];
     bal.push_back(a.number == std::string(kRetainedEarnings) ? -opening_total : a.opening);
     for (const Entries& month : months) {
-      Cents moved = 0;
+      Hundredths moved = 0;
       for (const TransactionSpec& t : month)
         if (t.account == a.number) moved += std::llround(t.amount * 100);
       bal.push_back(bal.back() + moved);
@@ -596,7 +597,7 @@ void write_demo_client(const std::string& dir) {
   for (const DemoAccount& a : kChart) {
     AccountSpec spec{.number = a.number, .description = a.description, .kind = a.kind, .ytd_flag = a.ytd_flag, .tax_code = a.tax_code};
     // BALFWDk: the balance at the start of the period k - 1 before November.
-    const std::vector<Cents>& bal = balances[a.number];
+    const std::vector<Hundredths>& bal = balances[a.number];
     for (int k = 1; k <= kClosedMonths + 1; ++k)
       spec.balfwd[static_cast<std::size_t>(k - 1)] = money(bal[static_cast<std::size_t>(kClosedMonths + 1 - k)]);
     b.account(spec);
@@ -604,7 +605,7 @@ void write_demo_client(const std::string& dir) {
 
   const Entries nov = november();
   const Entries marine = marine_november();
-  std::map<std::string, Cents> november_moved, november_opening;
+  std::map<std::string, Hundredths> november_moved, november_opening;
   for (const Entries* entries : {&nov, &marine})
     for (const TransactionSpec& t : *entries)
       if (t.account != "*") november_moved[t.account] += std::llround(t.amount * 100);

@@ -23,7 +23,7 @@ std::string ChartIndex::ACCTNO(RecordNumber n) const {
   const auto i = static_cast<std::size_t>(n - 1);
   const uint64_t k = numbers_.empty() ? by_number_[i] : numbers_[i];
   std::string s(6, '\0');
-  for (std::size_t i = 0; i < 6; ++i) s[i] = static_cast<char>((k >> (56 - 8 * i)) & 0xff);
+  for (std::size_t b = 0; b < 6; ++b) s[b] = static_cast<char>((k >> (56 - 8 * b)) & 0xff);
   return s;
 }
 

@@ -105,7 +105,12 @@ bool ReportFrame::run_guarded(const std::function<void()>& body, const std::func
   } catch (const HostError& e) {
     // A report file not written whole is told by close_files(), by its path,
     // in place of the error that its failure may have raised.
-    if (close_files()) style(e.number());
+    if (close_files()) {
+      // The report's own message ends the run; a caller that has to tell
+      // success from failure (the command line) learns it from the outcome.
+      ctx_.outcome().fail("error " + std::to_string(e.number()));
+      style(e.number());
+    }
     return false;
   }
 }

@@ -309,6 +309,7 @@ TEST(ReportFrame, RunGuardedTurnsAFailureIntoTheReportsMessage) {
     EXPECT_EQ(shown, c.raise ? std::vector<int>{c.raise} : std::vector<int>{}) << c.name;
     EXPECT_EQ(f.ctx.files().is_open(kReportFileNumber), c.completed) << c.name;
     EXPECT_FALSE(f.ctx.failures().armed()) << c.name;
+    EXPECT_EQ(f.ctx.outcome().failed(), !c.completed) << c.name;
   }
 }
 
