@@ -14,6 +14,7 @@
 #include "cli/exit_status.h"
 #include "cli/help_text.h"
 #include "cli/escapes.h"
+#include "cli/export_command.h"
 #include "cli/open_command.h"
 #include "cli/report_output.h"
 #include "cli/render_command.h"
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
   qlrpt::OpenCommand open(app);
   // render
   qlrpt::RenderCommand render(app);
+  // export
+  qlrpt::ExportCommand export_command(app);
 
   // Set after the subcommands, which would otherwise inherit it.
   app.footer(std::string("\n") + qlrpt::kExitStatusHelp + "\n" + qlrpt::kEnvironmentHelp);
@@ -143,6 +146,7 @@ int main(int argc, char** argv) {
   }
 
   qlrpt::LinuxPlatform platform;
+  if (export_command.chosen()) return export_command.run(platform);
   RunContext ctx(platform);
   platform.pdf_file_name = [&ctx] { return qlrpt::report_pdf_name(ctx.state()); };
 

@@ -53,6 +53,24 @@ enum class DialogForm {
   kAccount,       // the date box asks for an account number
 };
 
+// The type of an exported column's cells.
+enum class ColumnType : uint8_t {
+  kText,     // CP437 on the page, UTF-8 in the export
+  kAmount,   // hundredths, exactly as printed
+  kPercent,  // hundredths of a per cent
+  kDate,     // ISO 8601
+  kAccount,  // the account number as printed
+  kCount,    // a whole number: record numbers, entry counts
+};
+std::string_view column_type_name(ColumnType type);
+
+// One column of a report's export, named in snake_case; the names are the
+// export's interface and do not change.
+struct Column {
+  std::string_view name;
+  ColumnType type;
+};
+
 struct ReportType {
   std::string_view code;  // compared exactly, letter case included
   std::string_view title;
@@ -73,6 +91,8 @@ struct ReportType {
   // Whether OK accepts the options; the unknown type accepts none, so its
   // dialog can only be cancelled.
   bool (*accepts)(const RunState&) = nullptr;
+  // The columns of the report's rows when exported, in order.
+  std::span<const Column> columns{};
 };
 
 std::span<const ReportType> report_types();

@@ -30,6 +30,8 @@
 
 namespace qlrpt {
 
+class RowSink;  // output/row.h: where an export's rows go
+
 // The title of every message box of the library.
 inline constexpr const char* kProductTitle = "Ledgerly";
 
@@ -72,6 +74,10 @@ class RunContext {
   // Every message box shown in this context, in order.
   const std::vector<RunMessage>& messages() const { return messages_; }
   void clear_messages() { messages_.clear(); }
+
+  // The export's sink for the report's rows; none in a printed run.
+  RowSink* row_sink() const { return row_sink_; }
+  void set_row_sink(RowSink* sink) { row_sink_ = sink; }
 
   // A message box titled "Ledgerly".
   void message(std::string_view text) { platform_.message_box(text, kProductTitle); }
@@ -141,6 +147,7 @@ class RunContext {
   FileTable files_;
   std::function<void()> release_lock_;
   std::function<bool()> retake_lock_;
+  RowSink* row_sink_ = nullptr;
 };
 
 // Host path of a file in the client directory: clientId + "\" + name.

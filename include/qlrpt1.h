@@ -7,9 +7,9 @@
  *
  * Arguments passed by reference (QLTEXT*, int16_t*) are the caller's own
  * variables: where an entry changes one it frees the old text with
- * QLTextFree and stores a new one from QLTextAlloc. No entry returns a
- * status and no error crosses this interface: a report that meets a
- * situation it checks for shows its message (on Linux, a line on standard
+ * QLTextFree and stores a new one from QLTextAlloc. The host's entries
+ * return no status (QLEXPORT and the context entries below do) and no error
+ * crosses this interface: a report that meets a situation it checks for shows its message (on Linux, a line on standard
  * error) and ends its run with every file closed.
  *
  * A report whose file cannot be written whole (not created, a full disk, a
@@ -197,6 +197,25 @@ QLRPT1_API void LEDYD(QLTEXT* clientId, QLTEXT* outMode);
  * and its number; the report handles its own. A report type not built yet
  * calls nothing after its dialog. */
 QLRPT1_API void REPORTPROC(QLTEXT* clientId, QLTEXT* outMode, QLTEXT* reportType, int16_t* ledgerOption);
+
+/* QLEXPORT: one report of the client directory clientId as data: the rows
+ * of reportCode ("JRNL", "LEDG", "TB", "CIP", "YTD", "GPA", "DET",
+ * "TAXSUM") as a screen request lays them out, run with its dialog's
+ * defaults and no dialog, viewer or printer, written to the file
+ * outputPath ("-" or null: standard output) in format "csv", "json",
+ * "xlsx" or "html" (null or empty: from outputPath's extension; csv for
+ * standard output). The export changes and creates no file of the client:
+ * the report runs on a scratch copy made beside the output (or beside the
+ * client for standard output) and removed afterwards; the output is
+ * written under a temporary name in its folder and renamed when whole.
+ * Returns 0 when done (also when the report only showed a message, which
+ * the file then holds), 2 for an unknown code or format or a workbook to
+ * standard output, 3 when the client has no CLIENT file, the output folder
+ * is missing or not writable, or the file could not be written; in those
+ * cases one message names the problem and no file is left; 75 when another
+ * run kept the client's lock past the wait. The texts are
+ * read and left to the caller. */
+QLRPT1_API int32_t QLEXPORT(QLTEXT clientId, QLTEXT reportCode, QLTEXT format, QLTEXT outputPath);
 
 /* A run context: a fresh run state, its own open files, the directory that
  * relative client identifiers start from and the messages its runs showed.

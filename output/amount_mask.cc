@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <charconv>
 #include <cstring>
+#include <algorithm>
 #include <string>
 
 
@@ -83,6 +84,32 @@ std::string_view AmountMask::format_into(Text& out, double value) const {
   if (digits.size() <= 19) return format_scaled(out, std::stoull(digits), negative);
   out.spill = format_digits(digits, negative);
   return out.spill;
+}
+
+int64_t AmountMask::hundredths(double value) const {
+  if (!std::isfinite(value)) value = 0;
+  uint64_t n = 0;
+  bool near_half = true;
+  if (decimals_ <= 15) {
+    const double scaled = std::fabs(value) * kPowersOfTen[decimals_];
+    const double fraction = scaled - std::floor(scaled);
+    if (scaled < 0x1p53 && std::fabs(fraction - 0.5) > scaled * 1e-15 + 1e-300) {
+      n = static_cast<uint64_t>(fraction > 0.5 ? std::floor(scaled) + 1 : std::floor(scaled));
+      near_half = false;
+    }
+  }
+  if (near_half) {
+    const std::string digits = scaled_digits(value, decimals_);
+    // Past 18 digits no int64 holds the figure; such a page prints "%" anyway.
+    n = digits.size() <= 18 ? std::stoull(digits) : static_cast<uint64_t>(INT64_MAX);
+  }
+  int64_t cents = static_cast<int64_t>(std::min<uint64_t>(n, static_cast<uint64_t>(INT64_MAX)));
+  if (decimals_ < 2) {
+    for (std::size_t k = decimals_; k < 2; ++k) cents = cents > INT64_MAX / 10 ? INT64_MAX : cents * 10;
+  } else {
+    for (std::size_t k = 2; k < decimals_; ++k) cents /= 10;
+  }
+  return value < 0 ? -cents : cents;
 }
 
 // The common case: the scaled value fits a 64-bit whole number, and the

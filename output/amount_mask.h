@@ -40,6 +40,10 @@ class AmountMask {
   // The bytes of format_hundredths(cents), built in out as format_into
   // builds them.
   std::string_view format_hundredths_into(Text& out, const Cents& amount) const;
+  // The figure format(value) prints, in hundredths: rounded to the mask's
+  // decimals as format rounds it, negative where it prints a "-". An export
+  // takes its amounts from here, so the data and the page agree.
+  int64_t hundredths(double value) const;
   std::size_t width() const { return integer_positions_ + (has_point_ ? 1 + decimals_ : 0) + trailing_.size(); }
 
  private:

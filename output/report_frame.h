@@ -17,6 +17,7 @@
 #include "core/output_mode.h"
 #include "output/report_file.h"
 #include "output/report_writer.h"
+#include "output/row.h"
 
 namespace qlrpt {
 
@@ -112,6 +113,15 @@ class ReportFrame {
   // A new page when n more lines would pass the page length; true when one
   // was started.
   bool need(int n);
+
+  // -- rows: the line just printed as data, for an export. A printed run
+  // has no sink and the row is dropped.
+  bool exporting() const { return ctx_.row_sink() != nullptr; }
+  // A row for the line being printed, kept only when the run exports.
+  Row new_row(std::string_view kind) const { return Row(kind, exporting()); }
+  void row(Row&& r) {
+    if (RowSink* sink = ctx_.row_sink()) sink->row(std::move(r));
+  }
 
   // -- delivery: every file closed, the printed mark as the plan says, then
   // the row of the plan's table for the output mode.

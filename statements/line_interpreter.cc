@@ -167,19 +167,22 @@ void LineInterpreter::amount_line(const StatementLine& l) {
   const bool in_group = state_.group.open;
   if (!in_group) break_past_end();
   if (l.at(10) == 'N' && l.amounts.period == Cents{} && l.amounts.ytd == Cents{}) return;
+  Row row = frame_.new_row("amount");
   if (l.at(1) != 'N') {
     if (reads_alone(l.text, '_')) {
       amount_code_ = state_.previous_amount_code;
     } else {
       frame_.out().tab(state_.text_column).text(l.text);
+      row.text("description", l.text);
     }
   }
   if (in_group) {
     state_.group.sums.add(l.amounts);
     return;
   }
-  write_amounts(l.amounts, l.at(3) == 'C' ? -1 : 1, amount_code_, l.at(6));
+  write_amounts(row, l.amounts, l.at(3) == 'C' ? -1 : 1, amount_code_, l.at(6));
   end_counted_line();
+  frame_.row(std::move(row));
   break_past_end();
   if (const int level = amount_level(l.at(9)); level >= 0) state_.levels[static_cast<std::size_t>(level)].add(l.amounts);
   frame_.need(1);
@@ -195,6 +198,7 @@ void LineInterpreter::heading_line(const StatementLine& l) {
   }
   ReportWriter& w = frame_.out();
   w.tab(column).text(l.text);
+  frame_.row(frame_.new_row("heading").text("description", l.text));
   end_counted_line();
   break_past_end();
 
@@ -210,6 +214,7 @@ void LineInterpreter::heading_line(const StatementLine& l) {
 
 void LineInterpreter::open_group(const StatementLine& l) {
   frame_.out().tab(state_.text_column).text(without_trailing_blanks(l.text));
+  if (frame_.exporting()) group_text_ = without_trailing_blanks(l.text);
   StatementState::Group& g = state_.group;
   g.amount_code = l.at(5);
   g.level_code = l.at(9);
@@ -220,8 +225,11 @@ void LineInterpreter::open_group(const StatementLine& l) {
 void LineInterpreter::close_group(const StatementLine& l) {
   StatementState::Group& g = state_.group;
   amount_code_ = g.amount_code;
-  write_amounts(g.sums, l.at(3) == 'C' ? -1 : 1, g.amount_code, g.currency_code);
+  Row row = frame_.new_row("group");
+  row.text("description", group_text_);
+  write_amounts(row, g.sums, l.at(3) == 'C' ? -1 : 1, g.amount_code, g.currency_code);
   frame_.out().end_line();
+  frame_.row(std::move(row));
   frame_.count();
   state_.levels[static_cast<std::size_t>(total_level(g.level_code))].add(g.sums);
   g.open = false;
@@ -236,8 +244,11 @@ void LineInterpreter::total_line(const StatementLine& l) {
   }
   break_past_end();
   frame_.out().tab(state_.text_column + 1).text(l.text);
-  write_amounts(state_.levels[static_cast<std::size_t>(n)], l.at(3) == 'C' ? -1 : 1, amount_code_, l.at(6));
+  Row row = frame_.new_row("total");
+  row.text("description", l.text);
+  write_amounts(row, state_.levels[static_cast<std::size_t>(n)], l.at(3) == 'C' ? -1 : 1, amount_code_, l.at(6));
   end_counted_line();
+  frame_.row(std::move(row));
   break_past_end();
 
   const char underline = l.at(8);
@@ -249,7 +260,7 @@ void LineInterpreter::total_line(const StatementLine& l) {
   if (n == 9) state_.levels[9].clear();
 }
 
-void LineInterpreter::write_amounts(const StatementSums& sums, int sign, char amount_code, char currency_code) {
+void LineInterpreter::write_amounts(Row& row, const StatementSums& sums, int sign, char amount_code, char currency_code) {
   const bool symbol = settings_.currsym.size() == 1 && currency_code == settings_.currsym[0];
   StatementAmountText first, second;
   const auto text = [&](StatementAmountText& out, const Cents& amount) {
@@ -259,12 +270,15 @@ void LineInterpreter::write_amounts(const StatementSums& sums, int sign, char am
   switch (settings_.type) {
     case StatementType::kCurrentYear:
       w.tab(amount_column()).text(text(first, sums.period)).text(text(second, sums.ytd));
+      row.amount("period", sign * sums.period.cents()).amount("ytd", sign * sums.ytd.cents());
       break;
     case StatementType::kComparative:
       w.tab(amount_column()).text(text(first, sums.ytd)).text(text(second, sums.last_year));
+      row.amount("ytd", sign * sums.ytd.cents()).amount("last_year", sign * sums.last_year.cents());
       break;
     case StatementType::kThreeColumn:
       w.tab(single_column(amount_code)).text(text(first, sums.ytd));
+      row.amount("ytd", sign * sums.ytd.cents());
       break;
   }
 }

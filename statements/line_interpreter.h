@@ -27,6 +27,7 @@
 
 #include "core/cents.h"
 #include "output/amount_mask.h"
+#include "output/row.h"
 
 namespace qlrpt {
 
@@ -127,7 +128,8 @@ class LineInterpreter {
   void total_line(const StatementLine& l);
   void open_group(const StatementLine& l);
 
-  void write_amounts(const StatementSums& sums, int sign, char amount_code, char currency_code);
+  // The figures go into row too, in the columns of what they are.
+  void write_amounts(Row& row, const StatementSums& sums, int sign, char amount_code, char currency_code);
   void write_rules(const std::string& rule, char amount_code);
   void end_counted_line();
   void break_past_end();
@@ -141,6 +143,7 @@ class LineInterpreter {
   // Position 5 of the line being read, as it ends up used: a "_" or "."
   // line takes the previous line's, a group close the group's.
   char amount_code_ = '\0';
+  std::string group_text_;  // the open group's caption, for its row
 };
 
 }  // namespace qlrpt

@@ -245,26 +245,36 @@ Figures centre_figures(Run& r, const ProfitCentreRecord& rec) {
 
 // Gross profit as a percentage of sales, to two decimals; the range is the
 // one the column shows.
-std::string percent_text(const Run& r, const Cents& sales, const Cents& cost) {
+std::string percent_text(const Run& r, Row& row, std::string_view column, const Cents& sales, const Cents& cost) {
   const auto profit = static_cast<double>((sales - cost).cents());
   const double pct = sales.cents() == 0 ? 0 : round_half_even(10000.0 * profit / static_cast<double>(sales.cents())) / 100;
-  if (pct >= -999.98 && pct <= 9999.99) return r.percent.format(pct);
+  if (pct >= -999.98 && pct <= 9999.99) {
+    row.percent(column, r.percent.hundredths(pct));
+    return r.percent.format(pct);
+  }
   return "  --*";
 }
 
-void figures(Run& r, const Cents& sales, const Cents& cost) {
+// The three figures of one column group, into the group's columns.
+void figures(Run& r, Row& row, bool ytd, const Cents& sales, const Cents& cost) {
   r.w.amount(r.money, sales.value()).amount(r.money, cost.value()).amount(r.money, (sales - cost).value());
+  row.amount(ytd ? "ytd_sales" : "period_sales", r.money.hundredths(sales.value()));
+  row.amount(ytd ? "ytd_costs" : "period_costs", r.money.hundredths(cost.value()));
+  row.amount(ytd ? "ytd_profit" : "period_profit", r.money.hundredths((sales - cost).value()));
 }
 
 void centre_line(Run& r, const ProfitCentreRecord& rec, const Figures& f) {
   ReportWriter& w = r.w;
   w.end_line();
   w.tab(3).text(rec.GPDESC_view()).tab(kFiguresColumn).text(r.currency_mark);
-  figures(r, f.sales_cur, f.cost_cur);
-  w.text(percent_text(r, f.sales_cur, f.cost_cur));
+  Row row = r.frame.new_row("centre");
+  row.text("description", rec.GPDESC_view());
+  figures(r, row, false, f.sales_cur, f.cost_cur);
+  w.text(percent_text(r, row, "period_percent", f.sales_cur, f.cost_cur));
   w.tab(kYearToDateColumn);
-  figures(r, f.sales_ytd, f.cost_ytd);
-  w.text(percent_text(r, f.sales_ytd, f.cost_ytd)).end_line();
+  figures(r, row, true, f.sales_ytd, f.cost_ytd);
+  w.text(percent_text(r, row, "ytd_percent", f.sales_ytd, f.cost_ytd)).end_line();
+  r.frame.row(std::move(row));
   r.page.add(f);
   r.running.add(f);
   r.frame.count(2);
@@ -274,6 +284,7 @@ void centre_line(Run& r, const ProfitCentreRecord& rec, const Figures& f) {
 void heading_line(Run& r, const ProfitCentreRecord& rec) {
   const std::string caption = rtrim(rec.GPDESC());
   r.w.text(caption).end_line();
+  r.frame.row(r.frame.new_row("heading").text("description", caption));
   r.w.text(repeat("-", caption.size())).end_line();
   r.frame.count(2);
 }
@@ -289,14 +300,17 @@ void rule_over(Run& r, std::string_view rule) {
 
 // The year-to-date figures go back up a line on paper, beside the current
 // ones, and the closing rule half a line, under them.
-void block_figures(Run& r, std::string_view caption, const Figures& f, std::string_view rule) {
+void block_figures(Run& r, std::string_view kind, std::string_view caption, const Figures& f, std::string_view rule) {
   ReportWriter& w = r.w;
+  Row row = r.frame.new_row(kind);
+  row.text("description", kind == "page_total" ? "Page totals" : "Totals");
   w.text(caption).tab(kFiguresColumn).text(" ");
-  figures(r, f.sales_cur, f.cost_cur);
+  figures(r, row, false, f.sales_cur, f.cost_cur);
   w.end_line();
   w.tab(kYearToDateColumn).control(codes::reverse_feed(36));
-  figures(r, f.sales_ytd, f.cost_ytd);
+  figures(r, row, true, f.sales_ytd, f.cost_ytd);
   w.end_line();
+  r.frame.row(std::move(row));
   w.tab(kFiguresColumn).control(codes::reverse_feed(18));
   w.text(repeat(rule, 42)).text(std::string(8, ' ')).text(repeat(rule, 42));
   w.control(codes::reverse_feed(18)).end_line();
@@ -307,13 +321,13 @@ void block_figures(Run& r, std::string_view caption, const Figures& f, std::stri
 void page_totals(Run& r) {
   r.w.text("Page totals");
   rule_over(r, kPageTotalsRule);
-  block_figures(r, "", r.page, kPageTotalsRule);
+  block_figures(r, "page_total", "", r.page, kPageTotalsRule);
 }
 
 // Running totals so far; the page totals start again.
 void totals(Run& r) {
   rule_over(r, kPageTotalsRule);
-  block_figures(r, " Totals", r.running, kTotalsRule);
+  block_figures(r, "total", " Totals", r.running, kTotalsRule);
 }
 
 void centre_lines(Run& r) {

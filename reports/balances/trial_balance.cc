@@ -41,6 +41,8 @@ constexpr std::size_t kDescriptionWidth = 20;
 struct Side {
   int debit_column;
   int credit_column;
+  std::string_view debit_name;  // the export's columns
+  std::string_view credit_name;
   Cents debit{};
   Cents credit{};
 
@@ -62,9 +64,9 @@ struct Run {
   std::string condensed_on{codes::kCondensedOn};
   std::string condensed_off{codes::kCondensedOff};
   std::string underline_shift{};  // empty until the first heading is printed
-  Side ledger{28, 42};
-  Side balance_sheet{56, 70};
-  Side income_statement{84, 98};
+  Side ledger{28, 42, "ledger_debit", "ledger_credit"};
+  Side balance_sheet{56, 70, "balance_sheet_debit", "balance_sheet_credit"};
+  Side income_statement{84, 98, "income_statement_debit", "income_statement_credit"};
   AmountMask line_mask = AmountMask::parse("##,###,###.##");
   AmountMask total_mask = AmountMask::parse("###,###,###.##");
   ChartRecord chart{};  // the account's record, read into one buffer for all
@@ -142,6 +144,7 @@ void heading_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
   r.frame.need(4);
   const std::string desc = rec.ACCTDESC();
   r.w.text(acctno).tab(kDescriptionColumn).text(mid(desc, 0, kDescriptionWidth)).end_line();
+  r.frame.row(r.frame.new_row("heading").account("account", acctno).text("description", mid(desc, 0, kDescriptionWidth)));
   r.frame.count();
   r.frame.need(1);
 
@@ -160,10 +163,11 @@ double balance_of(const ChartRecord& rec, bool postings_only) {
   return sum.value();
 }
 
-void post(Run& r, Side& side, double balance) {
+void post(Run& r, Row& row, Side& side, double balance) {
   const bool credit = balance < 0;
   (credit ? side.credit : side.debit).add(balance);
   r.w.tab(credit ? side.credit_column : side.debit_column).amount(r.line_mask, std::fabs(balance));
+  row.amount(credit ? side.credit_name : side.debit_name, r.line_mask.hundredths(std::fabs(balance)));
 }
 
 // One-blank lines after an account; a page break drops the rest.
@@ -184,9 +188,12 @@ void posting_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
   if (balance == 0 && upper(r.st.PRTZERO) == "N") return;
 
   r.w.text(acctno).tab(kDescriptionColumn).text(mid(rec.ACCTDESC(), 0, kDescriptionWidth));
-  post(r, r.ledger, balance);
-  post(r, number < first_income ? r.balance_sheet : r.income_statement, balance);
+  Row row = r.frame.new_row("account");
+  row.account("account", acctno).text("description", mid(rec.ACCTDESC(), 0, kDescriptionWidth));
+  post(r, row, r.ledger, balance);
+  post(r, row, number < first_income ? r.balance_sheet : r.income_statement, balance);
   r.w.tab(111).text(" __").tab(115).text(" ________ ________").end_line();
+  r.frame.row(std::move(row));
   r.frame.count();
   break_page_past_end(r);
   blank_lines(r);
@@ -232,20 +239,35 @@ void totals(Run& r) {
   w.amount(r.total_mask, std::fabs(r.income_statement.debit.value()));
   w.amount(r.total_mask, std::fabs(r.income_statement.credit.value()));
   w.end_line();
+  const auto total_cents = [&r](const Cents& t) { return r.total_mask.hundredths(std::fabs(t.value())); };
+  r.frame.row(r.frame.new_row("total")
+                  .text("description", "TRIAL BALANCE")
+                  .amount("ledger_debit", total_cents(r.ledger.debit))
+                  .amount("ledger_credit", total_cents(r.ledger.credit))
+                  .amount("balance_sheet_debit", total_cents(r.balance_sheet.debit))
+                  .amount("balance_sheet_credit", total_cents(r.balance_sheet.credit))
+                  .amount("income_statement_debit", total_cents(r.income_statement.debit))
+                  .amount("income_statement_credit", total_cents(r.income_statement.credit)));
 
   // The net income closes the income statement into the balance sheet: a
   // profit (net credit) is a balance sheet credit and an income statement
   // debit, a loss the other way round.
   const double net = r.income_statement.net().value();
   w.text("   INCOME SUMMARY");
+  Row summary = r.frame.new_row("income_summary");
+  summary.text("description", "INCOME SUMMARY");
+  const int64_t net_cents = r.total_mask.hundredths(std::fabs(net));
   if (net < 0) {
     amount_at(r, 69, std::fabs(net));
     amount_at(r, 83, std::fabs(net));
+    summary.amount("balance_sheet_credit", net_cents).amount("income_statement_debit", net_cents);
   } else {
     amount_at(r, 55, std::fabs(net));
     amount_at(r, 97, std::fabs(net));
+    summary.amount("balance_sheet_debit", net_cents).amount("income_statement_credit", net_cents);
   }
   w.end_line();
+  r.frame.row(std::move(summary));
 
   w.tab(28).control(r.underline_shift).text(repeat(r.st.RULE2, 105)).control(codes::kEmphasisOff).control(r.underline_shift);
   // On the screen the rule line stays open for what follows.
@@ -255,6 +277,7 @@ void totals(Run& r) {
   if (difference < -0.005 || difference > 0.005) {
     w.text(" ").end_line();
     w.text("   OUT OF BALANCE BY ").amount(r.total_mask, difference).end_line();
+    r.frame.row(r.frame.new_row("out_of_balance").text("description", "OUT OF BALANCE BY").amount("difference", r.total_mask.hundredths(difference)));
   }
   w.control(r.condensed_off).end_line();
   w.control(codes::kFormFeed).end_line();

@@ -134,8 +134,9 @@ void count_line(Run& r) {
   r.frame.need(0);
 }
 
-void amount_by_side(Run& r, double amount) {
+void amount_by_side(Run& r, Row& row, double amount) {
   r.w.tab(amount >= 0 ? kDebitColumn : kCreditColumn).amount(r.mask, std::fabs(amount));
+  row.amount(amount >= 0 ? "debit" : "credit", r.mask.hundredths(std::fabs(amount)));
 }
 
 // ---------------------------------------------------------------- lines
@@ -159,13 +160,17 @@ void account_block(Run& r) {
   r.frame.need(3);
   const std::string number = rtrim(r.account);
   w.text(" ").text(number).text(" - ").text(description).end_line();
+  r.frame.row(r.frame.new_row("account").account("account", number).text("description", description));
   count_line(r);
   // The reverse feeds lay the dashes under the account line on paper.
   const std::string dashes(3 + number.size() + rtrim(description).size(), '-');
   w.text(" ").control(codes::reverse_feed(18)).text(dashes).control(codes::reverse_feed(18)).end_line();
   w.text(" Beginning Balance:");
-  amount_by_side(r, beginning);
+  Row row = r.frame.new_row("beginning_balance");
+  row.account("account", number);
+  amount_by_side(r, row, beginning);
   w.end_line();
+  r.frame.row(std::move(row));
   count_line(r);
   if (r.entry.COAREC() > r.entries) r.ctx.message("error");
 }
@@ -188,8 +193,12 @@ void transaction_line(Run& r, long long n) {
   ReportWriter& w = r.w;
   w.text(number_right(n, 4)).tab(kDateColumn).text(slashed_date(t.TDATE()));
   w.tab(kRefColumn).text(t.REF_view()).tab(kExplColumn).text(explanation(t)).tab(kJcodeColumn).text(t.JCODE_view());
-  amount_by_side(r, amount);
+  Row row = r.frame.new_row("transaction");
+  row.account("account", r.account).count("record", n).date("date", t.TDATE()).text("reference", t.REF_view());
+  row.text("explanation", explanation(t)).text("journal", t.JCODE_view());
+  amount_by_side(r, row, amount);
   w.end_line();
+  r.frame.row(std::move(row));
   count_line(r);
   r.ending.add(amount);
 }
@@ -199,8 +208,11 @@ void ending_block(Run& r) {
   const double ending = r.ending.value();
   w.tab(kDebitColumn).control(codes::reverse_feed(18)).text(std::string(23, '-')).control(codes::reverse_feed(18)).end_line();
   w.text("Ending Balance: ");
-  amount_by_side(r, ending);
+  Row row = r.frame.new_row("ending_balance");
+  row.account("account", r.account);
+  amount_by_side(r, row, ending);
   w.end_line();
+  r.frame.row(std::move(row));
   count_line(r);
   w.text(" ").end_line();
   count_line(r);

@@ -320,6 +320,14 @@ void JournalListing::list_record(JournalPages& pages, int i, int r) {
   line.tab(7).text(slashed_date(tdate));
   line.tab(17).text(ref).tab(23).text(std::string_view(expl, sizeof expl)).tab(49).text(t.ACCTNO_view());
   line.tab(56).amount(masks_.for_amount(amount), amount);
+  frame_.row(frame_.new_row("transaction")
+                 .count("record", r)
+                 .date("date", tdate)
+                 .text("reference", ref)
+                 .text("explanation", std::string_view(expl, sizeof expl))
+                 .account("account", t.ACCTNO_view())
+                 .amount("amount", masks_.for_amount(amount).hundredths(amount))
+                 .text("journal", jcode));
   prev_ref_ = ref;
   prev_journal_ = jcode;
 
@@ -342,6 +350,7 @@ void JournalListing::write_entry_total(ReportWriter& out) {
   double total = entry_total_.value();
   if (std::fabs(total) < 0.005) total = 0;
   out.tab(68).amount(masks_.for_amount(total), total).end_line();
+  frame_.row(frame_.new_row("entry_total").text("reference", prev_ref_).amount("reference_total", masks_.for_amount(total).hundredths(total)));
 }
 
 void JournalListing::close_journal(JournalPages& pages) {
@@ -350,6 +359,10 @@ void JournalListing::close_journal(JournalPages& pages) {
   out.tab(69).text(repeat(st_.RULE1, 11)).end_line();
   out.text("  JOURNAL -- ").text(prev_journal_).text(number_text(journal_count_)).text(" ENTRIES - TOTAL");
   out.tab(69).amount(masks_.for_journal(total), total).end_line();
+  frame_.row(frame_.new_row("journal_total")
+                 .text("journal", prev_journal_)
+                 .count("entries", journal_count_)
+                 .amount("journal_total", masks_.for_journal(total).hundredths(total)));
   out.text(repeat(st_.RULE1, 79)).end_line();
   pages.lines() += 3;
   if (pages.lines() >= JournalPages::kPageLength) pages.start_page();
@@ -372,6 +385,10 @@ void JournalListing::end_listing(JournalPages& pages) {
     const double total = journal_total_.value();
     out.text("  JOURNAL -- ").text(prev_journal_).text(number_text(journal_count_)).text(" ENTRIES - TOTAL");
     out.tab(68).amount(masks_.for_amount(total), total).end_line();
+    frame_.row(frame_.new_row("journal_total")
+                   .text("journal", prev_journal_)
+                   .count("entries", journal_count_)
+                   .amount("journal_total", masks_.for_amount(total).hundredths(total)));
   }
   out.text(repeat(st_.RULE1, 79)).end_line();
   if (pages.lines() + 5 > JournalPages::kPageLength) pages.start_page();

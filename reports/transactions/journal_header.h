@@ -20,6 +20,7 @@ class JournalPages {
   JournalPages(ReportFrame& frame, bool closed_period_listed);
 
   ReportWriter& out() { return frame_.out(); }
+  ReportFrame& frame() { return frame_; }
   RunState& state() { return frame_.state(); }
   int& lines() { return frame_.lines(); }
   int page() const { return frame_.page(); }

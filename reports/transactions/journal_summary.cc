@@ -146,19 +146,27 @@ void write_debit_credit(ReportWriter& out, const JournalMasks& masks, double deb
   out.tab(51).amount(masks.debit, debit).amount(masks.credit, credit).end_line();
 }
 
+Row debit_credit_row(ReportFrame& frame, std::string_view kind, const JournalMasks& masks, double debit, double credit) {
+  return std::move(frame.new_row(kind).amount("debit", masks.debit.hundredths(debit)).amount("credit", masks.credit.hundredths(credit)));
+}
+
 // Writes the bucket lines; true when one of them does not balance.
-bool write_bucket_lines(ReportWriter& out, const JournalMasks& masks, const PriorPeriodBuckets& buckets) {
+bool write_bucket_lines(JournalPages& pages, const JournalMasks& masks, const PriorPeriodBuckets& buckets) {
+  ReportWriter& out = pages.out();
   bool unbalanced = false;
   for (int b = 1; b < PriorPeriodBuckets::kBuckets; ++b) {
     if (!buckets.used(b)) continue;
     out.tab(5).text("Period ending ").text(buckets.label(b));
     write_debit_credit(out, masks, buckets.debit(b), buckets.credit(b));
+    pages.frame().row(std::move(debit_credit_row(pages.frame(), "period_total", masks, buckets.debit(b), buckets.credit(b)).date("date", buckets.label(b))));
     unbalanced |= !buckets.balances(b);
   }
   constexpr int kPriorYear = PriorPeriodBuckets::kBuckets;
   if (buckets.used(kPriorYear)) {
     out.tab(5).text("Prior year, Period ending on or before:").text(buckets.prior_year_date());
     write_debit_credit(out, masks, buckets.debit(kPriorYear), buckets.credit(kPriorYear));
+    pages.frame().row(std::move(debit_credit_row(pages.frame(), "prior_year_total", masks, buckets.debit(kPriorYear), buckets.credit(kPriorYear))
+                                    .date("date", buckets.prior_year_date())));
     unbalanced |= !buckets.balances(kPriorYear);
   }
   return unbalanced;
@@ -174,6 +182,7 @@ bool write_posting_summary(JournalPages& pages, const JournalMasks& masks, const
 
   out.tab(5).text("Total for all Journals ").text(number_text(totals.to - totals.from + 1)).text(" Entries ");
   out.tab(68).amount(masks.for_amount(grand), grand).end_line();
+  pages.frame().row(pages.frame().new_row("grand_total").count("entries", totals.to - totals.from + 1).amount("journal_total", masks.for_amount(grand).hundredths(grand)));
   out.tab(69).text(repeat(st.RULE1, 11)).end_line();
   out.tab(69).control(codes::reverse_feed(30)).text(repeat(st.RULE1, 11)).control(codes::reverse_feed(6)).end_line();
   out.end_line();
@@ -183,6 +192,7 @@ bool write_posting_summary(JournalPages& pages, const JournalMasks& masks, const
   write_totals_heading(out, st);
   out.tab(5).text("Current Postings - Records ").text(number_digits(totals.from)).text(" to ").text(number_digits(totals.to));
   write_debit_credit(out, masks, totals.debit.value(), totals.credit.value());
+  pages.frame().row(debit_credit_row(pages.frame(), "posting_total", masks, totals.debit.value(), totals.credit.value()));
   // A debit total of a million or more takes the wider mask's room.
   const bool wide = totals.debit.whole() >= 1000000;
   out.tab(wide ? 52 : 55).control(codes::reverse_feed(16)).text(repeat(st.RULE2, wide ? 28 : 25));
@@ -196,7 +206,7 @@ bool write_posting_summary(JournalPages& pages, const JournalMasks& masks, const
     pages.start_page();
     write_totals_heading(out, st);
   }
-  const bool unbalanced = write_bucket_lines(out, masks, buckets);
+  const bool unbalanced = write_bucket_lines(pages, masks, buckets);
   out.tab(55).text(repeat(st.RULE2, 25)).control(codes::kEmphasisOff).end_line();
   return unbalanced;
 }

@@ -117,6 +117,7 @@ struct Run {
   ChartRecord chart{};  // of the account being fetched, one buffer for all
   ChartIndex index{};   // the chart index, read once
   std::string record_text{};
+  RecordNumber record = 0;  // of the transaction fetched
 
   std::optional<YtdDetailWriter> ytd{};
 
@@ -275,6 +276,7 @@ void fetch_transaction(Run& r) {
     r.transaction.assign(std::string_view(r.sorted_records).substr(at, kTransactionRecordLength));
     if (is_memo_account(r.transaction.ACCTNO_view())) continue;
     r.record_text = number_right(n, 4);
+    r.record = n;
     r.have_transaction = true;
     return;
   }
@@ -322,8 +324,9 @@ void find_transactions(Run& r) {
 // ---------------------------------------------------------------- lines
 
 
-void balance_at_side(ReportWriter& line, double balance, const AmountMask& mask) {
+void balance_at_side(ReportWriter& line, Row& row, double balance, const AmountMask& mask) {
   line.tab(balance >= 0 ? kDebitBalanceColumn : kCreditBalanceColumn).amount(mask, std::fabs(balance));
+  row.amount(balance >= 0 ? "debit" : "credit", mask.hundredths(std::fabs(balance)));
 }
 
 std::string_view without_trailing_blanks(std::string_view s) {
@@ -336,11 +339,15 @@ void account_heading(Run& r) {
   r.frame.need(1);
   ReportWriter& line = r.w;
   line.text(without_trailing_blanks(a.number)).text(" - ").text(a.description).end_line();
+  r.frame.row(r.frame.new_row("account").account("account", a.number).text("description", a.description));
   r.frame.count();
   line.text("      Beginning Balance:");
   const bool wide = a.beginning >= 100'000'000.0 || a.beginning <= -10'000'000.0;
-  balance_at_side(line, a.beginning, r.masks.balance.pick(wide));
+  Row row = r.frame.new_row("beginning_balance");
+  row.account("account", a.number);
+  balance_at_side(line, row, a.beginning, r.masks.balance.pick(wide));
   line.end_line();
+  r.frame.row(std::move(row));
   count_line(r);
 }
 
@@ -369,12 +376,18 @@ void transaction_line(Run& r) {
   line.tab(kRefColumn).text(t.REF_view());
   line.tab(kExplColumn).text(std::string_view(expl, kExplWidth));
   line.tab(kJcodeColumn).text(t.JCODE_view());
+  Row row = r.frame.new_row("transaction");
+  row.account("account", r.account.number).count("record", r.record).date("date", date).text("reference", t.REF_view());
+  row.text("explanation", std::string_view(expl, kExplWidth)).text("journal", t.JCODE_view());
   if (amount >= 0) {
     line.tab(kDebitColumn).amount(mask, amount);
+    row.amount("debit", mask.hundredths(amount));
   } else {
     line.tab(kCreditColumn).amount(mask, -amount);
+    row.amount("credit", mask.hundredths(-amount));
   }
   line.end_line();
+  r.frame.row(std::move(row));
   r.frame.count();
   if (r.frame.need(0)) continuation_line(r);
 
@@ -398,12 +411,16 @@ void ending_balance(Run& r) {
   const AmountMask& mask = r.masks.balance.by_size(ending, 10'000'000.0);
   ReportWriter& line = r.w;
   line.text("      Ending Balance:").tab(kAccountTotalColumn).amount(mask, total);
-  balance_at_side(line, ending, mask);
+  Row row = r.frame.new_row("ending_balance");
+  row.account("account", a.number).amount("transaction_total", mask.hundredths(total));
+  balance_at_side(line, row, ending, mask);
   line.end_line();
+  r.frame.row(std::move(row));
   count_line(r);
 
   if (std::fabs(total - a.postings()) > 0.005) {
     r.w.text(kCaution).amount(r.masks.caution, a.postings()).end_line();
+    r.frame.row(r.frame.new_row("caution").account("account", a.number).amount("chart_postings", r.masks.caution.hundredths(a.postings())));
     count_line(r);
   }
   r.account_total.clear();
@@ -464,6 +481,7 @@ void totals(Run& r) {
   const bool wide = debit > 999'999.99 || credit > 999'999.99;
   const AmountMask& mask = r.masks.total.pick(wide);
   w.tab(21).text("Total Current Month Postings").tab(kDebitColumn).amount(mask, debit).amount(mask, credit).end_line();
+  r.frame.row(r.frame.new_row("total").text("description", "Total Current Month Postings").amount("debit", mask.hundredths(debit)).amount("credit", mask.hundredths(credit)));
   count_line(r);
 
   const std::string rule = repeat(st.RULE2, 11);
@@ -475,6 +493,7 @@ void totals(Run& r) {
   const double bound = static_cast<double>(0.01f);
   if (d >= bound || d < -bound) {
     w.tab(25).text("OUT OF BALANCE BY ").amount(r.masks.difference, d).end_line();
+    r.frame.row(r.frame.new_row("out_of_balance").text("description", "OUT OF BALANCE BY").amount("difference", r.masks.difference.hundredths(d)));
     count_line(r);
   }
   if (r.memo_note) {

@@ -207,7 +207,12 @@ void count_and_continue(Run& r, const Account& a) {
   if (r.frame.need(0)) continuation_line(r, a);
 }
 
-void amount_by_side(Run& r, int column, double amount) { r.w.tab(column).amount(r.mask, std::fabs(amount)); }
+void amount_by_side(Run& r, Row& row, int column, double amount) {
+  r.w.tab(column).amount(r.mask, std::fabs(amount));
+  row.amount(column == kDebitColumn ? "debit" : "credit", r.mask.hundredths(std::fabs(amount)));
+}
+
+int64_t period_number(std::string_view pp) { return static_cast<int64_t>(text_value(pp)); }
 
 // ---------------------------------------------------------------- accounts
 
@@ -230,14 +235,18 @@ void account_block(Run& r, Account& a, std::size_t file) {
   a.started = true;
 
   w.text(fixed(a.number, kAccountWidth)).text(" ").text(description).end_line();
+  r.frame.row(r.frame.new_row("account").account("account", a.number).text("description", description));
   // On paper the rule falls under the account line; it is not counted.
   const std::string rule = repeat(r.st.RULE1, 7 + rtrim(description).size());
   w.control(codes::reverse_feed(18)).text(rule).control(codes::reverse_feed(18)).end_line();
   r.frame.count();
   r.frame.need(0);
   w.text("   Beginning Balance Period ").text(r.periods[file].pp);
-  amount_by_side(r, a.beginning >= 0 ? kDebitColumn : kCreditColumn, a.beginning);
+  Row row = r.frame.new_row("beginning_balance");
+  row.account("account", a.number).count("period", period_number(r.periods[file].pp));
+  amount_by_side(r, row, a.beginning >= 0 ? kDebitColumn : kCreditColumn, a.beginning);
   w.end_line();
+  r.frame.row(std::move(row));
   count_and_continue(r, a);
 }
 
@@ -253,10 +262,15 @@ void transaction_line(Run& r, Account& a, const TransactionRecord& t, const std:
   for (std::size_t i = 0; i < n; ++i) expl[i] = static_cast<unsigned char>(text[i]) < 28 ? ' ' : text[i];
 
   ReportWriter& w = r.w;
+  const std::string_view explanation(expl, n);
   w.text(slashed_date(t.TDATE_view())).tab(kRefColumn).text(pp).text("-").text(t.REF_view());
-  w.tab(kJcodeColumn).text(t.JCODE_view()).tab(kExplColumn).text(std::string_view(expl, n));
-  amount_by_side(r, amount > 0 ? kDebitColumn : kCreditColumn, parts.value());
+  w.tab(kJcodeColumn).text(t.JCODE_view()).tab(kExplColumn).text(explanation);
+  Row row = r.frame.new_row("transaction");
+  row.account("account", a.number).count("period", period_number(pp)).date("date", t.TDATE_view()).text("reference", t.REF_view());
+  row.text("journal", t.JCODE_view()).text("explanation", explanation);
+  amount_by_side(r, row, amount > 0 ? kDebitColumn : kCreditColumn, parts.value());
   w.end_line();
+  r.frame.row(std::move(row));
   a.balance.add(parts);
   a.listed.add(parts);
   count_and_continue(r, a);
@@ -298,12 +312,18 @@ void ending_block(Run& r, const Account& a) {
   const std::string rule = repeat(r.st.RULE1, 25);
   w.tab(kDebitColumn).text(rule).end_line();
   w.text("  YTD Detail Transaction Total ");
-  amount_by_side(r, total >= 0 ? kDebitColumn : kCreditColumn, total);
+  Row listed = r.frame.new_row("transaction_total");
+  listed.account("account", a.number);
+  amount_by_side(r, listed, total >= 0 ? kDebitColumn : kCreditColumn, total);
   w.end_line();
+  r.frame.row(std::move(listed));
   w.tab(kDebitColumn).text(rule).end_line();
   w.text("    Ending balance: ");
-  amount_by_side(r, column, ending);
+  Row balance = r.frame.new_row("ending_balance");
+  balance.account("account", a.number);
+  amount_by_side(r, balance, column, ending);
   w.end_line();
+  r.frame.row(std::move(balance));
   w.tab(column).text(repeat(r.st.RULE2, 12)).control(codes::kEmphasisOff).end_line();
   w.end_line();
   r.frame.count(6);

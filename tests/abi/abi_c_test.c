@@ -259,6 +259,40 @@ static void test_qltax1(const char* dir) {
   QLTextFree(date);
 }
 
+/* QLEXPORT of a client with only its client file: the rows are written,
+ * and the client gains no file (the trial balance would create its chart).
+ * An unknown code is a usage error (2), a folder without a client file a
+ * failed run (3); neither leaves an output file. */
+static void test_qlexport(const char* dir) {
+  char client_dir[2048], out[4096], none[4096];
+  empty_client(dir, "export", client_dir, sizeof client_dir);
+  snprintf(out, sizeof out, "%s/tb.csv", dir);
+  snprintf(none, sizeof none, "%s/no-client", dir);
+  mkdir(none, 0777);
+  QLTEXT client = text(client_dir), code = text("TB"), format = text(""), path = text(out);
+  CHECK(QLEXPORT(client, code, format, path) == 0);
+  FILE* f = fopen(out, "r");
+  char head[5] = {0};
+  CHECK(f != NULL);
+  if (f) {
+    CHECK(fread(head, 1, 4, f) == 4);
+    fclose(f);
+  }
+  CHECK(memcmp(head, "kind", 4) == 0);
+  CHECK(!exists(client_dir, "GLCOA") && !exists(client_dir, "report.txt"));
+  remove(out);
+  QLTEXT bad = text("XYZ"), other = text(none);
+  CHECK(QLEXPORT(client, bad, format, path) == 2);
+  CHECK(QLEXPORT(other, code, format, path) == 3);
+  CHECK(!exists(dir, "tb.csv"));
+  QLTextFree(client);
+  QLTextFree(code);
+  QLTextFree(format);
+  QLTextFree(path);
+  QLTextFree(bad);
+  QLTextFree(other);
+}
+
 /* A context of its own: its client identifiers start from its directory,
  * not the process's, and what its runs show is kept for the caller. */
 static void test_context(const char* dir) {
@@ -293,6 +327,7 @@ int main(int argc, char** argv) {
   test_qldet(dir);
   test_ledyd(dir);
   test_reportproc(dir);
+  test_qlexport(dir);
   test_context(dir);
   /* Set and empty: the printer choice is "nothing to print", even on a terminal. */
   setenv("LEDGERLY_PRINTER", "", 1);

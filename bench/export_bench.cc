@@ -1,0 +1,69 @@
+// Exports of the 32,767-account trial balance and ledger in each format,
+// paired with the printed report of the same client: each iteration runs
+// the printed report and the export as fresh `ledgerly` processes in turn
+// (A B A B), so that drift hits both alike. The time is the export's; the
+// counters are the median of the pairs' ratios export / printed and the
+// export's peak memory.
+//
+// Goals: CSV and JSON within 1.5 times the printed report, XLSX within 3
+// times, memory under 32 MiB.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bench/support/large_client.h"
+
+namespace {
+
+using qlrpt::bench::kMaxRecords;
+using qlrpt::bench::large_client;
+using qlrpt::bench::run_ledgerly;
+
+struct Subject {
+  const char* code;
+  const char* entry;
+  int transactions;
+  std::vector<std::string> printed_tail;  // the entry's arguments after the client
+};
+
+void paired(benchmark::State& st, const Subject& s, const std::string& format) {
+  const qlrpt::bench::LargeClient& c = large_client(kMaxRecords, s.transactions);
+  std::vector<std::string> printed{"call", s.entry, c.dir};
+  printed.insert(printed.end(), s.printed_tail.begin(), s.printed_tail.end());
+  printed.push_back("--open-report");
+  const std::vector<std::string> exported{"export", c.dir, s.code, "-o", c.dir + "/../export." + format};
+  std::vector<double> ratios;
+  long peak = 0, printed_peak = 0;
+  for (auto _ : st) {
+    const auto a = run_ledgerly(printed);
+    const auto b = run_ledgerly(exported);
+    if (a.status != 0 || b.status != 0) st.SkipWithError("ledgerly failed");
+    ratios.push_back(b.seconds / a.seconds);
+    peak = std::max(peak, b.peak_rss_kib);
+    printed_peak = std::max(printed_peak, a.peak_rss_kib);
+    st.SetIterationTime(b.seconds);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  if (!ratios.empty()) st.counters["ratio"] = ratios[ratios.size() / 2];
+  st.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
+  st.counters["printed_peak_rss_MiB"] = static_cast<double>(printed_peak) / 1024.0;
+}
+
+const bool registered = [] {
+  static const Subject kSubjects[] = {
+      {"TB", "TRIALBALANCE", 0, {"S"}},
+      {"LEDG", "PRINTLEDGER", kMaxRecords, {"S", "0"}},
+  };
+  for (const Subject& s : kSubjects)
+    for (const char* format : {"csv", "json", "xlsx", "html"})
+      benchmark::RegisterBenchmark((std::string("Export/") + s.code + "/" + format).c_str(),
+                                   [&s, format](benchmark::State& st) { paired(st, s, format); })
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5);
+  return true;
+}();
+
+}  // namespace

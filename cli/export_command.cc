@@ -1,0 +1,106 @@
+#include "cli/export_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+
+#include "cli/exit_status.h"
+#include "cli/request_command.h"
+#include "core/report_type.h"
+#include "entry/export_run.h"
+
+namespace qlrpt {
+
+namespace {
+
+std::string typing_check(const std::string& arg) {
+  const std::size_t eq = arg.find('=');
+  const bool id_digits = eq != std::string::npos && eq > 0 && eq <= 4 && arg.find_first_not_of("0123456789") >= eq;
+  return id_digits ? std::string() : "wants ID=VALUE, an edit box id and its text";
+}
+
+int print_columns(const std::string& code) {
+  const ReportType* type = find_report_code(code);
+  if (!type) {
+    std::cerr << "ledgerly: " << unknown_code_message(code) << '\n';
+    return kExitUsage;
+  }
+  std::cout << "kind\ttext\n";
+  for (const Column& c : type->columns) std::cout << c.name << '\t' << column_type_name(c.type) << '\n';
+  return kExitDone;
+}
+
+}  // namespace
+
+ExportCommand::ExportCommand(CLI::App& app) {
+  command_ = app.add_subcommand("export", "Write one report's rows as CSV, JSON, XLSX or HTML");
+  command_->add_option("CLIENT", client_, "Client directory");
+  command_->add_option("CODE", code_, "Report type (JRNL, LEDG, TB, CIP, YTD, GPA, DET, TAXSUM)");
+  command_->add_option("-f,--format", format_, "csv, json, xlsx or html (default: from -o's extension, else csv)");
+  command_->add_option("-o,--output", output_, "Output file, or - for standard output (the default)");
+  command_->add_option("--type", typed_, "Type VALUE into the dialog's edit box ID first (ID=VALUE)")
+      ->type_name("ID=VALUE")
+      ->check(CLI::Validator(typing_check, ""));
+  command_->add_option("--account", accounts_, "An account of the account detail; several go into one file")->type_name("A");
+  command_->add_option("--columns", columns_, "Print the columns of report CODE and stop")->type_name("CODE");
+  command_->footer(
+      "Runs the report as a request does after OK on its dialog, and shows no dialog, viewer or printer.\n"
+      "Nothing of the client changes. Exit status 2 for a usage error, 3 when the run failed.");
+}
+
+bool ExportCommand::chosen() const { return command_->parsed(); }
+
+int ExportCommand::run(Platform& platform) const {
+  if (!columns_.empty()) return print_columns(columns_);
+  if (client_.empty() || code_.empty()) {
+    std::cerr << "ledgerly: export wants CLIENT and CODE\n";
+    return kExitUsage;
+  }
+  if (const std::optional<std::string> problem = environment_problem()) {
+    std::cerr << "ledgerly: " << *problem << '\n';
+    return kExitUsage;
+  }
+  const ReportType* type = find_report_code(code_);
+  if (!type) {
+    std::cerr << "ledgerly: " << unknown_code_message(code_) << '\n';
+    return kExitUsage;
+  }
+  ExportRequest request;
+  request.client = client_;
+  request.code = std::string(type->code);
+  request.output = output_;
+  request.accounts = accounts_;
+  for (const std::string& t : typed_) {
+    const std::size_t eq = t.find('=');
+    request.typed.emplace_back(std::stoi(t.substr(0, eq)), t.substr(eq + 1));
+  }
+  std::optional<ExportFormat> format = ExportFormat::kCsv;
+  if (!format_.empty()) {
+    format = parse_export_format(format_);
+    if (!format) {
+      std::cerr << "ledgerly: unknown format '" << format_ << "' (csv, json, xlsx or html)\n";
+      return kExitUsage;
+    }
+  } else if (output_ != "-") {
+    format = format_of_path(output_);
+    if (!format) {
+      std::cerr << "ledgerly: " << output_ << ": no format known for this name; give -f csv, json, xlsx or html\n";
+      return kExitUsage;
+    }
+  }
+  request.format = *format;
+  std::error_code ec;
+  request.scratch_parent = std::filesystem::temp_directory_path(ec).string();
+  if (ec) request.scratch_parent = "/tmp";
+  try {
+    const ExportResult result = run_export(platform, request, std::cout);
+    if (result.status != ExportResult::kDone) std::cerr << "ledgerly: " << result.message << '\n';
+    return result.status;
+  } catch (const std::exception& e) {
+    std::cerr << "ledgerly: the export failed: " << e.what() << '\n';
+    return kExitFailed;
+  }
+}
+
+}  // namespace qlrpt

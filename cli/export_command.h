@@ -1,0 +1,30 @@
+// ledgerly export: one report's rows as CSV, JSON, XLSX or HTML.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+class Option;
+}
+
+namespace qlrpt {
+
+class Platform;
+
+class ExportCommand {
+ public:
+  explicit ExportCommand(CLI::App& app);
+  bool chosen() const;
+  // The exit status: 0 done, 2 usage, 3 the run failed.
+  int run(Platform& platform) const;
+
+ private:
+  CLI::App* command_ = nullptr;
+  std::string client_, code_, format_, output_ = "-";
+  std::string columns_;
+  std::vector<std::string> typed_, accounts_;
+};
+
+}  // namespace qlrpt

@@ -1,0 +1,99 @@
+// A report's figures as data: one typed row per printed line that carries
+// figures, built by the report from the values it prints, and handed to the
+// frame's row sink. Writers below the reports (output/export_writers.h)
+// turn rows into files; no report knows a format.
+//
+//   frame.row(frame.new_row("account").account("account", number).text("description", desc).amount("debit", cents));
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/report_type.h"
+
+namespace qlrpt {
+
+// One cell: its column, its type and its value. Text and account cells keep
+// the page's CP437 bytes (the writers decode them); a date is ISO 8601. The
+// bytes lie in the row (Row::text), so that a row costs two allocations.
+struct Cell {
+  std::string_view column;
+  ColumnType type;
+  int64_t number = 0;  // amount and percentage in hundredths, count
+  uint32_t offset = 0;  // of the text, account number or date in the row
+  uint32_t length = 0;
+};
+
+class Row {
+ public:
+  // kind names the line, from the report's own small set ("account",
+  // "total", ...); it is a literal, so the view stays valid. A row that is
+  // not kept (ReportFrame::new_row in a run without a sink) takes no cells
+  // and costs a printed run nothing.
+  explicit Row(std::string_view kind, bool kept = true) : kind_(kind), kept_(kept) {
+    if (kept_) cells_.reserve(8);
+  }
+
+  // Each setter works on a named row and on a temporary, so a row can be
+  // built in the call that hands it over.
+  Row& text(std::string_view column, std::string_view cp437) & { return put(column, ColumnType::kText, 0, cp437); }
+  Row& account(std::string_view column, std::string_view number) & { return put(column, ColumnType::kAccount, 0, number); }
+  // date: MMDDYY or MM/DD/YY as the page shows it; a date that names no day
+  // stays empty.
+  Row& date(std::string_view column, std::string_view mmddyy) &;
+  Row& amount(std::string_view column, int64_t cents) & { return put(column, ColumnType::kAmount, cents, {}); }
+  Row& percent(std::string_view column, int64_t hundredths) & { return put(column, ColumnType::kPercent, hundredths, {}); }
+  Row& count(std::string_view column, int64_t n) & { return put(column, ColumnType::kCount, n, {}); }
+
+  Row&& text(std::string_view column, std::string_view cp437) && { return std::move(text(column, cp437)); }
+  Row&& account(std::string_view column, std::string_view number) && { return std::move(account(column, number)); }
+  Row&& date(std::string_view column, std::string_view mmddyy) && { return std::move(date(column, mmddyy)); }
+  Row&& amount(std::string_view column, int64_t cents) && { return std::move(amount(column, cents)); }
+  Row&& percent(std::string_view column, int64_t hundredths) && { return std::move(percent(column, hundredths)); }
+  Row&& count(std::string_view column, int64_t n) && { return std::move(count(column, n)); }
+
+  std::string_view kind() const { return kind_; }
+  const std::vector<Cell>& cells() const { return cells_; }
+  std::string_view text(const Cell& c) const { return std::string_view(bytes_).substr(c.offset, c.length); }
+  // The cell of column; nullptr where the page leaves it blank.
+  const Cell* find(std::string_view column) const;
+
+ private:
+  Row& put(std::string_view column, ColumnType type, int64_t number, std::string_view text) {
+    if (!kept_) return *this;
+    cells_.push_back(Cell{column, type, number, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(text.size())});
+    bytes_.append(text);
+    return *this;
+  }
+
+  std::string_view kind_;
+  bool kept_;
+  std::vector<Cell> cells_;
+  std::string bytes_;
+};
+
+// Where a run's rows go. The export collects them; a run without a sink
+// builds none it keeps.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  virtual void row(Row&& row) = 0;
+};
+
+// CP437 bytes as UTF-8, blanks at the end dropped; the page's box-drawing
+// characters and accented letters keep their look.
+std::string cp437_to_utf8(std::string_view bytes);
+void append_cp437_as_utf8(std::string& out, std::string_view bytes);
+
+// "YYYY-MM-DD" from MMDDYY, MM/DD/YY or MM-DD-YYYY, with the host's century
+// rule for two-digit years; empty when the text is no date.
+std::string iso_date(std::string_view date);
+
+// "-1234.56" from hundredths.
+std::string decimal_text(int64_t hundredths);
+void append_decimal(std::string& out, int64_t hundredths);
+
+}  // namespace qlrpt

@@ -1,0 +1,180 @@
+// The XLSX form of an export, through libxlsxwriter in its constant-memory
+// mode (rows go to disk as they come): one sheet per report, the heading
+// lines above a bold frozen header row, amounts as numbers in the
+// accountant's format, dates as date cells, widths that fit what was
+// written, title and client in the document properties.
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <set>
+
+#include "output/export_writers.h"
+
+namespace qlrpt {
+
+namespace {
+
+constexpr const char* kAmountFormat = "#,##0.00;[Red]-#,##0.00";
+constexpr const char* kPercentFormat = "0.00";
+constexpr const char* kDateFormat = "yyyy-mm-dd";
+constexpr lxw_row_t kHeaderRow = 3;  // below the title, client and period
+constexpr std::size_t kWidestColumn = 60;
+
+// Characters, not bytes: a width is counted in what a reader sees.
+std::size_t shown_width(std::string_view utf8) {
+  std::size_t n = 0;
+  for (char c : utf8)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+class XlsxWriter : public ExportWriter {
+ public:
+  explicit XlsxWriter(const std::string& path) : path_(path) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    wb_ = workbook_new_opt(path.c_str(), &options);
+    if (!wb_) return;
+    bold_ = workbook_add_format(wb_);
+    format_set_bold(bold_);
+    title_ = workbook_add_format(wb_);
+    format_set_bold(title_);
+    format_set_font_size(title_, 14);
+    amount_ = workbook_add_format(wb_);
+    format_set_num_format(amount_, kAmountFormat);
+    percent_ = workbook_add_format(wb_);
+    format_set_num_format(percent_, kPercentFormat);
+    date_ = workbook_add_format(wb_);
+    format_set_num_format(date_, kDateFormat);
+  }
+  ~XlsxWriter() override {
+    if (wb_) workbook_close(wb_);
+  }
+
+  void begin(const ExportHead& head) override {
+    if (!wb_) return;
+    columns_ = head.columns;
+    ws_ = workbook_add_worksheet(wb_, sheet_name(head.code).c_str());
+    if (!titles_.empty()) titles_ += ", ";
+    titles_ += head.title;
+    if (clients_.find(head.client_name) == std::string::npos) clients_ += (clients_.empty() ? "" : ", ") + head.client_name;
+    worksheet_write_string(ws_, 0, 0, head.title.c_str(), title_);
+    worksheet_write_string(ws_, 1, 0, (head.client_name + " (" + head.client_id + ")").c_str(), nullptr);
+    if (!head.period_end.empty()) worksheet_write_string(ws_, 2, 0, ("Period ending " + head.period_end).c_str(), nullptr);
+    width_.assign(columns_.size() + 1, 6);
+    worksheet_write_string(ws_, kHeaderRow, 0, "kind", bold_);
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      worksheet_write_string(ws_, kHeaderRow, static_cast<lxw_col_t>(c + 1), std::string(columns_[c].name).c_str(), bold_);
+      width_[c + 1] = columns_[c].name.size();
+    }
+    worksheet_freeze_panes(ws_, kHeaderRow + 1, 0);
+    at_ = kHeaderRow + 1;
+  }
+
+  void write(const Row& r) override {
+    if (!ws_) return;
+    widen(0, r.kind().size());
+    text_.assign(r.kind());
+    worksheet_write_string(ws_, at_, 0, text_.c_str(), nullptr);
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      const Cell* cell = r.find(columns_[c].name);
+      if (!cell) continue;
+      const auto col = static_cast<lxw_col_t>(c + 1);
+      switch (cell->type) {
+        case ColumnType::kAmount:
+          worksheet_write_number(ws_, at_, col, static_cast<double>(cell->number) / 100.0, amount_);
+          widen(c + 1, decimal_text(cell->number).size() * 4 / 3 + 1);
+          break;
+        case ColumnType::kPercent:
+          worksheet_write_number(ws_, at_, col, static_cast<double>(cell->number) / 100.0, percent_);
+          widen(c + 1, decimal_text(cell->number).size());
+          break;
+        case ColumnType::kCount:
+          worksheet_write_number(ws_, at_, col, static_cast<double>(cell->number), nullptr);
+          widen(c + 1, std::to_string(cell->number).size());
+          break;
+        case ColumnType::kDate: {
+          // A row's date is YYYY-MM-DD, or no cell at all.
+          const std::string_view d = r.text(*cell);
+          lxw_datetime t{};
+          t.year = std::stoi(std::string(d.substr(0, 4)));
+          t.month = std::stoi(std::string(d.substr(5, 2)));
+          t.day = std::stoi(std::string(d.substr(8, 2)));
+          worksheet_write_datetime(ws_, at_, col, &t, date_);
+          widen(c + 1, 10);
+          break;
+        }
+        case ColumnType::kText:
+        case ColumnType::kAccount:
+          text_.clear();
+          append_cp437_as_utf8(text_, r.text(*cell));
+          worksheet_write_string(ws_, at_, col, text_.c_str(), nullptr);
+          widen(c + 1, shown_width(text_));
+          break;
+      }
+    }
+    ++at_;
+  }
+
+  // The messages below the rows, after a blank line; then the widths.
+  void end(const std::vector<std::string>& messages) override {
+    if (!ws_) return;
+    if (!messages.empty()) ++at_;
+    for (const std::string& m : messages) worksheet_write_string(ws_, at_++, 0, m.c_str(), nullptr);
+    for (std::size_t c = 0; c < width_.size(); ++c)
+      worksheet_set_column(ws_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                           static_cast<double>(std::min(width_[c], kWidestColumn) + 2), nullptr);
+    ws_ = nullptr;
+  }
+
+  bool finish(std::string& error) override {
+    if (!wb_) {
+      error = "cannot create " + path_;
+      return false;
+    }
+    if (used_.empty()) workbook_add_worksheet(wb_, nullptr);
+    std::string author = "Ledgerly";
+    lxw_doc_properties props{};
+    props.title = titles_.data();
+    props.subject = clients_.data();
+    props.company = clients_.data();
+    props.author = author.data();
+    workbook_set_properties(wb_, &props);
+    const lxw_error err = workbook_close(wb_);
+    wb_ = nullptr;
+    if (err == LXW_NO_ERROR) return true;
+    error = "cannot write " + path_ + ": " + lxw_strerror(err);
+    return false;
+  }
+
+ private:
+  void widen(std::size_t c, std::size_t w) { width_[c] = std::max(width_[c], w); }
+
+  // The report code, unique in the workbook, without the characters a
+  // sheet name may not hold.
+  std::string sheet_name(std::string_view code) {
+    std::string base = code.empty() ? "Report" : std::string(code.substr(0, 28));
+    for (char& c : base)
+      if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos) c = '_';
+    std::string name = base;
+    for (int k = 2; used_.count(name); ++k) name = base + " " + std::to_string(k);
+    used_.insert(name);
+    return name;
+  }
+
+  std::string path_;
+  lxw_workbook* wb_ = nullptr;
+  lxw_worksheet* ws_ = nullptr;
+  lxw_format *bold_ = nullptr, *title_ = nullptr, *amount_ = nullptr, *percent_ = nullptr, *date_ = nullptr;
+  std::span<const Column> columns_;
+  std::vector<std::size_t> width_;
+  std::set<std::string> used_;
+  std::string titles_, clients_, text_;
+  lxw_row_t at_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ExportWriter> xlsx_writer(const std::string& path) { return std::make_unique<XlsxWriter>(path); }
+
+}  // namespace qlrpt
