@@ -16,6 +16,7 @@ const bool registered = [] {
   b.accounts = [](int) { return 1000; };
   b.transactions = [](int n) { return n; };
   b.extras = {.one_account = true};
+  b.inputs = {"CLIENT", "COA.NDX", "GLCOA", "GLTRAN.CTL", "GLTRAN"};
   b.run = [](qlrpt::RunContext& ctx, std::string& dir) {
     std::string account = kAccount;
     qlrpt::QLDET(ctx, dir, account);

@@ -1,5 +1,6 @@
 // The journal of a period of 1,000, 8,000 and 32,767 transactions, in file
-// order and sorted by explanation.
+// order and sorted by explanation, with its 100 ms pause before delivery
+// counted apart.
 #include "bench/support/large_client.h"
 #include "bench/support/report_bench.h"
 #include "core/run_context.h"
@@ -12,6 +13,8 @@ void register_sort(const char* name, const char* sort) {
   b.name = name;
   b.accounts = [](int) { return 2000; };
   b.transactions = [](int n) { return n; };
+  b.pause_ms = 100;  // the journal waits before its delivery
+  b.inputs = {"CLIENT", "GLTRAN", "GLTRAN.CTL", "QLJDESC"};
   b.run = [sort](qlrpt::RunContext& ctx, std::string& dir) {
     std::string mode = "S";
     ctx.state().RULE1 = "-";

@@ -1,16 +1,14 @@
-// The printed trial balance of 32,767 accounts rendered as a PDF and as
-// terminal text, timed against its I/O floor (reading the report file once
-// and writing a file of the rendering's size) in one run, A B A B. Counters:
-// the rendering's size, the floor's time and the median of the pairs'
-// ratios.
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
+// The printed trial balance of 1,000, 8,000 and 32,767 accounts rendered as
+// a PDF by `ledgerly render`, against its floor (the report file and the
+// font read once, a file of the PDF's size written); the terminal text of
+// the same pages in this process, for profiling.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "bench/support/large_client.h"
+#include "bench/support/report_bench.h"
 #include "core/run_context.h"
 #include "output/report_file.h"
 #include "platform/fake_platform.h"
@@ -21,7 +19,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr const char* kPrinted = "printed.txt";
+// The font the PDF embeds, as fontconfig finds it on Debian.
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 std::string read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,67 +32,51 @@ void write_all(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The printer form of the report, written once.
-const std::string& printed_trial_balance() {
-  static const std::string path = [] {
-    const qlrpt::bench::LargeClient& c = qlrpt::bench::large_client(qlrpt::bench::kMaxRecords, 0);
-    qlrpt::FakePlatform platform;  // no printer chosen: the file stays as written
-    qlrpt::RunContext ctx(platform);
-    std::string dir = c.dir, mode = "P";
-    ctx.state().PRTDEST = "P";
-    ctx.files().open_output(qlrpt::kReportFileNumber, qlrpt::report_path(dir));
-    qlrpt::TRIALBALANCE(ctx, dir, mode);
-    ctx.files().close_all();
-    return c.dir + "/report.txt";
-  }();
-  return path;
+// A folder of its own holding the printer form of the trial balance of n
+// accounts, written once.
+const qlrpt::bench::LargeClient& printed_trial_balance(int n) {
+  static std::map<int, qlrpt::bench::LargeClient> made;
+  if (auto it = made.find(n); it != made.end()) return it->second;
+  const qlrpt::bench::LargeClient& c = qlrpt::bench::large_client(n, 0);
+  qlrpt::FakePlatform platform;  // no printer chosen: the file stays as written
+  qlrpt::RunContext ctx(platform);
+  std::string dir = c.dir, mode = "P";
+  ctx.state().PRTDEST = "P";
+  ctx.files().open_output(qlrpt::kReportFileNumber, qlrpt::report_path(dir));
+  qlrpt::TRIALBALANCE(ctx, dir, mode);
+  ctx.files().close_all();
+  qlrpt::bench::LargeClient r;
+  r.dir = c.dir + "-render";
+  std::filesystem::create_directories(r.dir);
+  std::filesystem::copy_file(c.dir + "/report.txt", r.dir + "/" + kPrinted, std::filesystem::copy_options::overwrite_existing);
+  r.input_files = {r.dir + "/" + kPrinted, kFont};
+  return made.emplace(n, std::move(r)).first->second;
 }
 
-template <typename Render>
-void render_against_floor(benchmark::State& st, Render render) {
-  const std::string& report = printed_trial_balance();
-  const std::string out = report + ".rendered", floor_out = report + ".floor";
-  std::vector<double> ratios;
-  double floor_seconds = 0;
-  long long bytes = 0;
-  for (auto _ : st) {
-    const auto a0 = Clock::now();
-    const std::string rendered = render(qlrpt::print::read_pages(read_all(report)));
-    write_all(out, rendered);
-    const auto a1 = Clock::now();
-    bytes = static_cast<long long>(rendered.size());
-    const std::string input = read_all(report);
-    benchmark::DoNotOptimize(input.data());
-    qlrpt::bench::write_file_of_size(floor_out, bytes);
-    const auto b1 = Clock::now();
-    const double a = std::chrono::duration<double>(a1 - a0).count();
-    const double b = std::chrono::duration<double>(b1 - a1).count();
-    st.SetIterationTime(a);
-    floor_seconds += b;
-    ratios.push_back(a / b);
-  }
-  std::sort(ratios.begin(), ratios.end());
-  st.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
-  st.counters["report_MB"] = static_cast<double>(qlrpt::bench::file_size(report)) / 1e6;
-  st.counters["floor_ms"] = 1000 * floor_seconds / static_cast<double>(ratios.size());
-  st.counters["x_floor"] = ratios[ratios.size() / 2];
-}
-
-void RenderPdf(benchmark::State& st) {
-  render_against_floor(st, [](const std::vector<qlrpt::print::Page>& pages) {
+const bool registered = [] {
+  qlrpt::bench::ReportBench pdf;
+  pdf.name = "RenderPdf";
+  pdf.client = printed_trial_balance;
+  pdf.output = "printed.pdf";
+  pdf.run = [](qlrpt::RunContext&, std::string& dir) {
     qlrpt::print::PdfOptions options;
-    options.title = "Trial Balance - Benchmark Wholesale Supply Co.";
-    return qlrpt::print::render_pdf(pages, options).bytes;
-  });
-}
+    options.title = kPrinted;
+    write_all(dir + "/printed.pdf", qlrpt::print::render_pdf(qlrpt::print::read_pages(read_all(dir + "/" + kPrinted)), options).bytes);
+  };
+  pdf.process_args = [](const std::string& dir) {
+    return std::vector<std::string>{"render", dir + "/" + kPrinted, "--pdf", dir + "/printed.pdf"};
+  };
+  qlrpt::bench::register_report_bench(pdf, {1000, 8000, qlrpt::bench::kMaxRecords});
 
-void RenderAnsi(benchmark::State& st) {
-  render_against_floor(st, [](const std::vector<qlrpt::print::Page>& pages) {
-    return qlrpt::print::render_ansi(pages, {true});
-  });
-}
-
-BENCHMARK(RenderPdf)->Name("Render/TrialBalancePdf/32767")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(RenderAnsi)->Name("Render/TrialBalanceAnsi/32767")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+  qlrpt::bench::ReportBench ansi;  // in this process only: its output goes to a terminal
+  ansi.name = "RenderAnsi";
+  ansi.client = printed_trial_balance;
+  ansi.output = "printed.ansi";
+  ansi.run = [](qlrpt::RunContext&, std::string& dir) {
+    write_all(dir + "/printed.ansi", qlrpt::print::render_ansi(qlrpt::print::read_pages(read_all(dir + "/" + kPrinted)), {true}));
+  };
+  qlrpt::bench::register_report_bench(ansi, {qlrpt::bench::kMaxRecords});
+  return true;
+}();
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The income tax summary of charts of 8,000 and 32,767 accounts that all
+// The income tax summary of charts of 1,000, 8,000 and 32,767 accounts that all
 // carry tax codes.
 #include "bench/support/large_client.h"
 #include "bench/support/report_bench.h"
@@ -14,6 +14,7 @@ const bool registered = [] {
   b.transactions = [](int) { return 0; };
   b.extras = {.tax_codes = true};
   b.output = std::string(qlrpt::kTaxSummaryFileName);
+  b.inputs = {"CLIENT", "COA.NDX", "GLCOA", "GLTRAN.CTL"};
   b.run = [](qlrpt::RunContext& ctx, std::string& dir) {
     std::string date = "113026";
     ctx.state().PRTDEST = "S";
@@ -22,7 +23,7 @@ const bool registered = [] {
   b.process_args = [](const std::string& dir) {
     return std::vector<std::string>{"call", "QLTAX1", dir, "113026", "--state", "PRTDEST=S"};
   };
-  qlrpt::bench::register_report_bench(b, {8000, qlrpt::bench::kMaxRecords});
+  qlrpt::bench::register_report_bench(b, {1000, 8000, qlrpt::bench::kMaxRecords});
   return true;
 }();
 

@@ -11,6 +11,7 @@ const bool registered = [] {
   b.name = "TrialBalance";
   b.accounts = [](int n) { return n; };
   b.transactions = [](int) { return 0; };
+  b.inputs = {"CLIENT", "COA.NDX", "GLCOA", "GLTRAN.CTL"};
   b.run = [](qlrpt::RunContext& ctx, std::string& dir) {
     std::string mode = "S";
     ctx.state().RULE1 = "-";
@@ -19,7 +20,8 @@ const bool registered = [] {
     qlrpt::TRIALBALANCE(ctx, dir, mode);
   };
   b.process_args = [](const std::string& dir) {
-    return std::vector<std::string>{"call", "TRIALBALANCE", dir, "S", "--open-report"};
+    return std::vector<std::string>{"call",    "TRIALBALANCE", dir,       "S",       "--open-report", "--state",
+                                    "PRTDEST=S", "--state",    "RULE1=-", "--state", "RULE2=="};
   };
   qlrpt::bench::register_report_bench(b, {1000, 8000, qlrpt::bench::kMaxRecords});
   return true;

@@ -13,6 +13,8 @@ const bool registered = [] {
   b.accounts = [](int n) { return n; };
   b.transactions = [](int) { return 0; };
   b.extras = {.ytd_records = qlrpt::bench::kMaxRecords};
+  b.inputs = {"CLIENT", "COA.NDX", "GLCOA", "GLTRAN.CTL"};
+  for (int p = 1; p <= 13; ++p) b.inputs.push_back((p < 10 ? "YTD0" : "YTD") + std::to_string(p) + ".fil");
   b.run = [](qlrpt::RunContext& ctx, std::string& dir) {
     std::string mode = "S";
     ctx.state().RPTDATE = "123126";

@@ -18,8 +18,8 @@
 #include "data/client_profile.h"
 #include "entry/report_request.h"
 #include "output/dates.h"
+#include "platform/devices.h"
 #include "platform/linux_platform.h"
-#include "platform/terminal_list.h"
 
 namespace qlrpt {
 
@@ -121,14 +121,14 @@ void ReportMenu::run() {
   }
   refresh_header();
   const auto on_key = [this](const Key& k, ListScreen&) { return change_output(k); };
-  for (int chosen; (chosen = run_terminal_list(platform_.terminal(), screen_, on_key)) >= 0;) {
+  for (int chosen; (chosen = platform_.screen()->run_list(screen_, on_key)) >= 0;) {
     run_report(report_types()[static_cast<std::size_t>(chosen)]);
     refresh_header();
   }
 }
 
 // The client list; the chosen directory, or nothing when the user left.
-std::optional<std::string> choose_client(RunContext& ctx, Terminal& terminal, const std::vector<std::string>& dirs) {
+std::optional<std::string> choose_client(RunContext& ctx, Screen& terminal, const std::vector<std::string>& dirs) {
   ListScreen screen;
   screen.title = kMenuTitle;
   screen.header = {"Choose a client"};
@@ -140,7 +140,7 @@ std::optional<std::string> choose_client(RunContext& ctx, Terminal& terminal, co
     screen.items.push_back({d, client_name(probe), true});
   }
   screen.footer = "Enter: open  Esc/q: leave";
-  const int chosen = run_terminal_list(terminal, screen);
+  const int chosen = terminal.run_list(screen, {});
   if (chosen < 0) return std::nullopt;
   return dirs[static_cast<std::size_t>(chosen)];
 }
@@ -167,7 +167,11 @@ int OpenCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
     return kExitFailed;
   }
   platform.interactive = true;
-  Terminal::Session screen(platform.terminal());
+  if (!platform.screen()) {
+    std::cerr << "ledgerly: the menu cannot be shown: " << platform.devices().error() << "\n";
+    return 3;
+  }
+  ScreenSession screen(platform.screen());
   if (!screen.ok()) {
     std::cerr << "ledgerly: this terminal cannot show the menu (is TERM set?)\n";
     return kExitFailed;
@@ -178,7 +182,7 @@ int OpenCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   }
   // Each client's menu runs in a fresh context: nothing of one client's run
   // state reaches the next.
-  while (const std::optional<std::string> client = choose_client(ctx, platform.terminal(), dirs)) {
+  while (const std::optional<std::string> client = choose_client(ctx, *platform.screen(), dirs)) {
     RunContext menu(ctx.host_platform(), ctx.directory());
     ReportMenu(menu, platform, *client).run();
   }

@@ -23,7 +23,8 @@ class OpenCommand {
 
   bool chosen() const;
   // The exit status: 0 when the user left the menu, 1 when there was no
-  // client to choose, 2 when there is no terminal to show the menu on.
+  // client to choose, 2 when there is no terminal to show the menu on, 3
+  // when the screen's module cannot be opened.
   int run(RunContext& ctx, LinuxPlatform& platform) const;
 
  private:

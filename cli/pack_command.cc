@@ -149,12 +149,13 @@ class Progress {
   ::sigaction(SIGINT, &sa, nullptr);
   ::sigaction(SIGTERM, &sa, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  PackWorker worker(settings);
   std::uint32_t index = 0;
   while (!g_stop && read_all(commands, &index, sizeof index) && index < clients.size()) {
     // Interrupted while waiting: the client given is not started, and the
     // parent gives it to no one or to another worker.
     if (g_stop) break;
-    run_client(settings, clients[index], [&](const ReportResult& r) { write_all(results, log_line(r) + "\n"); }, g_stop);
+    worker.run(clients[index], [&](const ReportResult& r) { write_all(results, log_line(r) + "\n"); }, g_stop);
     write_all(results, std::string(kClientDone) + "\n");
   }
   ::_exit(0);

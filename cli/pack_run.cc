@@ -19,6 +19,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/pack_platform.h"
+#include "platform/devices.h"
 #include "core/client_lock.h"
 #include "core/file_table.h"
 #include "core/host_text.h"
@@ -195,7 +196,7 @@ struct Outputs {
 };
 
 void keep_hand_offs(const PackSettings& settings, const PackClient& client, const ReportType& type,
-                    const PackPlatform& platform, ReportResult& result) {
+                    PackPlatform& platform, ReportResult& result) {
   const std::vector<HandOff>& hand_offs = platform.hand_offs();
   Outputs out{settings, client, result};
   std::string text;
@@ -210,7 +211,9 @@ void keep_hand_offs(const PackSettings& settings, const PackClient& client, cons
   result.bytes = text.size();
   if (settings.formats.text) out.write(type.code, "txt", text);
   if (settings.formats.pdf) {
-    const print::PdfResult pdf = print::render_pdf(pages, pdf_options_for(hand_offs.front().job, platform.environment()));
+    const DeviceEntries* devices = platform.devices().entries();
+    const print::PdfResult pdf = devices ? devices->render_pdf(pages, pdf_options_for(hand_offs.front().job, platform.environment()))
+                                         : print::PdfResult{.error = platform.devices().error()};
     if (!pdf.error.empty()) {
       result.status = "failed";
       result.messages.push_back("No PDF could be made: " + pdf.error);
@@ -288,6 +291,14 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
 }
 
 }  // namespace
+
+PackWorker::PackWorker(const PackSettings& settings) : settings_(settings), platform_(std::make_unique<PackPlatform>()) {
+  platform_->settings = settings.settings;
+  platform_->accounts = settings.accounts;
+  platform_->print_choice = settings.print_choice;
+}
+
+PackWorker::~PackWorker() = default;
 
 PackFormats parse_formats(const std::string& list, std::string& error) {
   PackFormats f;
@@ -424,12 +435,10 @@ bool is_failure_message(std::string_view m, std::string_view title) {
          numbered("ERROR ", " FOUND");
 }
 
-void run_client(const PackSettings& settings, const PackClient& client, const std::function<void(const ReportResult&)>& done,
-                const volatile std::sig_atomic_t& stop) {
-  PackPlatform platform;
-  platform.settings = settings.settings;
-  platform.accounts = settings.accounts;
-  platform.print_choice = settings.print_choice;
+void PackWorker::run(const PackClient& client, const std::function<void(const ReportResult&)>& done,
+                     const volatile std::sig_atomic_t& stop) {
+  const PackSettings& settings = settings_;
+  PackPlatform& platform = *platform_;
   std::error_code ec;
   fs::create_directories(settings.out + "/" + client.id, ec);
 

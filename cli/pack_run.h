@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -82,10 +83,26 @@ std::vector<PackClient> find_clients(const std::vector<std::string>& named, cons
 // file not written, a host error, a refusal of the hardening rules, the lock.
 bool is_failure_message(std::string_view text, std::string_view title);
 
-// Runs the client's reports in order, handing each result on as it
-// finishes; stops before the next report once stop is set.
-void run_client(const PackSettings& settings, const PackClient& client, const std::function<void(const ReportResult&)>& done,
-                const volatile std::sig_atomic_t& stop);
+class PackPlatform;
+
+// What a worker process runs its clients on: one platform for all of them,
+// so that the printer and PDF module is opened once.
+class PackWorker {
+ public:
+  explicit PackWorker(const PackSettings& settings);
+  ~PackWorker();
+  PackWorker(const PackWorker&) = delete;
+  PackWorker& operator=(const PackWorker&) = delete;
+
+  // Runs the client's reports in order, handing each result on as it
+  // finishes; stops before the next report once stop is set.
+  void run(const PackClient& client, const std::function<void(const ReportResult&)>& done,
+           const volatile std::sig_atomic_t& stop);
+
+ private:
+  const PackSettings& settings_;
+  std::unique_ptr<PackPlatform> platform_;
+};
 
 // The bytes of a file; none when it cannot be read.
 std::optional<std::string> read_whole_file(const std::string& path);

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "cli/exit_status.h"
+#include "platform/devices.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
 #include "print/text_render.h"
@@ -52,7 +53,13 @@ int RenderCommand::run() const {
   options.paper = print::paper_named(paper_).value_or(print::Paper::kLetter);
   const std::size_t slash = file_.find_last_of('/');
   options.title = slash == std::string::npos ? file_ : file_.substr(slash + 1);
-  const print::PdfResult pdf = print::render_pdf(pages, options);
+  DeviceModule devices;
+  const DeviceEntries* entries = devices.entries();
+  if (!entries) {
+    std::cerr << "ledgerly: no PDF made: " << devices.error() << "\n";
+    return 1;
+  }
+  const print::PdfResult pdf = entries->render_pdf(pages, options);
   if (!pdf.error.empty()) {
     std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
     return kExitFailed;

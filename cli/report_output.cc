@@ -12,6 +12,7 @@
 #include "core/report_type.h"
 #include "core/run_state.h"
 #include "output/report_file.h"
+#include "platform/devices.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
 #include "print/text_render.h"
@@ -70,7 +71,13 @@ bool write_output_file(const OutputFile& out, const std::string& client, const R
       const char* paper = std::getenv("LEDGERLY_PAPER");
       options.paper = print::paper_named(paper ? paper : "").value_or(print::Paper::kLetter);
       options.title = std::string(type.title);
-      print::PdfResult pdf = print::render_pdf(print::read_pages(bytes), options);
+      DeviceModule devices;
+      const DeviceEntries* entries = devices.entries();
+      if (!entries) {
+        std::cerr << "ledgerly: no PDF made: " << devices.error() << "\n";
+        return false;
+      }
+      print::PdfResult pdf = entries->render_pdf(print::read_pages(bytes), options);
       if (!pdf.error.empty()) {
         std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
         return false;

@@ -114,6 +114,16 @@ struct FileTable::OpenFile {
   // their first record read; zeros past the end.
   std::vector<std::unique_ptr<char[]>> blocks;
   std::size_t cached_bytes = 0;
+  // A file read front to back hands the blocks it has left behind on to the
+  // ones ahead: a long file is then read through a few buffers already in
+  // memory instead of into fresh pages, each a page fault, that are never
+  // looked at again. The first read of a block behind the furthest one read
+  // (a reader going back) ends that for the file, which from then on keeps
+  // every block as a file read in any order does.
+  bool forward = true;
+  std::size_t furthest = 0;  // the furthest block read so far
+  std::size_t passed = 0;    // while forward, the blocks below it were handed on
+  std::vector<std::unique_ptr<char[]>> spare;
   // Text files: bytes not yet written; after the first failure nothing more
   // is written.
   TextBuffer pending;
@@ -260,9 +270,24 @@ std::string_view FileTable::record(int number, RecordNumber n) {
 const char* FileTable::cached_block(OpenFile& f, long long b) {
   const std::size_t i = static_cast<std::size_t>(b);
   if (i < f.blocks.size() && f.blocks[i]) return f.blocks[i].get();
+  if (i < f.furthest) f.forward = false;
+  if (f.forward) {
+    f.furthest = i;
+    for (; f.passed + kBlocksKeptBehind < i; ++f.passed)
+      if (f.passed < f.blocks.size() && f.blocks[f.passed]) {
+        f.spare.push_back(std::move(f.blocks[f.passed]));
+        f.cached_bytes -= kBlockSize;
+      }
+  }
   if (f.cached_bytes + kBlockSize > kMaxCachedBytes) return nullptr;
   if (i >= f.blocks.size()) f.blocks.resize(i + 1);
-  std::unique_ptr<char[]> block(new char[kBlockSize]);
+  std::unique_ptr<char[]> block;
+  if (f.spare.empty()) {
+    block.reset(new char[kBlockSize]);
+  } else {
+    block = std::move(f.spare.back());
+    f.spare.pop_back();
+  }
   const long long offset = b * kBlockSize;
   const std::size_t want = static_cast<std::size_t>(std::min<long long>(kBlockSize, f.size - offset));
   const std::size_t got = read_at(f.fd, block.get(), want, offset);

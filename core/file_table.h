@@ -164,6 +164,9 @@ class FileTable {
   // up to a bound, past which records are read one by one.
   static constexpr long long kBlockSize = 64 * 1024;
   static constexpr std::size_t kMaxCachedBytes = std::size_t{64} << 20;
+  // Blocks a file read front to back keeps behind the one it reads (see
+  // OpenFile::forward), for a reader that looks back a little.
+  static constexpr std::size_t kBlocksKeptBehind = 2;
 
   struct OpenFile;
   OpenFile* find(int number);

@@ -8,22 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/devices.h"
 #include "print/printer_list.h"
 
 namespace qlrpt {
 
-struct CupsDestinations {
-  std::vector<print::ServiceDestination> list;
-  std::string error;  // why there is no list; empty when CUPS answered
-};
 CupsDestinations cups_destinations();
 // The printer list of the CUPS destinations, for the terminal screen.
 std::vector<PrinterDestination> cups_printer_destinations();
 
-struct CupsLookup {
-  std::string name;   // the destination found
-  std::string error;  // empty when found
-};
 // The destination called name, or the default destination for an empty name.
 CupsLookup find_cups_destination(std::string_view name);
 

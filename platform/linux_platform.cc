@@ -19,10 +19,6 @@
 #include <thread>
 
 #include "core/file_table.h"
-#include "platform/terminal_dialog.h"
-#include "platform/terminal_message_box.h"
-#include "platform/cups_printing.h"
-#include "platform/printer_choice.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
 #include "print/printer_list.h"
@@ -249,10 +245,16 @@ int spawn_and_wait(const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+Screen* LinuxPlatform::screen() {
+  if (!screen_)
+    if (const DeviceEntries* d = devices_.entries()) screen_ = d->make_screen();
+  return screen_.get();
+}
+
 void LinuxPlatform::message_box(std::string_view text, std::string_view title) {
   if (interactive) {
-    Terminal::Session screen(terminal_);
-    if (screen.ok()) return run_terminal_message_box(terminal_, text, title);
+    ScreenSession session(screen());
+    if (session.ok()) return screen_->message_box(text, title);
   }
   std::string t(text);
   for (std::size_t p; (p = t.find("\r\n")) != std::string::npos;) t.replace(p, 2, "\n");
@@ -287,7 +289,9 @@ void LinuxPlatform::run_and_wait(std::string_view command_line, std::string_view
     if (!rendered.empty()) argv.back() = rendered;
   }
   int status = 0;
-  terminal_.outside([&] { status = spawn_and_wait(argv); });
+  // Only a screen already drawn is handed back; none is made for it.
+  if (screen_) screen_->outside([&] { status = spawn_and_wait(argv); });
+  else status = spawn_and_wait(argv);
   if (status < 0) failed("could not start " + argv[0]);
   else if (status != 0) failed(argv[0] + " ended with status " + std::to_string(status));
   if (!rendered.empty()) ::unlink(rendered.c_str());
@@ -302,12 +306,12 @@ std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
   chosen_here_ = true;
   const std::string path = local_path_text(host_path);
   if (interactive) {
-    Terminal::Session screen(terminal_);
-    if (screen.ok()) {
-      const std::vector<PrinterDestination> list = printer_destinations();
+    ScreenSession session(screen());
+    if (session.ok()) {
+      const std::vector<PrinterDestination> list = devices_.entries()->cups_printer_destinations();
       // Beside the printers the list always offers "PDF file" and "do not print".
       const bool no_printer = list.size() <= 2;
-      return choose_printer(terminal_, path, list, no_printer ? kNoPrinterNote : std::string_view());
+      return screen_->choose_printer(path, list, no_printer ? kNoPrinterNote : std::string_view());
     }
   }
   if (!stdin_is_terminal()) {
@@ -317,7 +321,8 @@ std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
     if (delivery_failure.empty()) delivery_failure = reason;
     return {};
   }
-  const CupsDestinations destinations = cups_destinations();
+  const DeviceEntries* devices = devices_.entries();
+  const CupsDestinations destinations = devices ? devices->cups_destinations() : CupsDestinations{{}, devices_.error()};
   std::string note = destinations.error;
   if (destinations.list.empty()) note += (note.empty() ? "" : "\n") + std::string(kNoPrinterNote);
   return print::ask_printer(std::cin, std::cerr, path, print::printer_list(destinations.list), note);
@@ -350,10 +355,12 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
   const std::optional<std::string>& bytes = read.bytes;
   if (target.kind == print::PrintTarget::Kind::kPdfFile)
     if (const std::string taken = pdf_place_taken(target.pdf_path); !taken.empty()) return fail(taken);
+  const DeviceEntries* devices = devices_.entries();
+  if (!devices) return fail(devices_.error());
 
   std::string destination;
   if (target.kind != print::PrintTarget::Kind::kPdfFile) {
-    const CupsLookup found = find_cups_destination(target.destination);
+    const CupsLookup found = devices->find_cups_destination(target.destination);
     if (!found.error.empty()) return fail(found.error);
     destination = found.name;
   }
@@ -361,7 +368,7 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
   if (target.raw) {
     data = *bytes;
   } else {
-    print::PdfResult pdf = print::render_pdf(print::read_pages(*bytes), pdf_options_for(job, environment_));
+    print::PdfResult pdf = devices->render_pdf(print::read_pages(*bytes), pdf_options_for(job, environment_));
     if (!pdf.error.empty()) return fail("no PDF could be made: " + pdf.error);
     if (pdf.cut)
       message_box("Lines wider than the paper were cut at its margin: the choice asked for exact pitches (/NP).", "Ledgerly");
@@ -373,7 +380,7 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
     message_box("The report was saved as " + target.pdf_path, "Ledgerly");
     return;
   }
-  if (const std::string refused = submit_cups_job(destination, job.title, target.raw, data); !refused.empty())
+  if (const std::string refused = devices->submit_cups_job(destination, job.title, target.raw, data); !refused.empty())
     fail(refused);
 }
 
@@ -399,8 +406,8 @@ void LinuxPlatform::sleep_ms(int milliseconds) {
 void LinuxPlatform::run_dialog(DialogModel& dialog) {
   if (dialog_driver) return dialog_driver(dialog);
   if (!interactive) return;
-  Terminal::Session screen(terminal_);
-  if (screen.ok()) run_terminal_dialog(terminal_, dialog);
+  ScreenSession session(screen());
+  if (session.ok()) screen_->run_dialog(dialog);
 }
 
 std::string LinuxPlatform::home_directory() { return environment_.get("LEDGERLY_HOME"); }

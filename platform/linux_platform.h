@@ -34,14 +34,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/platform.h"
-#include "platform/cups_printing.h"
-#include "platform/printer_choice.h"
-#include "platform/terminal.h"
+#include "platform/devices.h"
 
 namespace qlrpt::print {
 struct PdfOptions;
@@ -87,9 +86,6 @@ class LinuxPlatform : public Platform {
   // choice are drawn on the screen. The host program sets it when standard
   // input and output are terminals and no driver answers the dialog.
   bool interactive = false;
-  // The list a person picks a printer from: the CUPS destinations, "PDF
-  // file" and "do not print".
-  std::function<std::vector<PrinterDestination>()> printer_destinations = cups_printer_destinations;
   // The host program's own printer choice for the next requests, ahead of
   // every other.
   std::optional<std::string> printer_choice;
@@ -107,14 +103,20 @@ class LinuxPlatform : public Platform {
   // path, beside the report ("TB-2026-11.pdf"); unset or empty: report.pdf.
   std::function<std::string()> pdf_file_name;
 
-  Terminal& terminal() { return terminal_; }
   const Environment& environment() const { return environment_; }
   // Takes the environment again; only between runs.
   void set_environment(Environment environment) { environment_ = std::move(environment); }
+  // The terminal's screen, made at the first call (which opens the devices
+  // module); null when the module cannot be opened.
+  Screen* screen();
+  // The devices module of this platform: printing, PDF, the screen.
+  DeviceModule& devices() { return devices_; }
 
  private:
   Environment environment_;
-  Terminal terminal_;
+  // The screen only while the module that made it is open: it goes first.
+  DeviceModule devices_;
+  std::unique_ptr<Screen> screen_;
   bool chosen_here_ = false;  // the last printer choice came from the menu or the list
 };
 

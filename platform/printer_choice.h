@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/devices.h"
 #include "print/printer_list.h"
 
 namespace qlrpt {
@@ -18,9 +19,5 @@ class Terminal;
 // above the list, a line of the header for each of its lines. The terminal's session must be active.
 std::string choose_printer(Terminal& terminal, std::string_view path, const std::vector<PrinterDestination>& list,
                            std::string_view note = {});
-
-// Said above the list when it holds no printer: why, and how to add one.
-inline constexpr std::string_view kNoPrinterNote =
-    "No printer is set up: add a CUPS queue (lpadmin),\nor map one in ~/.config/ledgerly/printers.";
 
 }  // namespace qlrpt

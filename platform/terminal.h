@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/devices.h"
+
 namespace qlrpt {
 
 enum class Style {
@@ -20,13 +22,6 @@ enum class Style {
   kDisabled,  // a list item that cannot be chosen
   kHotkey,    // the letter of a mnemonic
 };
-
-struct Key {
-  int code = 0;      // a character or a curses KEY_ code
-  bool alt = false;  // typed with Alt (Esc and the key at once)
-};
-
-inline constexpr int kEscape = 27;
 
 class Terminal {
  public:

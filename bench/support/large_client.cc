@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -158,11 +158,27 @@ const LargeClient& large_client(int accounts, int transactions, ClientExtras ext
   return *slot;
 }
 
-ProcessRun run_ledgerly(const std::vector<std::string>& args) { return run_build_program("ledgerly", args); }
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+ProcessRun run_ledgerly(const std::vector<std::string>& args) {
+  // The viewer a report on the screen is handed to: a program that does
+  // nothing, so that the run is the report's own (without one, and without a
+  // terminal, ledgerly would render the report as text on its output).
+  ::setenv("LEDGERLY_VIEWER", (std::string(LEDGERLY_BUILD_DIR) + "/ledgerly_static_start").c_str(), 1);
+  // A report for the printer is written and not printed.
+  ::setenv("LEDGERLY_PRINTER", "", 1);
+  return run_build_program("ledgerly", args);
+}
 
 ProcessRun run_build_program(const std::string& program, const std::vector<std::string>& args) {
   // Started through the small ledgerly_peak_rss, which reports the peak
-  // memory of the program alone (see bench/peak_rss.c) on its standard output.
+  // memory of the program alone (see bench/peak_rss.c) and its time on its
+  // standard output.
   std::vector<std::string> argv{std::string(LEDGERLY_BUILD_DIR) + "/ledgerly_peak_rss",
                                 std::string(LEDGERLY_BUILD_DIR) + "/" + program};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -174,16 +190,14 @@ ProcessRun run_build_program(const std::string& program, const std::vector<std::
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, rss_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ProcessRun run;
-  const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), environ) == 0) {
     int status = 0;
     if (::waitpid(pid, &status, 0) == pid) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   posix_spawn_file_actions_destroy(&actions);
   if (std::FILE* f = std::fopen(rss_file.c_str(), "r")) {
-    if (std::fscanf(f, "%ld", &run.peak_rss_kib) != 1) run.peak_rss_kib = 0;
+    if (std::fscanf(f, "%ld %lf %lf", &run.peak_rss_kib, &run.seconds, &run.cpu_seconds) != 3) run.status = -1;
     std::fclose(f);
   }
   return run;
@@ -202,12 +216,20 @@ long long read_files_once(const std::vector<std::string>& paths) {
 }
 
 void write_file_of_size(const std::string& path, long long bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  const std::string line = std::string(78, 'x') + "\r\n";
-  for (long long left = bytes; left > 0; left -= static_cast<long long>(line.size()))
-    std::fwrite(line.data(), 1, static_cast<std::size_t>(std::min<long long>(left, static_cast<long long>(line.size()))), f);
-  std::fclose(f);
+  constexpr std::size_t kLine = 80, kChunk = kLine * 13107;
+  static const std::string chunk = [] {
+    std::string s;
+    while (s.size() < kChunk) s += std::string(kLine - 2, 'x') + "\r\n";
+    return s;
+  }();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot write " + path);
+  for (long long left = bytes; left > 0;) {
+    const ssize_t w = ::write(fd, chunk.data(), static_cast<std::size_t>(std::min<long long>(left, kChunk)));
+    if (w <= 0) break;
+    left -= w;
+  }
+  ::close(fd);
 }
 
 long long file_size(const std::string& path) {

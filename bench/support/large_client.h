@@ -43,19 +43,31 @@ struct LargeClient {
 // letter groups of lines.
 const LargeClient& large_client(int accounts, int transactions, ClientExtras extras = {});
 
+// Pairs of every paired benchmark: enough for a steady median on a busy
+// machine, few enough to run all of them in minutes.
+inline constexpr int kPairs = 21;
+
+// The median of a list (0 when empty).
+double median(std::vector<double> v);
+
 struct ProcessRun {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system: what the machine's other work barely moves
   long peak_rss_kib = 0;
   int status = -1;
 };
-// Runs build/ledgerly with args (stdout and stderr to /dev/null) and waits.
+// Runs build/ledgerly with args (stdout and stderr to /dev/null) and waits;
+// time and memory as ledgerly_peak_rss measures them around the process.
+// A report for the screen goes to a viewer that does nothing
+// (ledgerly_static_start), started as ledgerly starts any viewer; one for
+// the printer is not printed (LEDGERLY_PRINTER set empty).
 ProcessRun run_ledgerly(const std::vector<std::string>& args);
 // Runs another program of the build directory the same way.
 ProcessRun run_build_program(const std::string& program, const std::vector<std::string>& args);
 
 // Reads every file once, whole; the bytes read.
 long long read_files_once(const std::vector<std::string>& paths);
-// Writes bytes bytes to path in report-sized lines.
+// Writes bytes bytes to path in 80-byte lines with write(2).
 void write_file_of_size(const std::string& path, long long bytes);
 long long file_size(const std::string& path);
 

@@ -8,8 +8,8 @@
 
 #include "bench/support/large_client.h"
 #include "core/run_context.h"
-#include "platform/fake_platform.h"
 #include "output/report_file.h"
+#include "platform/fake_platform.h"
 
 namespace qlrpt::bench {
 
@@ -19,7 +19,19 @@ const LargeClient& client_for(const ReportBench& spec, int n) {
   return spec.client ? spec.client(n) : large_client(spec.accounts(n), spec.transactions(n), spec.extras);
 }
 
-// One run on a fresh instance, the report file open as a request leaves it.
+std::vector<std::string> inputs_of(const ReportBench& spec, const LargeClient& c) {
+  if (spec.inputs.empty()) return c.input_files;
+  std::vector<std::string> paths;
+  for (const std::string& name : spec.inputs) paths.push_back(c.dir + "/" + name);
+  return paths;
+}
+
+// What the report writes: its output file and any other it names.
+long long written_bytes(const ReportBench& spec, const LargeClient& c) {
+  return file_size(c.dir + "/" + spec.output) + (spec.also_written.empty() ? 0 : file_size(c.dir + "/" + spec.also_written));
+}
+
+// One run on a fresh run context, the report file open as a request leaves it.
 void run_once(const ReportBench& spec, const LargeClient& c) {
   FakePlatform platform;
   if (spec.platform) spec.platform(platform, c.dir);
@@ -30,67 +42,60 @@ void run_once(const ReportBench& spec, const LargeClient& c) {
   ctx.files().close_all();
 }
 
-void in_process(benchmark::State& st, const ReportBench& spec) {
+// Whole processes: the floor process, then the report's, in every iteration.
+void paired(benchmark::State& st, const ReportBench& spec) {
   const int n = static_cast<int>(st.range(0));
   const LargeClient& c = client_for(spec, n);
-  for (auto _ : st) run_once(spec, c);
-  st.counters["report_bytes"] = static_cast<double>(file_size(c.dir + "/" + spec.output));
-}
-
-void process(benchmark::State& st, const ReportBench& spec) {
-  const int n = static_cast<int>(st.range(0));
-  const LargeClient& c = client_for(spec, n);
+  // A first run leaves the report's size and warms the page cache alike for both.
+  if (const ProcessRun first = run_ledgerly(spec.process_args(c.dir)); first.status != 0) {
+    st.SkipWithError(("ledgerly ended with status " + std::to_string(first.status)).c_str());
+    return;
+  }
+  const long long bytes = written_bytes(spec, c);
+  const std::vector<std::string> inputs = inputs_of(spec, c);
+  std::vector<std::string> floor_args{c.dir + "/floor.txt", std::to_string(bytes)};
+  floor_args.insert(floor_args.end(), inputs.begin(), inputs.end());
+  const double pause = spec.pause_ms / 1000.0;
+  std::vector<double> ratios, cpu_ratios, floors, reports;
   long peak = 0;
   for (auto _ : st) {
-    const ProcessRun run = run_ledgerly(spec.process_args(c.dir));
-    if (run.status != 0) st.SkipWithError("ledgerly failed");
-    peak = std::max(peak, run.peak_rss_kib);
-    st.SetIterationTime(run.seconds);
+    const ProcessRun floor = run_build_program("ledgerly_io_floor", floor_args);
+    const ProcessRun report = run_ledgerly(spec.process_args(c.dir));
+    if (floor.status != 0 || report.status != 0) {
+      st.SkipWithError(("status " + std::to_string(floor.status) + " of the floor, " + std::to_string(report.status) +
+                        " of ledgerly").c_str());
+      return;
+    }
+    const double net = report.seconds - pause;
+    st.SetIterationTime(net);
+    floors.push_back(floor.seconds);
+    reports.push_back(net);
+    ratios.push_back(net / floor.seconds);
+    cpu_ratios.push_back(report.cpu_seconds / std::max(floor.cpu_seconds, 1e-6));
+    peak = std::max(peak, report.peak_rss_kib);
   }
-  st.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
+  st.counters["ratio"] = median(ratios);
+  st.counters["cpu_ratio"] = median(cpu_ratios);
+  st.counters["report_ms"] = median(reports) * 1000.0;
+  st.counters["floor_ms"] = median(floors) * 1000.0;
+  st.counters["pause_ms"] = spec.pause_ms;
+  st.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+  st.counters["written_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-void floor(benchmark::State& st, const ReportBench& spec) {
-  const int n = static_cast<int>(st.range(0));
-  const LargeClient& c = client_for(spec, n);
-  run_once(spec, c);  // the report's size as the report itself leaves it
-  const long long bytes = file_size(c.dir + "/" + spec.output);
-  const std::string out = c.dir + "/floor.txt";
-  for (auto _ : st) {
-    benchmark::DoNotOptimize(read_files_once(c.input_files));
-    write_file_of_size(out, bytes);
-  }
-  st.counters["report_bytes"] = static_cast<double>(bytes);
-}
-
-// The same floor as a process of its own, started like the ledgerly runs, so
-// that both pay the start of a fresh process.
-void floor_process(benchmark::State& st, const ReportBench& spec) {
-  const int n = static_cast<int>(st.range(0));
-  const LargeClient& c = client_for(spec, n);
-  run_once(spec, c);
-  std::vector<std::string> args{c.dir + "/floor.txt", std::to_string(file_size(c.dir + "/" + spec.output))};
-  args.insert(args.end(), c.input_files.begin(), c.input_files.end());
-  for (auto _ : st) {
-    const ProcessRun run = run_build_program("ledgerly_io_floor", args);
-    if (run.status != 0) st.SkipWithError("ledgerly_io_floor failed");
-    st.SetIterationTime(run.seconds);
-  }
-}
-
-// Floor and report alternately: each pair is measured under the same load,
-// and the median of the pairs' ratios is what the goals are stated in.
-void paired(benchmark::State& st, const ReportBench& spec) {
+// For profiling: the report and the floor inside this process, in turn.
+void in_process_paired(benchmark::State& st, const ReportBench& spec) {
   using Clock = std::chrono::steady_clock;
   const int n = static_cast<int>(st.range(0));
   const LargeClient& c = client_for(spec, n);
   run_once(spec, c);
-  const long long bytes = file_size(c.dir + "/" + spec.output);
+  const long long bytes = written_bytes(spec, c);
+  const std::vector<std::string> inputs = inputs_of(spec, c);
   const std::string out = c.dir + "/floor.txt";
   std::vector<double> ratios, floors;
   for (auto _ : st) {
     const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(read_files_once(c.input_files));
+    benchmark::DoNotOptimize(read_files_once(inputs));
     write_file_of_size(out, bytes);
     const auto t1 = Clock::now();
     run_once(spec, c);
@@ -101,36 +106,22 @@ void paired(benchmark::State& st, const ReportBench& spec) {
     floors.push_back(floor_s);
     ratios.push_back(report_s / floor_s);
   }
-  const auto median = [](std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  };
   st.counters["ratio"] = median(ratios);
   st.counters["floor_ms"] = median(floors) * 1000.0;
-  st.counters["report_bytes"] = static_cast<double>(bytes);
+  st.counters["written_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
 }  // namespace
 
 void register_report_bench(const ReportBench& spec, const std::vector<int>& sizes) {
-  auto* a = benchmark::RegisterBenchmark((spec.name + "/InProcess").c_str(), in_process, spec);
-  auto* b = benchmark::RegisterBenchmark((spec.name + "/Process").c_str(), process, spec);
-  auto* c = benchmark::RegisterBenchmark((spec.name + "/Floor").c_str(), floor, spec);
-  auto* d = benchmark::RegisterBenchmark((spec.name + "/FloorProcess").c_str(), floor_process, spec);
-  auto* e = benchmark::RegisterBenchmark((spec.name + "/Paired").c_str(), paired, spec);
-  for (int n : sizes) {
-    a->Arg(n);
-    b->Arg(n);
-    c->Arg(n);
-    d->Arg(n);
-    e->Arg(n);
+  if (spec.process_args) {
+    auto* whole = benchmark::RegisterBenchmark((spec.name + "/Paired").c_str(), paired, spec);
+    for (int n : sizes) whole->Arg(n);
+    whole->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairs);
   }
-  e->Unit(benchmark::kMillisecond)->UseManualTime();
-  a->Unit(benchmark::kMillisecond)->UseRealTime();
-  b->Unit(benchmark::kMillisecond)->UseManualTime();
-  c->Unit(benchmark::kMillisecond)->UseRealTime();
-  d->Unit(benchmark::kMillisecond)->UseManualTime();
+  auto* inside = benchmark::RegisterBenchmark((spec.name + "/InProcessPaired").c_str(), in_process_paired, spec);
+  for (int n : sizes) inside->Arg(n);
+  inside->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairs);
 }
 
 }  // namespace qlrpt::bench

@@ -1,15 +1,22 @@
-// One set of benchmarks per report, at several client sizes:
-//   <name>/InProcess/N   the report on a library instance (recording platform)
-//   <name>/Process/N     the whole `ledgerly` process, with its peak memory
-//   <name>/Floor/N       reading the report's input files once and writing a
-//                        file of the report's size: what no run can beat
-//   <name>/FloorProcess/N  the same floor as a fresh process of its own
-//   <name>/Paired/N      floor and report in turn in each iteration (A B A B),
-//                        so that drift hits both alike; the time is the
-//                        report's, with the median of the pairs' ratios
-//                        report / floor as "ratio"
+// One pair of benchmarks per report, at several client sizes:
+//   <name>/Paired/N      what users run and what the goals are stated in: the
+//                        whole `ledgerly` process against its floor process
+//                        (ledgerly_io_floor: the files the report opens read
+//                        once with read(2), one file of the report's size
+//                        written with write(2)), in turn (A B A B). The time
+//                        is the report's; counters: the median of the pairs'
+//                        ratios report / floor ("ratio"; "cpu_ratio" of their
+//                        CPU times, which the machine's other work barely
+//                        moves), the medians of both
+//                        times, the peak memory of the report's process, a
+//                        fixed pause of the report counted apart (taken off
+//                        its time and shown as "pause_ms").
+//   <name>/InProcessPaired/N  for profiling only: the report on a run context
+//                        inside this process (recording platform, no start,
+//                        no pause) against the same floor done in this
+//                        process, in turn, with the median ratio.
 // The clients are written under TMPDIR (TMPDIR=/dev/shm measures without
-// the disk).
+// the disk); bench/README.md has the commands and the figures.
 #pragma once
 
 #include <functional>
@@ -33,10 +40,20 @@ struct ReportBench {
   ClientExtras extras{};  // profit centres, tax codes
   // Prepares the run state and calls the report (the report file is open).
   std::function<void(RunContext& ctx, std::string& dir)> run;
-  // Arguments of `ledgerly` for the same run.
+  // Arguments of `ledgerly` for the same run; unset, only the in-process
+  // benchmark is registered.
   std::function<std::vector<std::string>(const std::string& dir)> process_args;
+  // The files of the client directory the report opens, what its floor
+  // reads (the client lock's GLTRAN.CTL among them); unset, the client's own
+  // input files.
+  std::vector<std::string> inputs;
   // The report's output file in the client directory.
   std::string output = "report.txt";
+  // Another file the report writes, what its floor writes as well.
+  std::string also_written;
+  // A wait of the report's own (the journal's pause before delivery), taken
+  // off the whole process's time and shown apart.
+  int pause_ms = 0;
   // A client of the report's own kind for argument n; unset, the chart and
   // transaction client of accounts(n) and transactions(n).
   std::function<const LargeClient&(int n)> client;

@@ -341,7 +341,7 @@ void JournalListing::list_record(JournalPages& pages, int i, int r) {
   if (amount >= 0)
     totals_.debit.add(parts);
   else
-    totals_.credit.subtract(amount);
+    totals_.credit.subtract(parts);
 }
 
 // On the entry's last line, at column 68; a total within half a cent of zero

@@ -397,7 +397,7 @@ void transaction_line(Run& r) {
   if (amount >= 0) {
     r.debits.add(parts);
   } else {
-    r.credits.subtract(amount);
+    r.credits.subtract(parts);
   }
   if (r.ytd->saves(r.account.ytdflag)) r.ytd->append(t.bytes());
 }

@@ -252,22 +252,27 @@ void account_block(Run& r, Account& a, std::size_t file) {
 
 void transaction_line(Run& r, Account& a, const TransactionRecord& t, const std::string& pp) {
   const double amount = sound_amount(t.AMOUNT());
-  const double figure = Cents::split(amount).value();
-  std::string expl = t.EXPL();
-  for (char& c : expl)
-    if (static_cast<unsigned char>(c) < 28) c = ' ';
+  // Split once: the printed figure and both totals take the same parts.
+  const Cents parts = Cents::split(amount);
+  // The explanation with its control bytes (a carriage return) as blanks,
+  // laid out on the stack: a line of every record.
+  const std::string_view text = t.EXPL_view();
+  char expl[32];
+  const std::size_t n = std::min(text.size(), sizeof expl);
+  for (std::size_t i = 0; i < n; ++i) expl[i] = static_cast<unsigned char>(text[i]) < 28 ? ' ' : text[i];
 
   ReportWriter& w = r.w;
-  w.text(slashed_date(t.TDATE())).tab(kRefColumn).text(pp).text("-").text(t.REF());
-  w.tab(kJcodeColumn).text(t.JCODE()).tab(kExplColumn).text(expl);
+  const std::string_view explanation(expl, n);
+  w.text(slashed_date(t.TDATE_view())).tab(kRefColumn).text(pp).text("-").text(t.REF_view());
+  w.tab(kJcodeColumn).text(t.JCODE_view()).tab(kExplColumn).text(explanation);
   Row row = r.frame.new_row("transaction");
-  row.account("account", a.number).count("period", period_number(pp)).date("date", t.TDATE()).text("reference", t.REF());
-  row.text("journal", t.JCODE()).text("explanation", expl);
-  amount_by_side(r, row, amount > 0 ? kDebitColumn : kCreditColumn, figure);
+  row.account("account", a.number).count("period", period_number(pp)).date("date", t.TDATE_view()).text("reference", t.REF_view());
+  row.text("journal", t.JCODE_view()).text("explanation", explanation);
+  amount_by_side(r, row, amount > 0 ? kDebitColumn : kCreditColumn, parts.value());
   w.end_line();
   r.frame.row(std::move(row));
-  a.balance.add(amount);
-  a.listed.add(amount);
+  a.balance.add(parts);
+  a.listed.add(parts);
   count_and_continue(r, a);
 }
 

@@ -76,6 +76,30 @@ TEST(FileMapping, RecordsAtBlockEdgesReadAsTheFileHasThem) {
   }
 }
 
+// A file read front to back hands the blocks it has passed on to the ones
+// ahead: every record still reads as the file has it, forward, then back
+// (which ends the handing on), then forward again, and a record written into
+// a block that was handed on reads as written.
+TEST(FileMapping, ReadingForwardThenBackReadsEveryRecordAsTheFileHasIt) {
+  constexpr std::size_t kLength = 100;
+  constexpr long long kRecords = 8000;  // a dozen blocks
+  LibraryFixture f;
+  std::string bytes(kLength * kRecords, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('A' + (i * 7 + i / kLength) % 26);
+  write_file(f.dir.file("GLTRAN"), bytes);
+  FileTable& files = f.ctx.files();
+  files.open_records(2, client_path(f.client(), "GLTRAN"), kLength);
+  const auto want = [&](long long n) { return bytes.substr(static_cast<std::size_t>(n - 1) * kLength, kLength); };
+  for (long long n = 1; n <= kRecords; n += 3) ASSERT_EQ(files.record(2, n), want(n)) << "forward " << n;
+  const std::string written(kLength, '#');
+  files.write_record(2, 2, written);
+  bytes.replace(kLength, kLength, written);
+  for (long long n = kRecords; n >= 1; n -= 5) ASSERT_EQ(files.record(2, n), want(n)) << "back " << n;
+  for (long long n = 1; n <= kRecords; ++n) ASSERT_EQ(files.record(2, n), want(n)) << "again " << n;
+  files.close(2);
+  EXPECT_EQ(read_file(f.dir.file("GLTRAN")), bytes);
+}
+
 TEST(FileMapping, RecordCountRoundsToTheNearestWholeRecordHalvesToEven) {
   struct Case { std::size_t length; long long want; };
   const Case cases[] = {{0, 0}, {3, 0}, {4, 0}, {5, 1}, {8, 1}, {12, 2}, {20, 2}, {28, 4}, {30, 4}};

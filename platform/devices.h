@@ -1,0 +1,163 @@
+// The printer, the PDF and the terminal's screen, in a module of their own.
+//
+// libcups (with gnutls, krb5, avahi), cairo (with X11 and freetype),
+// fontconfig and ncurses take several milliseconds to load, more than most
+// reports take to run. So the code that uses them is built into a module,
+// ledgerly-devices.so, that a run opens the first time it prints, renders a
+// PDF or draws on the terminal; a report written to disk or shown by a viewer
+// never loads them. The module is opened by its full path, from the folder
+// of the program or library asking: beside it in the build folder, in
+// <libdir>/ledgerly/ once installed.
+//
+// DeviceModule opens it for its owner (the Linux platform of a run, the
+// render command) and closes it when the owner ends; what it hands out lives
+// no longer than it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "print/page_model.h"
+#include "print/pdf_render.h"
+#include "print/printer_list.h"
+
+namespace qlrpt {
+
+class DialogModel;
+
+// A key read from the terminal.
+struct Key {
+  int code = 0;      // a character or a curses KEY_ code
+  bool alt = false;  // typed with Alt (Esc and the key at once)
+};
+
+inline constexpr int kEscape = 27;
+
+// A list to choose from on the terminal, in the dialog's style: a titled box
+// with lines of text above a numbered list; items that cannot be chosen are
+// greyed with a note. The printer choice, the client list and the report
+// menu are such lists.
+struct ListItem {
+  std::string text;
+  std::string note;  // after the text, e.g. "not available"
+  bool enabled = true;
+};
+
+struct ListScreen {
+  std::string title;
+  std::vector<std::string> header;  // lines above the list
+  std::vector<ListItem> items;
+  std::string status;  // a line below the list, e.g. the last run's outcome
+  std::string footer;  // the keys, on the bottom line of the box
+  int selected = 0;
+};
+
+using ListKeyHandler = std::function<bool(const Key&, ListScreen&)>;
+
+// The terminal as a screen: one session shared by whatever is shown at once
+// (the report menu, a dialog over it, a message box over that). Everything
+// but begin(), active() and outside() needs an active session.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Takes the screen (nested calls count); false when the terminal cannot be
+  // used as a screen (no terminal description, say).
+  virtual bool begin() = 0;
+  virtual void end() = 0;
+  virtual bool active() const = 0;
+  // Runs f with the screen handed back to the shell (a viewer started from
+  // the menu), and takes it again afterwards; runs f alone when inactive.
+  virtual void outside(const std::function<void()>& f) = 0;
+
+  virtual void run_dialog(DialogModel& dialog) = 0;
+  virtual void message_box(std::string_view text, std::string_view title) = 0;
+  // Lets the user choose; the index of the chosen item, or -1 when the user
+  // left with Esc or q. Up, Down, Home and End move over the items that can
+  // be chosen, a digit chooses that item, Enter the selected one. on_key sees
+  // every other key first and may change the screen; true when it used the key.
+  virtual int run_list(ListScreen& screen, const ListKeyHandler& on_key) = 0;
+  // The printer list for printing path; the chosen destination's choice
+  // text, or empty when the user leaves the list; note, when not empty, is
+  // shown above the list.
+  virtual std::string choose_printer(std::string_view path, const std::vector<PrinterDestination>& list,
+                                     std::string_view note) = 0;
+};
+
+// Said above the list when it holds no printer: why, and how to add one.
+inline constexpr std::string_view kNoPrinterNote =
+    "No printer is set up: add a CUPS queue (lpadmin),\nor map one in ~/.config/ledgerly/printers.";
+
+// Holds a screen's session while it lives.
+class ScreenSession {
+ public:
+  explicit ScreenSession(Screen* s) : screen_(s), ok_(s && s->begin()) {}
+  ~ScreenSession() {
+    if (ok_) screen_->end();
+  }
+  ScreenSession(const ScreenSession&) = delete;
+  ScreenSession& operator=(const ScreenSession&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  Screen* screen_;
+  bool ok_;
+};
+
+// The print service's destinations, or why there are none.
+struct CupsDestinations {
+  std::vector<print::ServiceDestination> list;
+  std::string error;  // why there is no list; empty when CUPS answered
+};
+
+struct CupsLookup {
+  std::string name;   // the destination found
+  std::string error;  // empty when found
+};
+
+// What the module offers, one entry each.
+struct DeviceEntries {
+  int version;
+  CupsDestinations (*cups_destinations)();
+  // The printer list of the CUPS destinations, for the terminal screen.
+  std::vector<PrinterDestination> (*cups_printer_destinations)();
+  // The destination called name, or the default destination for an empty name.
+  CupsLookup (*find_cups_destination)(std::string_view name);
+  // Sends bytes as one job titled title: raw bytes or a PDF. Empty on
+  // success, else why the job was not taken.
+  std::string (*submit_cups_job)(std::string_view destination, std::string_view title, bool raw, std::string_view bytes);
+  print::PdfResult (*render_pdf)(const std::vector<print::Page>& pages, const print::PdfOptions& options);
+  std::unique_ptr<Screen> (*make_screen)();
+};
+
+// Changes whenever DeviceEntries does, so that a module of another build is
+// refused rather than called.
+inline constexpr int kDeviceEntriesVersion = 1;
+// The function the module exports, returning its entries for a version
+// (null for one it was not built with).
+inline constexpr const char* kDeviceEntriesSymbol = "ledgerly_device_entries";
+inline constexpr const char* kDeviceModuleName = "ledgerly-devices.so";
+
+class DeviceModule {
+ public:
+  DeviceModule() = default;
+  ~DeviceModule();
+  DeviceModule(const DeviceModule&) = delete;
+  DeviceModule& operator=(const DeviceModule&) = delete;
+
+  // The module's entries, opened at the first call; null when the module
+  // cannot be opened, and then error() says why.
+  const DeviceEntries* entries();
+  const std::string& error() const { return error_; }
+  // Whether entries() has opened the module (for tests of what a run loads).
+  bool opened() const { return handle_ != nullptr; }
+
+ private:
+  void* handle_ = nullptr;
+  const DeviceEntries* entries_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace qlrpt
