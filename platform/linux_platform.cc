@@ -139,6 +139,8 @@ bool has_word(const std::vector<std::string>& words, std::string_view word) {
   return false;
 }
 
+}  // namespace
+
 print::PdfOptions pdf_options_for(const PrintJob& job, const Environment& env) {
   print::PdfOptions o;
   o.paper = print::paper_named(env.get("LEDGERLY_PAPER")).value_or(print::Paper::kLetter);
@@ -149,8 +151,6 @@ print::PdfOptions pdf_options_for(const PrintJob& job, const Environment& env) {
   o.title = job.title;
   return o;
 }
-
-}  // namespace
 
 Environment Environment::current() {
   Environment e;

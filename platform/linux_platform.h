@@ -42,6 +42,10 @@
 #include "core/platform.h"
 #include "platform/devices.h"
 
+namespace qlrpt::print {
+struct PdfOptions;
+}  // namespace qlrpt::print
+
 namespace qlrpt {
 
 // The process's environment as it stood when taken.
@@ -136,6 +140,10 @@ int spawn_and_wait(const std::vector<std::string>& argv);
 // $XDG_CONFIG_HOME/ledgerly/printers (~/.config when unset); empty without
 // either.
 std::string printer_map_text(const Environment& environment = Environment::current());
+
+// The PDF a job prints as: LEDGERLY_PAPER's paper, portrait for "/80",
+// zoomed to fit with "/ZM".
+print::PdfOptions pdf_options_for(const PrintJob& job, const Environment& environment);
 
 bool stdout_is_terminal();
 bool stdin_is_terminal();
