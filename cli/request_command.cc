@@ -118,7 +118,7 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   if (cancelled) return kExitCancelled;
   const int status = run_status(ctx, platform);
   if (status != kExitDone || !output) return status;
-  return write_output_file(*output, client_, *type) ? kExitDone : kExitFailed;
+  return write_output_file(*output, client_, *type, platform.held_reports) ? kExitDone : kExitFailed;
 }
 
 }  // namespace qlrpt

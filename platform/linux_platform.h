@@ -91,8 +91,11 @@ class LinuxPlatform : public Platform {
   std::optional<std::string> printer_choice;
 
   // While set, reports are written and nothing is shown or printed (the
-  // host program delivers the file itself).
+  // host program delivers the file itself): each file handed to the printer
+  // is kept here as it stood at the hand-off, since a later round of the
+  // same request (the account detail chain's last) may empty it again.
   bool hold_delivery = false;
+  std::vector<std::string> held_reports;
   // What the default pager's prompt names, e.g. "Trial Balance (c1)".
   std::string view_title;
   // The first delivery that failed (a viewer that could not be started or
