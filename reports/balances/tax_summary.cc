@@ -275,7 +275,7 @@ void form_total_block(Run& r) {
   ReportWriter& w = r.w;
   w.text(repeat(r.rule1, kRuleLength)).end_line();
   w.text(" BATCH TOTAL FOR ").text(r.kind).text(r.form).tab(66).amount(r.mask, r.form_total.value()).end_line();
-  r.frame.row(r.frame.new_row("form_total").text("tax_form", r.kind + r.form).amount("form_total", r.mask.hundredths(r.form_total.value())));
+  r.frame.row(r.frame.new_row("form_total").text("tax_form", r.kind + r.form).amount("form_total", r.mask, r.form_total.value()));
   w.text(repeat(r.rule1, kRuleLength)).end_line();
   r.frame.count(3);
 }
@@ -297,7 +297,7 @@ void account_line(Run& r, const TaxKey& k, const TaxKey* previous) {
                   .text("tax_form", kind + std::string(form))
                   .text("tax_line", trim(text.substr(kFormLength, kLineLength)))
                   .text("description", text.substr(kFormLength + kLineLength))
-                  .amount("line_total", r.mask.hundredths(k.balance)));
+                  .amount("line_total", r.mask, k.balance));
   r.frame.count();
   r.frame.need(0);
   r.form_total.add(k.balance);
