@@ -293,11 +293,13 @@ void account_line(Run& r, const TaxKey& k, const TaxKey* previous) {
   const char* kind = text_value(form.substr(0, 1)) != 0 ? "FORM " : "SCHEDULE ";
   r.w.text(kind).text(form).tab(20).text(text.substr(kFormLength, kLineLength)).tab(28).text(text.substr(kFormLength + kLineLength));
   r.w.tab(53).amount(r.mask, k.balance).end_line();
-  r.frame.row(r.frame.new_row("line")
-                  .text("tax_form", kind + std::string(form))
-                  .text("tax_line", trim(text.substr(kFormLength, kLineLength)))
-                  .text("description", text.substr(kFormLength + kLineLength))
-                  .amount("line_total", r.mask, k.balance));
+  // The row's form and line are texts of their own: made only for an export.
+  if (r.frame.exporting())
+    r.frame.row(r.frame.new_row("line")
+                    .text("tax_form", kind + std::string(form))
+                    .text("tax_line", trim(text.substr(kFormLength, kLineLength)))
+                    .text("description", text.substr(kFormLength + kLineLength))
+                    .amount("line_total", r.mask, k.balance));
   r.frame.count();
   r.frame.need(0);
   r.form_total.add(k.balance);
