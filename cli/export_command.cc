@@ -14,12 +14,6 @@ namespace qlrpt {
 
 namespace {
 
-std::string typing_check(const std::string& arg) {
-  const std::size_t eq = arg.find('=');
-  const bool id_digits = eq != std::string::npos && eq > 0 && eq <= 4 && arg.find_first_not_of("0123456789") >= eq;
-  return id_digits ? std::string() : "wants ID=VALUE, an edit box id and its text";
-}
-
 int print_columns(const std::string& code) {
   const ReportType* type = find_report_code(code);
   if (!type) {
@@ -39,13 +33,11 @@ ExportCommand::ExportCommand(CLI::App& app) {
   command_->add_option("CODE", code_, "Report type (JRNL, LEDG, TB, CIP, YTD, GPA, DET, TAXSUM)");
   command_->add_option("-f,--format", format_, "csv, json, xlsx or html (default: from -o's extension, else csv)");
   command_->add_option("-o,--output", output_, "Output file, or - for standard output (the default)");
-  command_->add_option("--type", typed_, "Type VALUE into the dialog's edit box ID first (ID=VALUE)")
-      ->type_name("ID=VALUE")
-      ->check(CLI::Validator(typing_check, ""));
-  command_->add_option("--account", accounts_, "An account of the account detail; several go into one file")->type_name("A");
+  dialog_.emplace(*command_, DialogOptions::Buttons::kNone);
   command_->add_option("--columns", columns_, "Print the columns of report CODE and stop")->type_name("CODE");
   command_->footer(
-      "Runs the report as a request does after OK on its dialog, and shows no dialog, viewer or printer.\n"
+      "Runs the report as a request does after OK on its dialog, filled in by the named options and --type\n"
+      "in their order, and shows no dialog, viewer or printer. Several --account of DET go into one file.\n"
       "Nothing of the client changes. Exit status 2 for a usage error, 3 when the run failed.");
 }
 
@@ -70,10 +62,11 @@ int ExportCommand::run(Platform& platform) const {
   request.client = client_;
   request.code = std::string(type->code);
   request.output = output_;
-  request.accounts = accounts_;
-  for (const std::string& t : typed_) {
-    const std::size_t eq = t.find('=');
-    request.typed.emplace_back(std::stoi(t.substr(0, eq)), t.substr(eq + 1));
+  std::string problem;
+  request.actions = dialog_->actions(*type, problem);
+  if (!problem.empty()) {
+    std::cerr << "ledgerly: " << problem << '\n';
+    return kExitUsage;
   }
   std::optional<ExportFormat> format = ExportFormat::kCsv;
   if (!format_.empty()) {

@@ -1,8 +1,10 @@
 // ledgerly export: one report's rows as CSV, JSON, XLSX or HTML.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <vector>
+
+#include "cli/request_fields.h"
 
 namespace CLI {
 class App;
@@ -24,7 +26,7 @@ class ExportCommand {
   CLI::App* command_ = nullptr;
   std::string client_, code_, format_, output_ = "-";
   std::string columns_;
-  std::vector<std::string> typed_, accounts_;
+  std::optional<DialogOptions> dialog_;  // made once the options before it are
 };
 
 }  // namespace qlrpt

@@ -16,6 +16,7 @@
 #include "cli/escapes.h"
 #include "cli/export_command.h"
 #include "cli/open_command.h"
+#include "cli/pack_command.h"
 #include "cli/report_output.h"
 #include "cli/render_command.h"
 #include "cli/request_command.h"
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
   qlrpt::OpenCommand open(app);
   // render
   qlrpt::RenderCommand render(app);
+  // pack
+  qlrpt::PackCommand pack(app);
   // export
   qlrpt::ExportCommand export_command(app);
 
@@ -175,6 +178,7 @@ int main(int argc, char** argv) {
   if (request.chosen()) return request.run(ctx, platform);
   if (open.chosen()) return open.run(ctx, platform);
   if (render.chosen()) return render.run();
+  if (pack.chosen()) return pack.run();
   if (*filedate) {
     if (auto d = qlrpt::FILEDATETIME(pattern)) std::cout << *d << '\n';
     return qlrpt::kExitDone;

@@ -50,13 +50,18 @@ OutputFile output_file_for(const std::string& path) {
   return {path, OutputFile::Kind::kPrinterBytes};
 }
 
-bool write_output_file(const OutputFile& out, const std::string& client, const ReportType& type) {
-  const std::string report = resolve_host_path(report_path(client));
-  std::ifstream in(report, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    std::cerr << "ledgerly: cannot read " << report << "\n";
-    return false;
+bool write_output_file(const OutputFile& out, const std::string& client, const ReportType& type,
+                       const std::vector<std::string>& held) {
+  std::string bytes;
+  for (const std::string& h : held) bytes += h;
+  if (held.empty()) {
+    const std::string report = resolve_host_path(report_path(client));
+    std::ifstream in(report, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+      std::cerr << "ledgerly: cannot read " << report << "\n";
+      return false;
+    }
   }
   std::string data;
   switch (out.kind) {

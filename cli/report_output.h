@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qlrpt {
 
@@ -25,8 +26,11 @@ struct OutputFile {
 // name the printer bytes as written.
 OutputFile output_file_for(const std::string& path);
 
-// Writes the client's report file into out; false, with the reason on
-// standard error, when it could not be read, rendered or written whole.
-bool write_output_file(const OutputFile& out, const std::string& client, const ReportType& type);
+// Writes the report files handed over for printing (held, in order; the
+// client's report file when nothing was handed over) into out; false, with
+// the reason on standard error, when it could not be read, rendered or
+// written whole.
+bool write_output_file(const OutputFile& out, const std::string& client, const ReportType& type,
+                       const std::vector<std::string>& held);
 
 }  // namespace qlrpt

@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "entry/dialog_script.h"
+#include "cli/request_fields.h"
 
 namespace CLI {
 class App;
@@ -19,8 +18,6 @@ namespace qlrpt {
 
 class RunContext;
 class LinuxPlatform;
-struct DialogField;
-struct ReportType;
 
 class RequestCommand {
  public:
@@ -31,18 +28,9 @@ class RequestCommand {
   // Runs the request after parsing; the exit status (cli/exit_status.h).
   int run(RunContext& ctx, LinuxPlatform& platform) const;
 
-  // The dialog actions in command-line order for the type; empty with a
-  // message in problem when an option or id is not one of its dialog's.
-  std::vector<DialogAction> actions(const ReportType& type, std::string& problem) const;
-
  private:
   CLI::App* command_ = nullptr;
-  CLI::Option* type_ = nullptr;
-  CLI::Option* click_ = nullptr;
-  CLI::Option* ok_ = nullptr;
-  CLI::Option* enter_ = nullptr;
-  CLI::Option* cancel_ = nullptr;
-  std::vector<std::pair<CLI::Option*, const DialogField*>> fields_;
+  std::optional<DialogOptions> dialog_;  // made once the options before it are
   std::string client_, report_type_, mode_ = "S", output_file_;
   int16_t ledger_option_ = 0;
   bool show_state_ = false;

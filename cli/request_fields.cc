@@ -1,5 +1,7 @@
 #include "cli/request_fields.h"
 
+#include <CLI/CLI.hpp>
+
 #include <vector>
 
 #include "core/dialog_model.h"
@@ -45,6 +47,21 @@ constexpr DialogField kAllFields[] = {
     kStatementFields[1], kYtdFields[1],
     {"account", "A", "DET: the next account of the chain (101=A, then OK); YTD: print account A only"}};
 
+// "ID=TEXT": an edit box id and the text typed into it (which may be empty
+// or hold further "="). The check lets through at most four digits, so the
+// id always converts.
+DialogAction typing(const std::string& arg) {
+  const std::size_t eq = arg.find('=');
+  return {DialogAction::Kind::kType, std::stoi(arg.substr(0, eq)), arg.substr(eq + 1)};
+}
+
+std::string typing_check(const std::string& arg) {
+  const std::size_t eq = arg.find('=');
+  const bool id_digits = eq != std::string::npos && eq > 0 && eq <= 4 &&
+                         arg.find_first_not_of("0123456789") >= eq;
+  return id_digits ? std::string() : "wants ID=TEXT, an edit box id and the text to type";
+}
+
 }  // namespace
 
 std::span<const DialogField> dialog_fields(DialogForm form) {
@@ -61,17 +78,18 @@ std::span<const DialogField> dialog_fields(DialogForm form) {
 
 std::span<const DialogField> all_dialog_fields() { return kAllFields; }
 
+// A field's 0 stands for no box or button, never for one of id 0.
 bool has_edit_box(DialogForm form, int id) {
   if (id == ids::kReportDate) return true;
   for (const DialogField& f : dialog_fields(form))
-    if (f.edit_box == id) return true;
+    if (f.edit_box != 0 && f.edit_box == id) return true;
   return false;
 }
 
 bool has_button(DialogForm form, int id) {
   if (id == ids::kOk || id == ids::kCancel) return true;
   for (const DialogField& f : dialog_fields(form))
-    if (f.click == id) return true;
+    if (f.click != 0 && f.click == id) return true;
   return false;
 }
 
@@ -94,6 +112,76 @@ std::string report_type_help(const ReportType& type) {
        std::to_string(ids::kCancel) + ")\n";
   s += "  -o FILE                  write the printed report to FILE (.pdf, .txt, else printer bytes)\n";
   return s;
+}
+
+DialogOptions::DialogOptions(CLI::App& command, Buttons buttons) : command_(&command) {
+  // The actions are kept as options of their own; their order across
+  // options comes from the parse order.
+  type_ = command.add_option("--type", "Type TEXT into edit box ID (ID=TEXT)")
+              ->type_name("ID=TEXT")
+              ->check(CLI::Validator(typing_check, ""))
+              ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  if (buttons == Buttons::kButtons)
+    click_ = command.add_option("--click", "Click option button 124 or 125, OK 103 or Cancel 113")
+                 ->type_name("ID")
+                 ->check(CLI::Range(1, 9999))
+                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  for (const DialogField& f : all_dialog_fields()) {
+    const std::string name = "--" + std::string(f.option);
+    CLI::Option* opt = f.value_name.empty() ? command.add_flag(name)
+                                            : command.add_option(name)->type_name(std::string(f.value_name));
+    opt->description(std::string(f.help) + " (see ledgerly request TYPE --help)")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    fields_.emplace_back(opt, &f);
+  }
+  if (buttons == Buttons::kButtons) {
+    ok_ = command.add_flag("--ok")->description("Press OK");
+    enter_ = command.add_flag("--enter")->description("Press Enter");
+    cancel_ = command.add_flag("--cancel")->description("Press Cancel");
+  }
+}
+
+std::vector<DialogAction> DialogOptions::actions(const ReportType& type, std::string& problem) const {
+  std::vector<DialogAction> actions;
+  std::size_t typed = 0, clicked = 0;
+  std::vector<std::size_t> used(fields_.size(), 0);
+  const auto refuse = [&](std::string what) {
+    problem = what + " is not part of the " + std::string(type.code) + " dialog (see ledgerly request " +
+              std::string(type.code) + " --help)";
+    return std::vector<DialogAction>{};
+  };
+  // The options without a button stay null and match none parsed.
+  for (const CLI::Option* opt : command_->parse_order()) {
+    if (opt == type_) {
+      DialogAction a = typing(type_->results().at(typed++));
+      if (!has_edit_box(type.form, a.id)) return refuse("edit box " + std::to_string(a.id));
+      actions.push_back(std::move(a));
+    } else if (opt == click_) {
+      const int id = std::stoi(click_->results().at(clicked++));
+      if (!has_button(type.form, id)) return refuse("button " + std::to_string(id));
+      actions.push_back({DialogAction::Kind::kClick, id, {}});
+    } else if (opt == ok_) {
+      actions.push_back({DialogAction::Kind::kOk, 0, {}});
+    } else if (opt == enter_) {
+      actions.push_back({DialogAction::Kind::kEnter, 0, {}});
+    } else if (opt == cancel_) {
+      actions.push_back({DialogAction::Kind::kCancel, 0, {}});
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (opt != fields_[i].first) continue;
+      // The option's meaning in this type's dialog, which may differ from
+      // another's of the same name (--account).
+      const DialogField* field = nullptr;
+      for (const DialogField& f : dialog_fields(type.form))
+        if (f.option == fields_[i].second->option) field = &f;
+      if (!field) return refuse("--" + std::string(fields_[i].second->option));
+      const std::size_t n = used[i]++;
+      if (field->click) actions.push_back({DialogAction::Kind::kClick, field->click, {}});
+      if (field->edit_box) actions.push_back({DialogAction::Kind::kType, field->edit_box, opt->results().at(n)});
+      if (field->then_ok) actions.push_back({DialogAction::Kind::kOk, 0, {}});
+    }
+  }
+  return actions;
 }
 
 }  // namespace qlrpt

@@ -1,13 +1,21 @@
-// The named options of `ledgerly request`: each field of a report type's
-// options dialog (by the type's dialog form) as a long option, standing for
-// the typing or clicking the dialog takes.
+// The named options of `ledgerly request` and `ledgerly export`: each field
+// of a report type's options dialog (by the type's dialog form) as a long
+// option, standing for the typing or clicking the dialog takes.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/report_type.h"
+#include "entry/dialog_script.h"
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
 
 namespace qlrpt {
 
@@ -33,5 +41,26 @@ bool has_button(DialogForm form, int id);
 // `ledgerly request CODE --help`: the type's fields, their options, ids and
 // defaults.
 std::string report_type_help(const ReportType& type);
+
+// A subcommand's dialog options: --type ID=TEXT and every named field, and
+// with kButtons also --click ID, --ok, --enter and --cancel.
+class DialogOptions {
+ public:
+  enum class Buttons { kNone, kButtons };
+  DialogOptions(CLI::App& command, Buttons buttons);
+
+  // The dialog actions in command-line order for the type; empty with a
+  // message in problem when an option or id is not one of its dialog's.
+  std::vector<DialogAction> actions(const ReportType& type, std::string& problem) const;
+
+ private:
+  CLI::App* command_ = nullptr;
+  CLI::Option* type_ = nullptr;
+  CLI::Option* click_ = nullptr;
+  CLI::Option* ok_ = nullptr;
+  CLI::Option* enter_ = nullptr;
+  CLI::Option* cancel_ = nullptr;
+  std::vector<std::pair<CLI::Option*, const DialogField*>> fields_;
+};
 
 }  // namespace qlrpt

@@ -152,11 +152,10 @@ ExportResult failure(ExportResult::Status status, std::string message) {
   return r;
 }
 
-// The dialog's answers: the typed values, then OK; for the account
+// The dialog's answers: the actions given, then OK; for the account
 // detail's chain one dialog per account and an empty one that ends it.
 std::vector<DialogAction> dialog_actions(const ExportRequest& request, const ReportType& type) {
-  std::vector<DialogAction> actions;
-  for (const auto& [id, text] : request.typed) actions.push_back({DialogAction::Kind::kType, id, text});
+  std::vector<DialogAction> actions = request.actions;
   if (!type.repeats) {
     actions.push_back({DialogAction::Kind::kOk, 0, {}});
     return actions;

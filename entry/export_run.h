@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/platform.h"
+#include "entry/dialog_script.h"
 #include "output/export_writers.h"
 
 namespace qlrpt {
@@ -21,8 +22,9 @@ struct ExportRequest {
   std::string code;    // the report type, "TB"
   ExportFormat format = ExportFormat::kCsv;
   std::string output;  // a file; "-" for standard output
-  // Edit box texts typed into the report's dialog before OK: (id, text).
-  std::vector<std::pair<int, std::string>> typed;
+  // What is done in the report's dialog before OK: typing into its edit
+  // boxes, clicking its option buttons.
+  std::vector<DialogAction> actions;
   // The account detail's accounts, one report each, in one file.
   std::vector<std::string> accounts;
   // Where the scratch copy of the client goes (a directory that exists).

@@ -139,6 +139,8 @@ bool has_word(const std::vector<std::string>& words, std::string_view word) {
   return false;
 }
 
+}  // namespace
+
 print::PdfOptions pdf_options_for(const PrintJob& job, const Environment& env) {
   print::PdfOptions o;
   o.paper = print::paper_named(env.get("LEDGERLY_PAPER")).value_or(print::Paper::kLetter);
@@ -149,8 +151,6 @@ print::PdfOptions pdf_options_for(const PrintJob& job, const Environment& env) {
   o.title = job.title;
   return o;
 }
-
-}  // namespace
 
 Environment Environment::current() {
   Environment e;
@@ -298,7 +298,15 @@ void LinuxPlatform::run_and_wait(std::string_view command_line, std::string_view
 }
 
 std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
-  if (hold_delivery) return {};
+  if (hold_delivery) {
+    const std::string path = resolve_host_path(host_path);
+    const WholeFile read = read_whole(path);
+    if (read.bytes)
+      held_reports.push_back(*read.bytes);
+    else if (delivery_failure.empty())
+      delivery_failure = "cannot read " + path + ": " + read.reason;
+    return {};
+  }
   chosen_here_ = true;
   if (printer_choice) return *printer_choice;
   chosen_here_ = false;

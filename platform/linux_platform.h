@@ -42,6 +42,10 @@
 #include "core/platform.h"
 #include "platform/devices.h"
 
+namespace qlrpt::print {
+struct PdfOptions;
+}  // namespace qlrpt::print
+
 namespace qlrpt {
 
 // The process's environment as it stood when taken.
@@ -87,8 +91,11 @@ class LinuxPlatform : public Platform {
   std::optional<std::string> printer_choice;
 
   // While set, reports are written and nothing is shown or printed (the
-  // host program delivers the file itself).
+  // host program delivers the file itself): each file handed to the printer
+  // is kept here as it stood at the hand-off, since a later round of the
+  // same request (the account detail chain's last) may empty it again.
   bool hold_delivery = false;
+  std::vector<std::string> held_reports;
   // What the default pager's prompt names, e.g. "Trial Balance (c1)".
   std::string view_title;
   // The first delivery that failed (a viewer that could not be started or
@@ -136,6 +143,10 @@ int spawn_and_wait(const std::vector<std::string>& argv);
 // $XDG_CONFIG_HOME/ledgerly/printers (~/.config when unset); empty without
 // either.
 std::string printer_map_text(const Environment& environment = Environment::current());
+
+// The PDF a job prints as: LEDGERLY_PAPER's paper, portrait for "/80",
+// zoomed to fit with "/ZM".
+print::PdfOptions pdf_options_for(const PrintJob& job, const Environment& environment);
 
 bool stdout_is_terminal();
 bool stdin_is_terminal();

@@ -96,6 +96,11 @@ TEST_F(ExitStatus, EveryCaseOfTheCommandLine) {
        [](const std::string& c, const testing::ProgramRun&) {
          EXPECT_EQ(read_file(c + "/tb.prn"), read_file(c + "/report.txt"));
        }},
+      {"-o of a DET chain: the account's page, though the chain's last round empties report.txt",
+       {"ledgerly", "request", "@", "DET", "--account", "1010", "-o", "@/det.txt"}, {}, 0, "", {},
+       [](const std::string& c, const testing::ProgramRun&) {
+         EXPECT_NE(read_file(c + "/det.txt").find("Detail of Account: 1010"), std::string::npos);
+       }},
       {"a DET chain that ran an account, then Cancel", {"ledgerly", "request", "@", "DET", "--account", "1010", "--cancel"}, {"LEDGERLY_PRINTER="}, 0, ""},
       {"no chart of accounts: a warning, the run as the host runs it", {"ledgerly", "request", "@", "TB", "--mode", "X"}, {}, 0,
        "ledgerly: warning: @: no chart of accounts (GLCOA)", [](const std::string& c) { remove(c + "/GLCOA"); }},

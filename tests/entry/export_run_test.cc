@@ -109,7 +109,8 @@ TEST_F(DemoExport, AReportThatOnlyShowsAMessageExportsTheMessage) {
 // over; options the dialog refuses export nothing.
 TEST_F(DemoExport, TypedOptionsGoThroughTheDialog) {
   ExportRequest r = request("JRNL");
-  r.typed = {{110, "2"}, {112, "4"}};  // records 2 to 4
+  using Kind = DialogAction::Kind;
+  r.actions = {{Kind::kType, 110, "2"}, {Kind::kType, 112, "4"}};  // records 2 to 4
   ExportResult result = collect_export(platform, r);
   ASSERT_EQ(result.status, ExportResult::kDone) << result.message;
   std::vector<int64_t> records;
@@ -117,7 +118,7 @@ TEST_F(DemoExport, TypedOptionsGoThroughTheDialog) {
     if (row.kind() == "transaction") records.push_back(row.find("record")->number);
   EXPECT_EQ(records, (std::vector<int64_t>{2, 3, 4}));
 
-  r.typed = {{110, "5"}, {112, "3"}};
+  r.actions = {{Kind::kType, 110, "5"}, {Kind::kType, 112, "3"}};
   result = collect_export(platform, r);
   EXPECT_EQ(result.status, ExportResult::kUsage);
   EXPECT_EQ(result.message, "the JRNL dialog does not accept these options");
