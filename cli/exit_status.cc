@@ -1,6 +1,6 @@
 #include "cli/exit_status.h"
 
-#include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,40 +77,13 @@ bool check_client(const std::string& client) {
   return true;
 }
 
-namespace {
-
-// The names of the statement configurations in folder.
-std::vector<std::string> statement_configs(const std::string& folder) {
-  std::vector<std::string> names;
+std::string take_statement_config_warning(RunContext& ctx) {
+  const std::string missing = std::exchange(ctx.outcome().missing_statement_config, {});
+  if (missing.empty()) return {};
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = e.path().filename().string();
-    if (upper(name).starts_with("QLCONFIG.F")) names.push_back(name);
-  }
-  return names;
-}
-
-}  // namespace
-
-StatementConfigWatch::StatementConfigWatch(RunContext& ctx) : folder_(ctx.platform().home_directory()) {
-  if (folder_.empty()) folder_ = ".";
-  before_ = statement_configs(folder_);
-}
-
-std::string StatementConfigWatch::finish() {
-  std::string warning;
-  for (const std::string& name : statement_configs(folder_)) {
-    if (std::find(before_.begin(), before_.end(), name) != before_.end()) continue;
-    const std::filesystem::path path = std::filesystem::path(folder_) / name;
-    std::error_code ec;
-    if (std::filesystem::file_size(path, ec) != 0 || ec) continue;
-    std::filesystem::remove(path, ec);
-    std::string folder = std::filesystem::absolute(folder_, ec).lexically_normal().string();
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    warning = "warning: no statement configuration " + name + " in " + folder +
-              " (LEDGERLY_HOME); the statements ran without its title and footers";
-  }
-  return warning;
+  const std::filesystem::path path = std::filesystem::absolute(missing, ec).lexically_normal();
+  return "warning: no statement configuration " + path.filename().string() + " in " + path.parent_path().string() +
+         " (LEDGERLY_HOME); the statements ran without its title and footers";
 }
 
 int run_status(RunContext& ctx, const LinuxPlatform& platform) {

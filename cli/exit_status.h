@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace qlrpt {
 
@@ -34,21 +33,11 @@ std::optional<std::string> environment_problem();
 bool check_client(const std::string& client);
 
 // The statements read their configuration (QLCONFIG.F<set>) from the home
-// folder, and the host's way of opening it creates an empty one where none
-// is. For the host program a missing configuration is a warning naming the
-// file and the folder searched, and the run leaves no file behind.
-class StatementConfigWatch {
- public:
-  // Notes the configurations there before the run.
-  explicit StatementConfigWatch(RunContext& ctx);
-  // After the run: removes the empty configuration the run created, and
-  // returns the warning for it; empty when the run created none.
-  std::string finish();
-
- private:
-  std::string folder_;
-  std::vector<std::string> before_;
-};
+// folder, and go on without it when it is missing. For the host program that
+// is a warning naming the file and the folder searched; empty when the run
+// found it or did not look. Taking the warning clears the run's note of it,
+// so that a context that runs again warns of its own run only.
+std::string take_statement_config_warning(RunContext& ctx);
 
 // The exit status of a finished run that was not cancelled: 3 when a report
 // was not written whole or its delivery failed, else 0.

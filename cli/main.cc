@@ -169,9 +169,8 @@ int main(int argc, char** argv) {
     const qlrpt::ClientLock lock(ctx, client);
     if (lock.refused()) return qlrpt::kExitBusy;
     if (open_report) ctx.files().open_output(qlrpt::kReportFileNumber, qlrpt::report_path(client));
-    qlrpt::StatementConfigWatch config(ctx);
     entry->call(ctx, client, call_args);
-    if (const std::string warning = config.finish(); !warning.empty()) std::cerr << "ledgerly: " << warning << "\n";
+    if (const std::string warning = qlrpt::take_statement_config_warning(ctx); !warning.empty()) std::cerr << "ledgerly: " << warning << "\n";
     ctx.files().close_all();
     if (show) qlrpt::show_state(ctx, std::cout);
     return qlrpt::run_status(ctx, platform);

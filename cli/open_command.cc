@@ -103,9 +103,8 @@ void ReportMenu::run_report(const ReportType& type) {
   int16_t option = 0;
   if (out.printer_choice) platform_.printer_choice = std::string(*out.printer_choice);
   platform_.view_title = std::string(type.title) + " (" + client_ + ")";
-  StatementConfigWatch config(ctx_);
   REPORTPROC(ctx_, client, mode, code, option);
-  const std::string warning = config.finish();
+  const std::string warning = take_statement_config_warning(ctx_);
   platform_.printer_choice.reset();
   screen_.status = std::string(type.title) + (mode == "X" ? ": cancelled" : ": done");
   if (!warning.empty()) screen_.status += " (" + warning + ")";

@@ -242,7 +242,6 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
   platform.begin_report(ctx.state(), type.repeats);
   std::string client_id = client.dir, mode = "P", code(type.code);
   int16_t option = 0;
-  StatementConfigWatch config(ctx);
   try {
     REPORTPROC(ctx, client_id, mode, code, option);
   } catch (const std::exception& e) {
@@ -250,7 +249,7 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
     result.status = "failed";
   }
   result.messages = platform.messages();
-  if (const std::string warning = config.finish(); !warning.empty()) result.messages.push_back(warning);
+  if (const std::string warning = take_statement_config_warning(ctx); !warning.empty()) result.messages.push_back(warning);
   if (ctx.outcome().failed() || !platform.delivery_failure.empty()) result.status = "failed";
   if (mode == "X") {
     result.status = "failed";

@@ -109,9 +109,8 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   platform.hold_delivery = output.has_value();
   const ClientLock lock(ctx, client);
   if (lock.refused()) return kExitBusy;
-  StatementConfigWatch config(ctx);
   REPORTPROC(ctx, client, mode, code, option);
-  if (const std::string warning = config.finish(); !warning.empty()) std::cerr << "ledgerly: " << warning << "\n";
+  if (const std::string warning = take_statement_config_warning(ctx); !warning.empty()) std::cerr << "ledgerly: " << warning << "\n";
   if (show_state_) show_state(ctx, std::cout);
   // A chain of account details ends with Cancel once its accounts ran.
   const bool cancelled = ctx.state().CANCELLED != 0 && !(type->repeats && ctx.outcome().entries_called > 0);

@@ -51,6 +51,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Ledgerly Reports <ledgerly@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The PDFs are drawn in DejaVu Sans Mono, which no library dependency brings.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The PDFs are drawn in DejaVu Sans Mono, which no library dependency brings;
+# libxlsxwriter is opened only when a workbook is made, so the package's
+# libraries do not name it either.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libxlsxwriter4")
 include(CPack)

@@ -1,5 +1,8 @@
 #include "data/statement_config.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/host_text.h"
 
 namespace qlrpt {
@@ -14,8 +17,10 @@ std::string home_file_path(std::string_view home, std::string_view name) {
 
 namespace {
 
-// Configuration line k (1 to 7): record k + 1, as far as the file holds it.
-std::string config_line(FileTable& files, int number, int k) {
+// Configuration line k (1 to 7): record k + 1, as far as the file holds it;
+// empty when there is no file.
+std::string config_line(FileTable& files, int number, int k, bool missing) {
+  if (missing) return {};
   const long long start = static_cast<long long>(k) * static_cast<long long>(kStatementConfigRecordLength);
   const long long held = files.length(number) - start;
   if (held <= 0) return {};
@@ -27,9 +32,11 @@ std::string config_line(FileTable& files, int number, int k) {
 
 StatementConfig load_statement_config(FileTable& files, int number, std::string_view path,
                                       std::string_view client_title) {
-  files.open_records(number, path, kStatementConfigRecordLength);
   StatementConfig c;
-  const StatementConfigRecord r1(files.record(number, 1));
+  std::error_code ec;
+  c.missing = !std::filesystem::exists(files.resolve(path), ec) && !ec;
+  if (!c.missing) files.open_records(number, path, kStatementConfigRecordLength);
+  const StatementConfigRecord r1 = c.missing ? StatementConfigRecord() : StatementConfigRecord(files.record(number, 1));
   const double pitch = text_value(r1.PITCH());
   if (pitch != 0) c.scale = pitch / 10;
   c.pitch12 = pitch == 12;
@@ -38,11 +45,11 @@ StatementConfig load_statement_config(FileTable& files, int number, std::string_
   if (!trim(client_title).empty()) {
     c.STMTTITLE = std::string(client_title);
   } else {
-    c.STMTTITLE = config_line(files, number, 4);
+    c.STMTTITLE = config_line(files, number, 4, c.missing);
   }
-  c.FOOT1 = config_line(files, number, 5) + " " + config_line(files, number, 6);
-  c.FOOT2 = " " + config_line(files, number, 7);
-  files.close(number);
+  c.FOOT1 = config_line(files, number, 5, c.missing) + " " + config_line(files, number, 6, c.missing);
+  c.FOOT2 = " " + config_line(files, number, 7, c.missing);
+  if (!c.missing) files.close(number);
   wrap_footers(c.FOOT1, c.FOOT2);
   return c;
 }

@@ -60,12 +60,13 @@ struct StatementConfig {
   std::string STMTTITLE;
   std::string FOOT1;
   std::string FOOT2;
+  bool missing = false;  // no file at the path: read as an empty one
 };
 
-// Reads the configuration at path as file_number (created empty when
-// missing) and closes it. A client title that is not blank is the statement
-// title. Lines past the end of the file are empty, so a missing file gives
-// the footers " " and " ".
+// Reads the configuration at path as file_number and closes it; a missing
+// file is not opened (nor created) and reads as an empty one. A client title
+// that is not blank is the statement title. Lines past the end of the file
+// are empty, so an empty file gives the footers " " and " ".
 StatementConfig load_statement_config(FileTable& files, int file_number, std::string_view path,
                                       std::string_view client_title);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/report_type.h"
+#include "output/amount_mask.h"
 
 namespace qlrpt {
 
@@ -47,6 +48,14 @@ class Row {
   Row& amount(std::string_view column, int64_t cents) & { return put(column, ColumnType::kAmount, cents, {}); }
   Row& percent(std::string_view column, int64_t hundredths) & { return put(column, ColumnType::kPercent, hundredths, {}); }
   Row& count(std::string_view column, int64_t n) & { return put(column, ColumnType::kCount, n, {}); }
+  // The figure mask prints for value (AmountMask::hundredths), worked out
+  // only for a row that is kept: a printed run then pays nothing for it.
+  Row& amount(std::string_view column, const AmountMask& mask, double value) & {
+    return kept_ ? amount(column, mask.hundredths(value)) : *this;
+  }
+  Row& percent(std::string_view column, const AmountMask& mask, double value) & {
+    return kept_ ? percent(column, mask.hundredths(value)) : *this;
+  }
 
   Row&& text(std::string_view column, std::string_view cp437) && { return std::move(text(column, cp437)); }
   Row&& account(std::string_view column, std::string_view number) && { return std::move(account(column, number)); }
@@ -54,6 +63,9 @@ class Row {
   Row&& amount(std::string_view column, int64_t cents) && { return std::move(amount(column, cents)); }
   Row&& percent(std::string_view column, int64_t hundredths) && { return std::move(percent(column, hundredths)); }
   Row&& count(std::string_view column, int64_t n) && { return std::move(count(column, n)); }
+  Row&& amount(std::string_view column, const AmountMask& mask, double value) && {
+    return std::move(amount(column, mask, value));
+  }
 
   std::string_view kind() const { return kind_; }
   const std::vector<Cell>& cells() const { return cells_; }

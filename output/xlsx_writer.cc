@@ -3,6 +3,7 @@
 // lines above a bold frozen header row, amounts as numbers in the
 // accountant's format, dates as date cells, widths that fit what was
 // written, title and client in the document properties.
+#include <dlfcn.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -28,46 +29,109 @@ std::size_t shown_width(std::string_view utf8) {
   return n;
 }
 
+// libxlsxwriter, with the zip and crypto libraries it needs, takes every
+// start of the program about 1.8 ms to load and bind, more than a small
+// report takes to run; only a workbook needs it, so the writer opens it when
+// one is made.
+class XlsxLibrary {
+ public:
+  XlsxLibrary() : handle_(::dlopen(LEDGERLY_XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) {
+      const char* e = ::dlerror();
+      error_ = e ? e : LEDGERLY_XLSXWRITER_LIBRARY;
+      return;
+    }
+    bind(workbook_new_opt, "workbook_new_opt");
+    bind(workbook_add_format, "workbook_add_format");
+    bind(workbook_add_worksheet, "workbook_add_worksheet");
+    bind(workbook_set_properties, "workbook_set_properties");
+    bind(workbook_close, "workbook_close");
+    bind(format_set_bold, "format_set_bold");
+    bind(format_set_font_size, "format_set_font_size");
+    bind(format_set_num_format, "format_set_num_format");
+    bind(worksheet_write_string, "worksheet_write_string");
+    bind(worksheet_write_number, "worksheet_write_number");
+    bind(worksheet_write_datetime, "worksheet_write_datetime");
+    bind(worksheet_freeze_panes, "worksheet_freeze_panes");
+    bind(worksheet_set_column, "worksheet_set_column");
+    bind(lxw_strerror, "lxw_strerror");
+  }
+  ~XlsxLibrary() {
+    if (handle_) ::dlclose(handle_);
+  }
+  XlsxLibrary(const XlsxLibrary&) = delete;
+  XlsxLibrary& operator=(const XlsxLibrary&) = delete;
+
+  // Why the library cannot be used; empty when every function was found.
+  const std::string& error() const { return error_; }
+
+  decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+  decltype(&::workbook_add_format) workbook_add_format = nullptr;
+  decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+  decltype(&::workbook_set_properties) workbook_set_properties = nullptr;
+  decltype(&::workbook_close) workbook_close = nullptr;
+  decltype(&::format_set_bold) format_set_bold = nullptr;
+  decltype(&::format_set_font_size) format_set_font_size = nullptr;
+  decltype(&::format_set_num_format) format_set_num_format = nullptr;
+  decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+  decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+  decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
+  decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
+  decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+  decltype(&::lxw_strerror) lxw_strerror = nullptr;
+
+ private:
+  template <class F>
+  void bind(F& f, const char* name) {
+    f = reinterpret_cast<F>(::dlsym(handle_, name));
+    if (!f && error_.empty()) error_ = std::string(LEDGERLY_XLSXWRITER_LIBRARY) + " has no " + name;
+  }
+
+  void* handle_;
+  std::string error_;
+};
+
 class XlsxWriter : public ExportWriter {
  public:
   explicit XlsxWriter(const std::string& path) : path_(path) {
+    if (!lib_.error().empty()) return;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    wb_ = workbook_new_opt(path.c_str(), &options);
+    wb_ = lib_.workbook_new_opt(path.c_str(), &options);
     if (!wb_) return;
-    bold_ = workbook_add_format(wb_);
-    format_set_bold(bold_);
-    title_ = workbook_add_format(wb_);
-    format_set_bold(title_);
-    format_set_font_size(title_, 14);
-    amount_ = workbook_add_format(wb_);
-    format_set_num_format(amount_, kAmountFormat);
-    percent_ = workbook_add_format(wb_);
-    format_set_num_format(percent_, kPercentFormat);
-    date_ = workbook_add_format(wb_);
-    format_set_num_format(date_, kDateFormat);
+    bold_ = lib_.workbook_add_format(wb_);
+    lib_.format_set_bold(bold_);
+    title_ = lib_.workbook_add_format(wb_);
+    lib_.format_set_bold(title_);
+    lib_.format_set_font_size(title_, 14);
+    amount_ = lib_.workbook_add_format(wb_);
+    lib_.format_set_num_format(amount_, kAmountFormat);
+    percent_ = lib_.workbook_add_format(wb_);
+    lib_.format_set_num_format(percent_, kPercentFormat);
+    date_ = lib_.workbook_add_format(wb_);
+    lib_.format_set_num_format(date_, kDateFormat);
   }
   ~XlsxWriter() override {
-    if (wb_) workbook_close(wb_);
+    if (wb_) lib_.workbook_close(wb_);
   }
 
   void begin(const ExportHead& head) override {
     if (!wb_) return;
     columns_ = head.columns;
-    ws_ = workbook_add_worksheet(wb_, sheet_name(head.code).c_str());
+    ws_ = lib_.workbook_add_worksheet(wb_, sheet_name(head.code).c_str());
     if (!titles_.empty()) titles_ += ", ";
     titles_ += head.title;
     if (clients_.find(head.client_name) == std::string::npos) clients_ += (clients_.empty() ? "" : ", ") + head.client_name;
-    worksheet_write_string(ws_, 0, 0, head.title.c_str(), title_);
-    worksheet_write_string(ws_, 1, 0, (head.client_name + " (" + head.client_id + ")").c_str(), nullptr);
-    if (!head.period_end.empty()) worksheet_write_string(ws_, 2, 0, ("Period ending " + head.period_end).c_str(), nullptr);
+    lib_.worksheet_write_string(ws_, 0, 0, head.title.c_str(), title_);
+    lib_.worksheet_write_string(ws_, 1, 0, (head.client_name + " (" + head.client_id + ")").c_str(), nullptr);
+    if (!head.period_end.empty()) lib_.worksheet_write_string(ws_, 2, 0, ("Period ending " + head.period_end).c_str(), nullptr);
     width_.assign(columns_.size() + 1, 6);
-    worksheet_write_string(ws_, kHeaderRow, 0, "kind", bold_);
+    lib_.worksheet_write_string(ws_, kHeaderRow, 0, "kind", bold_);
     for (std::size_t c = 0; c < columns_.size(); ++c) {
-      worksheet_write_string(ws_, kHeaderRow, static_cast<lxw_col_t>(c + 1), std::string(columns_[c].name).c_str(), bold_);
+      lib_.worksheet_write_string(ws_, kHeaderRow, static_cast<lxw_col_t>(c + 1), std::string(columns_[c].name).c_str(), bold_);
       width_[c + 1] = columns_[c].name.size();
     }
-    worksheet_freeze_panes(ws_, kHeaderRow + 1, 0);
+    lib_.worksheet_freeze_panes(ws_, kHeaderRow + 1, 0);
     at_ = kHeaderRow + 1;
   }
 
@@ -75,22 +139,22 @@ class XlsxWriter : public ExportWriter {
     if (!ws_) return;
     widen(0, r.kind().size());
     text_.assign(r.kind());
-    worksheet_write_string(ws_, at_, 0, text_.c_str(), nullptr);
+    lib_.worksheet_write_string(ws_, at_, 0, text_.c_str(), nullptr);
     for (std::size_t c = 0; c < columns_.size(); ++c) {
       const Cell* cell = r.find(columns_[c].name);
       if (!cell) continue;
       const auto col = static_cast<lxw_col_t>(c + 1);
       switch (cell->type) {
         case ColumnType::kAmount:
-          worksheet_write_number(ws_, at_, col, static_cast<double>(cell->number) / 100.0, amount_);
+          lib_.worksheet_write_number(ws_, at_, col, static_cast<double>(cell->number) / 100.0, amount_);
           widen(c + 1, decimal_text(cell->number).size() * 4 / 3 + 1);
           break;
         case ColumnType::kPercent:
-          worksheet_write_number(ws_, at_, col, static_cast<double>(cell->number) / 100.0, percent_);
+          lib_.worksheet_write_number(ws_, at_, col, static_cast<double>(cell->number) / 100.0, percent_);
           widen(c + 1, decimal_text(cell->number).size());
           break;
         case ColumnType::kCount:
-          worksheet_write_number(ws_, at_, col, static_cast<double>(cell->number), nullptr);
+          lib_.worksheet_write_number(ws_, at_, col, static_cast<double>(cell->number), nullptr);
           widen(c + 1, std::to_string(cell->number).size());
           break;
         case ColumnType::kDate: {
@@ -100,7 +164,7 @@ class XlsxWriter : public ExportWriter {
           t.year = std::stoi(std::string(d.substr(0, 4)));
           t.month = std::stoi(std::string(d.substr(5, 2)));
           t.day = std::stoi(std::string(d.substr(8, 2)));
-          worksheet_write_datetime(ws_, at_, col, &t, date_);
+          lib_.worksheet_write_datetime(ws_, at_, col, &t, date_);
           widen(c + 1, 10);
           break;
         }
@@ -108,7 +172,7 @@ class XlsxWriter : public ExportWriter {
         case ColumnType::kAccount:
           text_.clear();
           append_cp437_as_utf8(text_, r.text(*cell));
-          worksheet_write_string(ws_, at_, col, text_.c_str(), nullptr);
+          lib_.worksheet_write_string(ws_, at_, col, text_.c_str(), nullptr);
           widen(c + 1, shown_width(text_));
           break;
       }
@@ -120,30 +184,34 @@ class XlsxWriter : public ExportWriter {
   void end(const std::vector<std::string>& messages) override {
     if (!ws_) return;
     if (!messages.empty()) ++at_;
-    for (const std::string& m : messages) worksheet_write_string(ws_, at_++, 0, m.c_str(), nullptr);
+    for (const std::string& m : messages) lib_.worksheet_write_string(ws_, at_++, 0, m.c_str(), nullptr);
     for (std::size_t c = 0; c < width_.size(); ++c)
-      worksheet_set_column(ws_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+      lib_.worksheet_set_column(ws_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                            static_cast<double>(std::min(width_[c], kWidestColumn) + 2), nullptr);
     ws_ = nullptr;
   }
 
   bool finish(std::string& error) override {
+    if (!lib_.error().empty()) {
+      error = "cannot write " + path_ + ": the workbook library cannot be opened: " + lib_.error();
+      return false;
+    }
     if (!wb_) {
       error = "cannot create " + path_;
       return false;
     }
-    if (used_.empty()) workbook_add_worksheet(wb_, nullptr);
+    if (used_.empty()) lib_.workbook_add_worksheet(wb_, nullptr);
     std::string author = "Ledgerly";
     lxw_doc_properties props{};
     props.title = titles_.data();
     props.subject = clients_.data();
     props.company = clients_.data();
     props.author = author.data();
-    workbook_set_properties(wb_, &props);
-    const lxw_error err = workbook_close(wb_);
+    lib_.workbook_set_properties(wb_, &props);
+    const lxw_error err = lib_.workbook_close(wb_);
     wb_ = nullptr;
     if (err == LXW_NO_ERROR) return true;
-    error = "cannot write " + path_ + ": " + lxw_strerror(err);
+    error = "cannot write " + path_ + ": " + lib_.lxw_strerror(err);
     return false;
   }
 
@@ -162,6 +230,7 @@ class XlsxWriter : public ExportWriter {
     return name;
   }
 
+  XlsxLibrary lib_;  // first: the workbook is closed through it
   std::string path_;
   lxw_workbook* wb_ = nullptr;
   lxw_worksheet* ws_ = nullptr;

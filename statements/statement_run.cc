@@ -117,6 +117,7 @@ std::string period_caption(const RunState& st, int periods) {
 void read_config(Run& r) {
   r.last_path = r.home_path(statement_config_file_name(r.st.LEDGOPT));
   r.config = load_statement_config(r.files, kConfigFile, r.last_path, r.client_title);
+  if (r.config.missing) r.ctx.outcome().missing_statement_config = r.files.resolve(r.last_path);
   r.st.CURRSYM = r.config.CURRSYM;
   r.width = static_cast<int>(round_half_even(r.config.scale * 80));
   r.width79 = static_cast<int>(round_half_even(r.config.scale * 79));

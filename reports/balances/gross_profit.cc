@@ -249,7 +249,7 @@ std::string percent_text(const Run& r, Row& row, std::string_view column, const 
   const auto profit = static_cast<double>((sales - cost).cents());
   const double pct = sales.cents() == 0 ? 0 : round_half_even(10000.0 * profit / static_cast<double>(sales.cents())) / 100;
   if (pct >= -999.98 && pct <= 9999.99) {
-    row.percent(column, r.percent.hundredths(pct));
+    row.percent(column, r.percent, pct);
     return r.percent.format(pct);
   }
   return "  --*";
@@ -258,9 +258,9 @@ std::string percent_text(const Run& r, Row& row, std::string_view column, const 
 // The three figures of one column group, into the group's columns.
 void figures(Run& r, Row& row, bool ytd, const Cents& sales, const Cents& cost) {
   r.w.amount(r.money, sales.value()).amount(r.money, cost.value()).amount(r.money, (sales - cost).value());
-  row.amount(ytd ? "ytd_sales" : "period_sales", r.money.hundredths(sales.value()));
-  row.amount(ytd ? "ytd_costs" : "period_costs", r.money.hundredths(cost.value()));
-  row.amount(ytd ? "ytd_profit" : "period_profit", r.money.hundredths((sales - cost).value()));
+  row.amount(ytd ? "ytd_sales" : "period_sales", r.money, sales.value());
+  row.amount(ytd ? "ytd_costs" : "period_costs", r.money, cost.value());
+  row.amount(ytd ? "ytd_profit" : "period_profit", r.money, (sales - cost).value());
 }
 
 void centre_line(Run& r, const ProfitCentreRecord& rec, const Figures& f) {

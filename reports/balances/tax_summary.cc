@@ -275,7 +275,7 @@ void form_total_block(Run& r) {
   ReportWriter& w = r.w;
   w.text(repeat(r.rule1, kRuleLength)).end_line();
   w.text(" BATCH TOTAL FOR ").text(r.kind).text(r.form).tab(66).amount(r.mask, r.form_total.value()).end_line();
-  r.frame.row(r.frame.new_row("form_total").text("tax_form", r.kind + r.form).amount("form_total", r.mask.hundredths(r.form_total.value())));
+  r.frame.row(r.frame.new_row("form_total").text("tax_form", r.kind + r.form).amount("form_total", r.mask, r.form_total.value()));
   w.text(repeat(r.rule1, kRuleLength)).end_line();
   r.frame.count(3);
 }
@@ -293,11 +293,13 @@ void account_line(Run& r, const TaxKey& k, const TaxKey* previous) {
   const char* kind = text_value(form.substr(0, 1)) != 0 ? "FORM " : "SCHEDULE ";
   r.w.text(kind).text(form).tab(20).text(text.substr(kFormLength, kLineLength)).tab(28).text(text.substr(kFormLength + kLineLength));
   r.w.tab(53).amount(r.mask, k.balance).end_line();
-  r.frame.row(r.frame.new_row("line")
-                  .text("tax_form", kind + std::string(form))
-                  .text("tax_line", trim(text.substr(kFormLength, kLineLength)))
-                  .text("description", text.substr(kFormLength + kLineLength))
-                  .amount("line_total", r.mask.hundredths(k.balance)));
+  // The row's form and line are texts of their own: made only for an export.
+  if (r.frame.exporting())
+    r.frame.row(r.frame.new_row("line")
+                    .text("tax_form", kind + std::string(form))
+                    .text("tax_line", trim(text.substr(kFormLength, kLineLength)))
+                    .text("description", text.substr(kFormLength + kLineLength))
+                    .amount("line_total", r.mask, k.balance));
   r.frame.count();
   r.frame.need(0);
   r.form_total.add(k.balance);

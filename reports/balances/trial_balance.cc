@@ -71,6 +71,10 @@ struct Run {
   AmountMask total_mask = AmountMask::parse("###,###,###.##");
   ChartRecord chart{};  // the account's record, read into one buffer for all
   ChartIndex index{};   // the chart index, read once
+  // The client's settings every account line reads, taken once it is loaded.
+  AccountNumber first_income;
+  bool first_period = false;
+  bool skip_zero_balances = false;
 
   Run(RunContext& l, const std::string& c, std::string& m)
       : frame(l, c, m), ctx(l), st(l.state()), client(c), w(frame.out()) {}
@@ -83,6 +87,9 @@ void page_header(Run& r);
 void set_up(Run& r) {
   LOADCLIENT(r.ctx, r.client);
   r.blank_lines = text_value16(r.st.BLANKLINES);
+  r.first_income = AccountNumber(r.st.FIRSTINC);
+  r.first_period = r.st.FISCALPER == 1;
+  r.skip_zero_balances = upper(r.st.PRTZERO) == "N";
   r.ctx.files().open_records(kChartFile, client_path(r.client, kChartFileName), kChartRecordLength);
   r.ctx.files().open_records(kIndexFile, client_path(r.client, kChartIndexFileName), kChartIndexRecordLength);
   r.index.load(r.ctx.files(), kIndexFile);
@@ -142,7 +149,7 @@ void page_header(Run& r) {
 void heading_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
   if (acctno.starts_with("DEPT")) return;
   r.frame.need(4);
-  const std::string desc = rec.ACCTDESC();
+  const std::string_view desc = rec.ACCTDESC_view();
   r.w.text(acctno).tab(kDescriptionColumn).text(mid(desc, 0, kDescriptionWidth)).end_line();
   r.frame.row(r.frame.new_row("heading").account("account", acctno).text("description", mid(desc, 0, kDescriptionWidth)));
   r.frame.count();
@@ -167,7 +174,7 @@ void post(Run& r, Row& row, Side& side, double balance) {
   const bool credit = balance < 0;
   (credit ? side.credit : side.debit).add(balance);
   r.w.tab(credit ? side.credit_column : side.debit_column).amount(r.line_mask, std::fabs(balance));
-  row.amount(credit ? side.credit_name : side.debit_name, r.line_mask.hundredths(std::fabs(balance)));
+  row.amount(credit ? side.credit_name : side.debit_name, r.line_mask, std::fabs(balance));
 }
 
 // One-blank lines after an account; a page break drops the rest.
@@ -182,16 +189,16 @@ void blank_lines(Run& r) {
 void posting_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
   // In the first fiscal period the balance brought forward of an income
   // statement account is still last year's.
-  const AccountNumber number(acctno), first_income(r.st.FIRSTINC);
-  const bool postings_only = r.st.FISCALPER == 1 && number > first_income;
+  const AccountNumber number(acctno);
+  const bool postings_only = r.first_period && number > r.first_income;
   const double balance = balance_of(rec, postings_only);
-  if (balance == 0 && upper(r.st.PRTZERO) == "N") return;
+  if (balance == 0 && r.skip_zero_balances) return;
 
-  r.w.text(acctno).tab(kDescriptionColumn).text(mid(rec.ACCTDESC(), 0, kDescriptionWidth));
+  r.w.text(acctno).tab(kDescriptionColumn).text(mid(rec.ACCTDESC_view(), 0, kDescriptionWidth));
   Row row = r.frame.new_row("account");
-  row.account("account", acctno).text("description", mid(rec.ACCTDESC(), 0, kDescriptionWidth));
+  row.account("account", acctno).text("description", mid(rec.ACCTDESC_view(), 0, kDescriptionWidth));
   post(r, row, r.ledger, balance);
-  post(r, row, number < first_income ? r.balance_sheet : r.income_statement, balance);
+  post(r, row, number < r.first_income ? r.balance_sheet : r.income_statement, balance);
   r.w.tab(111).text(" __").tab(115).text(" ________ ________").end_line();
   r.frame.row(std::move(row));
   r.frame.count();
@@ -205,7 +212,7 @@ void account_line(Run& r, RecordNumber entry_number) {
   if (coarec <= 0) return;
   r.chart.assign(files.record(kChartFile, coarec));
   const ChartRecord& rec = r.chart;
-  if (mid(rec.ACCTDESC(), 0, kDeletedDescription.size()) == kDeletedDescription) return;
+  if (mid(rec.ACCTDESC_view(), 0, kDeletedDescription.size()) == kDeletedDescription) return;
   // A heading stays a heading even when position 12 makes it a posting account.
   if (rec.is_heading()) {
     heading_line(r, r.index.ACCTNO(entry_number), rec);
@@ -277,7 +284,7 @@ void totals(Run& r) {
   if (difference < -0.005 || difference > 0.005) {
     w.text(" ").end_line();
     w.text("   OUT OF BALANCE BY ").amount(r.total_mask, difference).end_line();
-    r.frame.row(r.frame.new_row("out_of_balance").text("description", "OUT OF BALANCE BY").amount("difference", r.total_mask.hundredths(difference)));
+    r.frame.row(r.frame.new_row("out_of_balance").text("description", "OUT OF BALANCE BY").amount("difference", r.total_mask, difference));
   }
   w.control(r.condensed_off).end_line();
   w.control(codes::kFormFeed).end_line();

@@ -136,7 +136,7 @@ void count_line(Run& r) {
 
 void amount_by_side(Run& r, Row& row, double amount) {
   r.w.tab(amount >= 0 ? kDebitColumn : kCreditColumn).amount(r.mask, std::fabs(amount));
-  row.amount(amount >= 0 ? "debit" : "credit", r.mask.hundredths(std::fabs(amount)));
+  row.amount(amount >= 0 ? "debit" : "credit", r.mask, std::fabs(amount));
 }
 
 // ---------------------------------------------------------------- lines

@@ -326,7 +326,7 @@ void JournalListing::list_record(JournalPages& pages, int i, int r) {
                  .text("reference", ref)
                  .text("explanation", std::string_view(expl, sizeof expl))
                  .account("account", t.ACCTNO_view())
-                 .amount("amount", masks_.for_amount(amount).hundredths(amount))
+                 .amount("amount", masks_.for_amount(amount), amount)
                  .text("journal", jcode));
   prev_ref_ = ref;
   prev_journal_ = jcode;
@@ -350,7 +350,7 @@ void JournalListing::write_entry_total(ReportWriter& out) {
   double total = entry_total_.value();
   if (std::fabs(total) < 0.005) total = 0;
   out.tab(68).amount(masks_.for_amount(total), total).end_line();
-  frame_.row(frame_.new_row("entry_total").text("reference", prev_ref_).amount("reference_total", masks_.for_amount(total).hundredths(total)));
+  frame_.row(frame_.new_row("entry_total").text("reference", prev_ref_).amount("reference_total", masks_.for_amount(total), total));
 }
 
 void JournalListing::close_journal(JournalPages& pages) {
@@ -362,7 +362,7 @@ void JournalListing::close_journal(JournalPages& pages) {
   frame_.row(frame_.new_row("journal_total")
                  .text("journal", prev_journal_)
                  .count("entries", journal_count_)
-                 .amount("journal_total", masks_.for_journal(total).hundredths(total)));
+                 .amount("journal_total", masks_.for_journal(total), total));
   out.text(repeat(st_.RULE1, 79)).end_line();
   pages.lines() += 3;
   if (pages.lines() >= JournalPages::kPageLength) pages.start_page();
@@ -388,7 +388,7 @@ void JournalListing::end_listing(JournalPages& pages) {
     frame_.row(frame_.new_row("journal_total")
                    .text("journal", prev_journal_)
                    .count("entries", journal_count_)
-                   .amount("journal_total", masks_.for_amount(total).hundredths(total)));
+                   .amount("journal_total", masks_.for_amount(total), total));
   }
   out.text(repeat(st_.RULE1, 79)).end_line();
   if (pages.lines() + 5 > JournalPages::kPageLength) pages.start_page();

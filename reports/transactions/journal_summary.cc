@@ -147,7 +147,7 @@ void write_debit_credit(ReportWriter& out, const JournalMasks& masks, double deb
 }
 
 Row debit_credit_row(ReportFrame& frame, std::string_view kind, const JournalMasks& masks, double debit, double credit) {
-  return std::move(frame.new_row(kind).amount("debit", masks.debit.hundredths(debit)).amount("credit", masks.credit.hundredths(credit)));
+  return std::move(frame.new_row(kind).amount("debit", masks.debit, debit).amount("credit", masks.credit, credit));
 }
 
 // Writes the bucket lines; true when one of them does not balance.
@@ -182,7 +182,7 @@ bool write_posting_summary(JournalPages& pages, const JournalMasks& masks, const
 
   out.tab(5).text("Total for all Journals ").text(number_text(totals.to - totals.from + 1)).text(" Entries ");
   out.tab(68).amount(masks.for_amount(grand), grand).end_line();
-  pages.frame().row(pages.frame().new_row("grand_total").count("entries", totals.to - totals.from + 1).amount("journal_total", masks.for_amount(grand).hundredths(grand)));
+  pages.frame().row(pages.frame().new_row("grand_total").count("entries", totals.to - totals.from + 1).amount("journal_total", masks.for_amount(grand), grand));
   out.tab(69).text(repeat(st.RULE1, 11)).end_line();
   out.tab(69).control(codes::reverse_feed(30)).text(repeat(st.RULE1, 11)).control(codes::reverse_feed(6)).end_line();
   out.end_line();

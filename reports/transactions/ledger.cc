@@ -326,7 +326,7 @@ void find_transactions(Run& r) {
 
 void balance_at_side(ReportWriter& line, Row& row, double balance, const AmountMask& mask) {
   line.tab(balance >= 0 ? kDebitBalanceColumn : kCreditBalanceColumn).amount(mask, std::fabs(balance));
-  row.amount(balance >= 0 ? "debit" : "credit", mask.hundredths(std::fabs(balance)));
+  row.amount(balance >= 0 ? "debit" : "credit", mask, std::fabs(balance));
 }
 
 std::string_view without_trailing_blanks(std::string_view s) {
@@ -381,10 +381,10 @@ void transaction_line(Run& r) {
   row.text("explanation", std::string_view(expl, kExplWidth)).text("journal", t.JCODE_view());
   if (amount >= 0) {
     line.tab(kDebitColumn).amount(mask, amount);
-    row.amount("debit", mask.hundredths(amount));
+    row.amount("debit", mask, amount);
   } else {
     line.tab(kCreditColumn).amount(mask, -amount);
-    row.amount("credit", mask.hundredths(-amount));
+    row.amount("credit", mask, -amount);
   }
   line.end_line();
   r.frame.row(std::move(row));
@@ -412,7 +412,7 @@ void ending_balance(Run& r) {
   ReportWriter& line = r.w;
   line.text("      Ending Balance:").tab(kAccountTotalColumn).amount(mask, total);
   Row row = r.frame.new_row("ending_balance");
-  row.account("account", a.number).amount("transaction_total", mask.hundredths(total));
+  row.account("account", a.number).amount("transaction_total", mask, total);
   balance_at_side(line, row, ending, mask);
   line.end_line();
   r.frame.row(std::move(row));
@@ -420,7 +420,7 @@ void ending_balance(Run& r) {
 
   if (std::fabs(total - a.postings()) > 0.005) {
     r.w.text(kCaution).amount(r.masks.caution, a.postings()).end_line();
-    r.frame.row(r.frame.new_row("caution").account("account", a.number).amount("chart_postings", r.masks.caution.hundredths(a.postings())));
+    r.frame.row(r.frame.new_row("caution").account("account", a.number).amount("chart_postings", r.masks.caution, a.postings()));
     count_line(r);
   }
   r.account_total.clear();
@@ -481,7 +481,7 @@ void totals(Run& r) {
   const bool wide = debit > 999'999.99 || credit > 999'999.99;
   const AmountMask& mask = r.masks.total.pick(wide);
   w.tab(21).text("Total Current Month Postings").tab(kDebitColumn).amount(mask, debit).amount(mask, credit).end_line();
-  r.frame.row(r.frame.new_row("total").text("description", "Total Current Month Postings").amount("debit", mask.hundredths(debit)).amount("credit", mask.hundredths(credit)));
+  r.frame.row(r.frame.new_row("total").text("description", "Total Current Month Postings").amount("debit", mask, debit).amount("credit", mask, credit));
   count_line(r);
 
   const std::string rule = repeat(st.RULE2, 11);
@@ -493,7 +493,7 @@ void totals(Run& r) {
   const double bound = static_cast<double>(0.01f);
   if (d >= bound || d < -bound) {
     w.tab(25).text("OUT OF BALANCE BY ").amount(r.masks.difference, d).end_line();
-    r.frame.row(r.frame.new_row("out_of_balance").text("description", "OUT OF BALANCE BY").amount("difference", r.masks.difference.hundredths(d)));
+    r.frame.row(r.frame.new_row("out_of_balance").text("description", "OUT OF BALANCE BY").amount("difference", r.masks.difference, d));
     count_line(r);
   }
   if (r.memo_note) {

@@ -209,7 +209,7 @@ void count_and_continue(Run& r, const Account& a) {
 
 void amount_by_side(Run& r, Row& row, int column, double amount) {
   r.w.tab(column).amount(r.mask, std::fabs(amount));
-  row.amount(column == kDebitColumn ? "debit" : "credit", r.mask.hundredths(std::fabs(amount)));
+  row.amount(column == kDebitColumn ? "debit" : "credit", r.mask, std::fabs(amount));
 }
 
 int64_t period_number(std::string_view pp) { return static_cast<int64_t>(text_value(pp)); }

@@ -61,9 +61,10 @@ class StatementConfigFile : public ::testing::Test, public testing::LibraryFixtu
   }
 };
 
-TEST_F(StatementConfigFile, MissingFileIsCreatedAndReadsAsEmpty) {
+TEST_F(StatementConfigFile, MissingFileIsNotCreatedAndReadsAsEmpty) {
   const StatementConfig c = load();
-  EXPECT_TRUE(testing::file_exists(dir.file("QLCONFIG.F1")));
+  EXPECT_FALSE(testing::file_exists(dir.file("QLCONFIG.F1")));
+  EXPECT_TRUE(c.missing);
   EXPECT_EQ(c.scale, 1);
   EXPECT_FALSE(c.pitch12);
   EXPECT_EQ(c.CURRSYM, std::string(1, '\0'));
@@ -108,6 +109,7 @@ TEST_F(StatementConfigFile, ConfigurationOfAnyLength) {
       const std::size_t start = static_cast<std::size_t>(k) * 35;
       return length > start ? rtrim(full.substr(start, std::min<std::size_t>(35, length - start))) : std::string();
     };
+    EXPECT_FALSE(c.missing) << length;
     EXPECT_EQ(c.CURRSYM, length > 21 ? "#" : std::string(1, '\0')) << length;
     EXPECT_EQ(c.STMTTITLE, line(4)) << length;
     EXPECT_EQ(c.FOOT1, line(5) + " " + line(6)) << length;

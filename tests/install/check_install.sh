@@ -51,4 +51,6 @@ grep -q -- '-> libqlrpt1.so.1' <<<"$contents" || fail "the package holds no libq
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libc6 <<<"$depends" || fail "the package depends on '$depends', not on libc6"
 grep -q fonts-dejavu-core <<<"$depends" || fail "the package depends on '$depends', not on the PDF's font fonts-dejavu-core"
+grep -q libxlsxwriter4 <<<"$depends" || fail "the package depends on '$depends', not on libxlsxwriter4, which a workbook export opens"
+grep -q 'lib/ledgerly/ledgerly-devices.so' <<<"$contents" || fail "the package holds no printing and terminal module"
 echo "installed, built against and packaged: $(basename "$deb")"
