@@ -131,15 +131,6 @@ std::vector<std::string> rewritten(const std::string& dir, const Marks& before) 
 
 // The export formats of one report, from the rows the run handed its
 // context: the report's document, as `ledgerly export` writes it.
-class RowCollector : public RowSink {
- public:
-  explicit RowCollector(std::vector<Row>& rows) : rows_(rows) {}
-  void row(Row&& r) override { rows_.push_back(std::move(r)); }
-
- private:
-  std::vector<Row>& rows_;
-};
-
 ExportHead export_head(Platform& platform, const PackClient& client, const ReportType& type) {
   ExportHead head;
   RunContext profile(platform);

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "cli/pack_run.h"
 #include "core/file_table.h"
 #include "core/host_text.h"
 #include "core/report_type.h"
@@ -91,11 +92,10 @@ bool write_output_file(const OutputFile& out, const std::string& client, const R
       break;
     }
   }
-  std::ofstream file(out.path, std::ios::binary | std::ios::trunc);
-  file.write(data.data(), static_cast<std::streamsize>(data.size()));
-  file.close();
-  if (!file) {
-    std::cerr << "ledgerly: cannot write " << out.path << ": " << std::strerror(errno) << "\n";
+  // Under a temporary name first, so that a failed write leaves no part of
+  // a report where the user looks for one.
+  if (const std::string reason = write_whole_file(out.path, data); !reason.empty()) {
+    std::cerr << "ledgerly: cannot write " << out.path << ": " << reason << "\n";
     return false;
   }
   return true;

@@ -57,15 +57,6 @@ class ExportPlatform : public Platform {
   std::function<void(DialogModel&)> driver_;
 };
 
-class RowCollector : public RowSink {
- public:
-  explicit RowCollector(std::vector<Row>& rows) : rows_(rows) {}
-  void row(Row&& r) override { rows_.push_back(std::move(r)); }
-
- private:
-  std::vector<Row>& rows_;
-};
-
 // Hands the rows on, beginning the writer before the first.
 class BeginOnFirstRow : public RowSink {
  public:

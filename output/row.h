@@ -95,6 +95,16 @@ class RowSink {
   virtual void row(Row&& row) = 0;
 };
 
+// Keeps every row, in order, for a writer that needs them all at once.
+class RowCollector : public RowSink {
+ public:
+  explicit RowCollector(std::vector<Row>& rows) : rows_(rows) {}
+  void row(Row&& r) override { rows_.push_back(std::move(r)); }
+
+ private:
+  std::vector<Row>& rows_;
+};
+
 // CP437 bytes as UTF-8, blanks at the end dropped; the page's box-drawing
 // characters and accented letters keep their look.
 std::string cp437_to_utf8(std::string_view bytes);
