@@ -301,19 +301,21 @@ ExportResult run_export(Platform& platform, const ExportRequest& request, std::o
   std::vector<std::string> messages;
   std::string error;
   ExportHead seen;  // for the result
-  if (request.output == "-") {
-    std::unique_ptr<ExportWriter> writer = stream_writer(request.format, out);
-    ExportResult run = run_report(platform, request, *writer, [&](const ExportHead& h) {
+  // The report into the writer, begun at its head and ended with its
+  // messages; the document of the result once the writer has finished.
+  const auto run_into = [&](ExportWriter& writer, const std::string& finish_failure) {
+    ExportResult run = run_report(platform, request, writer, [&](const ExportHead& h) {
       seen = h;
-      writer->begin(h);
+      writer.begin(h);
     }, messages);
     if (run.status != ExportResult::kDone) return run;
-    writer->end(messages);
-    if (!writer->finish(error)) return failure(ExportResult::kFailed, "cannot write to standard output");
+    writer.end(messages);
+    if (!writer.finish(error)) return failure(ExportResult::kFailed, finish_failure.empty() ? error : finish_failure);
     static_cast<ExportHead&>(run.document) = seen;
-    run.document.messages = std::move(messages);
+    run.document.messages = messages;
     return run;
-  }
+  };
+  if (request.output == "-") return run_into(*stream_writer(request.format, out), "cannot write to standard output");
   // The folder is checked before the report runs, so a bad one costs
   // nothing and leaves nothing.
   TemporaryOutput file;
@@ -326,20 +328,13 @@ ExportResult run_export(Platform& platform, const ExportRequest& request, std::o
     stream.open(file.temp(), std::ios::binary | std::ios::trunc);
     writer = stream_writer(request.format, stream);
   }
-  ExportResult run = run_report(platform, request, *writer, [&](const ExportHead& h) {
-      seen = h;
-      writer->begin(h);
-    }, messages);
+  ExportResult run = run_into(*writer, {});
   if (run.status != ExportResult::kDone) return run;
-  writer->end(messages);
-  if (!writer->finish(error)) return failure(ExportResult::kFailed, error);
   if (stream.is_open()) {
     stream.close();
     if (stream.fail()) return failure(ExportResult::kFailed, "cannot write " + request.output);
   }
   if (!file.commit(error)) return failure(ExportResult::kFailed, error);
-  static_cast<ExportHead&>(run.document) = seen;
-  run.document.messages = std::move(messages);
   return run;
 }
 
