@@ -45,6 +45,7 @@ void paired(benchmark::State& st, const Subject& s, const std::string& format) {
     printed_peak = std::max(printed_peak, a.peak_rss_kib);
     st.SetIterationTime(b.seconds);
   }
+  st.SetLabel("export." + format + "=" + qlrpt::bench::file_hash(c.dir + "/../export." + format));
   std::sort(ratios.begin(), ratios.end());
   if (!ratios.empty()) st.counters["ratio"] = ratios[ratios.size() / 2];
   st.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;

@@ -52,6 +52,10 @@ void paired(benchmark::State& st, const ReportBench& spec) {
     return;
   }
   const long long bytes = written_bytes(spec, c);
+  // What the first run wrote, by hash: two builds' runs compared in their JSON.
+  std::string label = spec.output + "=" + file_hash(c.dir + "/" + spec.output);
+  if (!spec.also_written.empty()) label += " " + spec.also_written + "=" + file_hash(c.dir + "/" + spec.also_written);
+  st.SetLabel(label);
   const std::vector<std::string> inputs = inputs_of(spec, c);
   std::vector<std::string> floor_args{c.dir + "/floor.txt", std::to_string(bytes)};
   floor_args.insert(floor_args.end(), inputs.begin(), inputs.end());
