@@ -38,7 +38,9 @@ int RenderCommand::run() const {
     std::cerr << "ledgerly: cannot read " << file_ << "\n";
     return kExitFailed;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read whole, not byte by byte: a large report is megabytes.
+  std::string bytes;
+  for (char chunk[1 << 16]; in.read(chunk, sizeof chunk) || in.gcount() > 0;) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
   const std::vector<print::Page> pages = print::read_pages(bytes);
   if (text_) {
     std::cout << print::render_text(pages) << std::flush;

@@ -29,8 +29,11 @@ class Reader {
     while (i < bytes.size()) {
       const unsigned char b = static_cast<unsigned char>(bytes[i]);
       if (b >= 32 && b != 127) {
-        print(static_cast<char>(b));
-        ++i;
+        // A stretch of printed bytes at once: most of a report file is text.
+        std::size_t end = i + 1;
+        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 32 && bytes[end] != 127) ++end;
+        print(bytes.substr(i, end - i));
+        i = end;
         continue;
       }
       if (b != 27 && !is_listed_control(b)) {  // prints nothing, takes no room
@@ -78,31 +81,41 @@ class Reader {
     return elite_ ? kElite : kPica;
   }
 
-  void print(char c) {
-    if (c == ' ' && !underline_) {
-      // Blanks inside a line stay in its run once something follows them;
-      // leading and trailing blanks print nothing.
-      if (run_open_) ++pending_blanks_;
-      step(1);
-      return;
+  void print(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+      if (text[i] == ' ' && !underline_) {
+        // Blanks inside a line stay in its run once something follows them;
+        // leading and trailing blanks print nothing.
+        std::size_t end = text.find_first_not_of(' ', i);
+        if (end == std::string_view::npos) end = text.size();
+        if (run_open_) pending_blanks_ += static_cast<int>(end - i);
+        step(static_cast<int>(end - i));
+        i = end;
+        continue;
+      }
+      // Up to the next blank; underlined blanks print, so all of it.
+      std::size_t end = underline_ ? text.size() : text.find(' ', i);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string_view piece = text.substr(i, end - i);
+      if (piece.find_first_not_of(' ') != std::string_view::npos) prints_ = true;
+      if (!run_open_) {
+        run_ = TextRun{};
+        run_.column = column_;
+        run_.x = x_;
+        run_.y = y_;
+        run_.left_margin = margin_;
+        run_.advance = advance();
+        run_.condensed = condensed_;
+        run_.underline = underline_;
+        run_.emphasis = emphasis_;
+        run_open_ = true;
+      }
+      run_.text.append(static_cast<std::size_t>(pending_blanks_), ' ');
+      pending_blanks_ = 0;
+      run_.text += piece;
+      step(static_cast<int>(piece.size()));
+      i = end;
     }
-    if (c != ' ') prints_ = true;
-    if (!run_open_) {
-      run_ = TextRun{};
-      run_.column = column_;
-      run_.x = x_;
-      run_.y = y_;
-      run_.left_margin = margin_;
-      run_.advance = advance();
-      run_.condensed = condensed_;
-      run_.underline = underline_;
-      run_.emphasis = emphasis_;
-      run_open_ = true;
-    }
-    run_.text.append(pending_blanks_, ' ');
-    pending_blanks_ = 0;
-    run_.text += c;
-    step(1);
   }
 
   void step(int cells) {

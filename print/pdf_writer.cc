@@ -45,6 +45,8 @@ constexpr double kLandscapeBelow = 0.9;
 // Fast enough on page text that compressing costs less than writing it out
 // uncompressed would, and within a fifth of the size the default level gives.
 constexpr int kCompressionLevel = 1;
+// Gaps of up to this many blanks inside a run are written as blanks.
+constexpr std::size_t kBlanksAsText = 12;
 
 struct Size {
   double width, height;
@@ -172,12 +174,15 @@ uint32_t table_checksum(std::string_view t) {
 // metrics the PDF states, and a subset holding only those glyphs.
 class TrueTypeFace {
  public:
-  static std::optional<TrueTypeFace> read(const std::string& path, std::string postscript_name) {
-    std::ifstream in(path, std::ios::binary);
+  static std::optional<TrueTypeFace> read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
     TrueTypeFace f;
-    f.file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    f.name_ = std::move(postscript_name);
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return std::nullopt;
+    f.file_.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(f.file_.data(), size)) return std::nullopt;
     if (!f.parse()) return std::nullopt;
     return f;
   }
@@ -302,6 +307,27 @@ class TrueTypeFace {
     return 0;
   }
 
+  // The PostScript name (name 6), in its Macintosh or Windows record.
+  std::string postscript_name() const {
+    const std::string_view names = table("name");
+    const std::size_t strings = u16(names, 4);
+    for (std::size_t k = 0; k < u16(names, 2); ++k) {
+      const std::size_t at = 6 + 12 * k;
+      const uint16_t platform = u16(names, at), id = u16(names, at + 6), length = u16(names, at + 8);
+      const std::size_t offset = strings + u16(names, at + 10);
+      if (id != 6 || offset + length > names.size()) continue;
+      std::string name;
+      const bool wide = platform == 3 || platform == 0;
+      for (std::size_t i = wide ? 1 : 0; i < length; i += wide ? 2 : 1) {
+        const char c = names[offset + i];
+        // A name in a PDF stays plain: letters, digits and a few marks.
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') name += c;
+      }
+      if (!name.empty()) return name;
+    }
+    return {};
+  }
+
   bool parse() {
     const std::string_view head = table("head"), hhea = table("hhea"), maxp = table("maxp"), hmtx = table("hmtx"),
                            cmap = table("cmap");
@@ -323,6 +349,8 @@ class TrueTypeFace {
         sub = cmap.substr(offset);
     }
     if (sub.empty()) return false;
+    name_ = postscript_name();
+    if (name_.empty()) name_ = "DejaVuSansMono";
     for (int b = 32; b < 256; ++b) glyph_[b] = lookup(sub, b < 128 ? static_cast<char32_t>(b) : cp437_to_unicode(static_cast<unsigned char>(b)));
     const uint16_t metrics = u16(hhea, 34);
     const unsigned m = glyph_['M'];
@@ -340,9 +368,12 @@ class TrueTypeFace {
   std::array<int, 4> bbox_{};
 };
 
-// The face of DejaVu Sans Mono in the given style, found through
-// fontconfig; none when it is not installed.
-std::optional<TrueTypeFace> load_face(const char* style, std::string& error) {
+// The face of DejaVu Sans Mono in the given style: the file of the Debian
+// package fonts-dejavu-core where it is, else as fontconfig finds it (which
+// takes a run a few milliseconds to set up, most of a short rendering);
+// none when it is not installed.
+std::optional<TrueTypeFace> load_face(const char* style, std::string_view packaged, std::string& error) {
+  if (std::optional<TrueTypeFace> face = TrueTypeFace::read(std::string(packaged))) return face;
   const std::string name = std::string("DejaVu Sans Mono:style=") + style;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
   if (!pattern) return std::nullopt;
@@ -354,14 +385,10 @@ std::optional<TrueTypeFace> load_face(const char* style, std::string& error) {
   std::optional<TrueTypeFace> face;
   FcChar8* family = nullptr;
   FcChar8* file = nullptr;
-  FcChar8* postscript = nullptr;
   if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
       std::string_view(reinterpret_cast<const char*>(family)) == "DejaVu Sans Mono" &&
       FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-    std::string ps = FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &postscript) == FcResultMatch
-                         ? reinterpret_cast<const char*>(postscript)
-                         : "DejaVuSansMono";
-    face = TrueTypeFace::read(reinterpret_cast<const char*>(file), std::move(ps));
+    face = TrueTypeFace::read(reinterpret_cast<const char*>(file));
     if (!face) error = std::string("the font file ") + reinterpret_cast<const char*>(file) + " could not be read";
   } else {
     error = "the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core)";
@@ -369,6 +396,9 @@ std::optional<TrueTypeFace> load_face(const char* style, std::string& error) {
   if (match) FcPatternDestroy(match);
   return face;
 }
+
+constexpr std::string_view kPackagedRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr std::string_view kPackagedBold = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
 
 // ------------------------------------------------------------ the document
 
@@ -402,7 +432,10 @@ using CompressorPtr = std::unique_ptr<libdeflate_compressor, decltype(&libdeflat
 // for the cross-reference table.
 class Document {
  public:
-  Document() : compressor_(libdeflate_alloc_compressor(kCompressionLevel), libdeflate_free_compressor) {
+  // expected: about the size the file will have, so that it grows seldom.
+  explicit Document(std::size_t expected)
+      : compressor_(libdeflate_alloc_compressor(kCompressionLevel), libdeflate_free_compressor) {
+    out_.reserve(expected);
     out_ = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
   }
   bool ok() const { return compressor_ != nullptr; }
@@ -588,31 +621,50 @@ class Painter {
         text_ += font ? "/F2 1 Tf\n" : "/F1 1 Tf\n";
         font_ = font;
       }
-      // Six places, rounded down: the error of the pitch adds up over a
-      // line's characters, and the last may not pass the margin.
-      put_number(text_, std::floor(advance / unit_ * 1e6) / 1e6, 6);
-      text_ += " 0 0 ";
-      put_number(text_, kGlyphHeight * scale);
-      text_ += ' ';
+      if (advance != matrix_advance_ || scale != matrix_scale_) {
+        // Six places, rounded down: the error of the pitch adds up over a
+        // line's characters, and the last may not pass the margin.
+        matrix_.clear();
+        put_number(matrix_, std::floor(advance / unit_ * 1e6) / 1e6, 6);
+        matrix_ += " 0 0 ";
+        put_number(matrix_, kGlyphHeight * scale);
+        matrix_ += ' ';
+        matrix_advance_ = advance;
+        matrix_scale_ = scale;
+      }
+      text_ += matrix_;
       put_number(text_, x + static_cast<double>(first) * advance);
       text_ += ' ';
       put_number(text_, height_ - baseline);
       text_ += " Tm [(";
-      // Blanks are left out, as a printer leaves the paper: a gap moves on.
+      // A short gap is cheaper as its blanks than as a move; a long one
+      // moves on over the paper, as a printer's head does.
       const std::size_t last = text.find_last_not_of(' ');
       for (std::size_t i = first; i <= last;) {
-        if (text[i] == ' ') {
-          std::size_t j = i;
-          while (text[j] == ' ') ++j;
-          text_ += ")-";
-          put_number(text_, static_cast<double>(j - i) * unit_ * 1000.0, 6);
-          text_ += " (";
-          i = j;
-          continue;
+        // A stretch copied whole: up to a byte to escape or a long gap.
+        std::size_t j = i;
+        for (; j <= last; ++j) {
+          const char c = text[j];
+          if (c == '(' || c == ')' || c == '\\') break;
+          if (c == ' ') {
+            std::size_t k = j;
+            while (text[k] == ' ') ++k;
+            if (k - j > kBlanksAsText) break;
+            j = k - 1;
+          }
         }
-        const char c = text[i++];
-        if (c == '(' || c == ')' || c == '\\') text_ += '\\';
-        text_ += c;
+        text_.append(text.data() + i, j - i);
+        if (j > last) break;
+        if (text[j] == ' ') {
+          std::size_t k = j;
+          while (text[k] == ' ') ++k;
+          text_ += gap(k - j);
+          i = k;
+        } else {
+          text_ += '\\';
+          text_ += text[j];
+          i = j + 1;
+        }
       }
       text_ += ")] TJ\n";
     }
@@ -635,6 +687,18 @@ class Painter {
     }
   }
 
+  // The move over n blanks inside a TJ array, made once for each n.
+  const std::string& gap(std::size_t n) {
+    if (n >= gaps_.size()) gaps_.resize(n + 1);
+    std::string& g = gaps_[n];
+    if (g.empty()) {
+      g = ")-";
+      put_number(g, static_cast<double>(n) * unit_ * 1000.0, 6);
+      g += " (";
+    }
+    return g;
+  }
+
   const std::string& end() {
     text_ += "ET\n";
     text_ += lines_;
@@ -646,6 +710,9 @@ class Painter {
   double unit_;  // the advance of a glyph at size 1
   bool bold_;
   std::string text_, lines_;
+  std::string matrix_;  // the text matrix's scale of the last run, as written
+  double matrix_advance_ = -1, matrix_scale_ = -1;
+  std::vector<std::string> gaps_;
   int font_ = -1;
   double width_ = -1;
 };
@@ -654,13 +721,13 @@ class Painter {
 
 PdfResult render_pdf(const std::vector<Page>& pages, const PdfOptions& options) {
   PdfResult result;
-  const std::optional<TrueTypeFace> regular = load_face("Book", result.error);
+  const std::optional<TrueTypeFace> regular = load_face("Book", kPackagedRegular, result.error);
   if (!regular) return result;
   bool emphasis = false;
   for (const Page& p : pages)
     for (const TextRun& r : p.runs) emphasis = emphasis || r.emphasis;
   std::string no_bold;
-  const std::optional<TrueTypeFace> bold = emphasis ? load_face("Bold", no_bold) : std::nullopt;
+  const std::optional<TrueTypeFace> bold = emphasis ? load_face("Bold", kPackagedBold, no_bold) : std::nullopt;
 
   const double content_width = widest_line(pages);
   bool landscape = false;
@@ -680,7 +747,10 @@ PdfResult render_pdf(const std::vector<Page>& pages, const PdfOptions& options) 
     result.cut = too_wide(sheet.width);
   }
 
-  Document doc;
+  std::size_t text_bytes = 0;
+  for (const Page& p : pages)
+    for (const TextRun& r : p.runs) text_bytes += r.text.size();
+  Document doc(text_bytes / 3 + (1 << 16));
   if (!doc.ok()) {
     result.error = "no memory for the compressor";
     return result;
