@@ -22,10 +22,6 @@ extern "C" int32_t QLEXPORT(QLTEXT clientId, QLTEXT reportCode, QLTEXT format, Q
       return;
     }
     r.format = *chosen;
-    // The scratch copy goes beside the output (or the client), so that the
-    // library reads no environment to find a place for it.
-    const fs::path beside = r.output == "-" ? fs::path(r.client) : fs::path(r.output);
-    r.scratch_parent = beside.has_parent_path() ? beside.parent_path().string() : ".";
     const qlrpt::ExportResult result = qlrpt::run_export(qlrpt::abi::instance().platform(), r, std::cout);
     if (result.status != qlrpt::ExportResult::kDone) qlrpt::abi::instance().message(result.message);
     status = result.status;

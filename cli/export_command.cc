@@ -83,9 +83,6 @@ int ExportCommand::run(Platform& platform) const {
     }
   }
   request.format = *format;
-  std::error_code ec;
-  request.scratch_parent = std::filesystem::temp_directory_path(ec).string();
-  if (ec) request.scratch_parent = "/tmp";
   try {
     const ExportResult result = run_export(platform, request, std::cout);
     if (result.status != ExportResult::kDone) std::cerr << "ledgerly: " << result.message << '\n';

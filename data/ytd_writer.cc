@@ -124,6 +124,11 @@ YtdDetailWriter::Option YtdDetailWriter::option_of(std::string_view ytdopt) {
 
 YtdDetailWriter::YtdDetailWriter(RunContext& ctx, std::string_view client_id, std::string_view ytdopt, int period)
     : ctx_(ctx), option_(option_of(ytdopt)) {
+  // A run whose writes are held back (an export) leaves the folder as it is.
+  if (ctx.files().holds_back_writes()) {
+    option_ = Option::kOff;
+    return;
+  }
   // Every ledger run clears what dead runs left, whatever it writes itself.
   if (const std::string any = ctx.files().resolve(client_path(client_id, ytd_detail_file_name(1))); !any.empty())
     remove_leftovers(directory_of(any));

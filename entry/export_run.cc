@@ -28,9 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The statement configurations of a home: statement_config_file_name(n).
-constexpr std::string_view kStatementConfigPrefix = "QLCONFIG.F";
-
 // The edit box the account detail's dialog asks for its account in.
 constexpr int kAccountBox = 101;
 
@@ -50,7 +47,7 @@ class ExportPlatform : public Platform {
   void run_dialog(DialogModel& dialog) override { driver_(dialog); }
   std::string home_directory() override { return home; }
 
-  std::string home;  // the scratch copy's
+  std::string home;  // the platform's
 
  private:
   Platform& base_;
@@ -75,65 +72,6 @@ class BeginOnFirstRow : public RowSink {
   RowSink& inner_;
   std::function<void()> begin_;
   bool begun_ = false;
-};
-
-// A scratch directory removed with everything in it when the export ends:
-// the client's files under client/, and under home/ the statement
-// configurations of the platform's home, so that the statements read what
-// they would and leave their last-client file where it is thrown away.
-class ScratchCopy {
- public:
-  ~ScratchCopy() {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-  bool make(const std::string& parent, const std::string& client, const std::string& home, std::string& error) {
-    std::string pattern = (fs::path(parent) / "ledgerly-export-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      error = "cannot make a scratch folder in " + parent + ": " + std::strerror(errno);
-      return false;
-    }
-    dir_ = pattern;
-    std::error_code ec;
-    try {
-      copy_files(client, home, ec);
-    } catch (const fs::filesystem_error& e) {
-      ec = e.code();
-    }
-    if (ec) {
-      error = "cannot copy the client's files: " + ec.message();
-      return false;
-    }
-    return true;
-  }
-  std::string client() const { return dir_ + "/client"; }
-  std::string home() const { return dir_ + "/home"; }
-
- private:
-  void copy_files(const std::string& client, const std::string& home, std::error_code& ec) {
-    fs::create_directory(this->client(), ec);
-    if (!ec) fs::create_directory(this->home(), ec);
-    if (ec) return;
-    for (const fs::directory_entry& e : fs::directory_iterator(client, ec)) {
-      std::error_code kind;
-      if (!e.is_regular_file(kind)) continue;
-      // A file another program removes after the listing (a temporary
-      // name renamed away) is one the client no longer has.
-      if (!fs::copy_file(e.path(), fs::path(this->client()) / e.path().filename(), ec) &&
-          ec != std::errc::no_such_file_or_directory)
-        break;
-      ec.clear();
-    }
-    if (ec) return;
-    std::error_code none;  // a home without configurations is normal
-    for (const fs::directory_entry& e : fs::directory_iterator(home.empty() ? "." : home, none)) {
-      const std::string name = e.path().filename().string();
-      if (e.is_regular_file(none) && name.starts_with(kStatementConfigPrefix))
-        fs::copy_file(e.path(), fs::path(this->home()) / name, none);
-    }
-  }
-
-  std::string dir_;
 };
 
 ExportResult failure(ExportResult::Status status, std::string message) {
@@ -210,7 +148,7 @@ class TemporaryOutput {
   std::string temp_, path_;
 };
 
-// The report run of an export: checks, the scratch copy, the head (the
+// The report run of an export: checks, the client's lock, the head (the
 // client's name and dates, read before the report so that a writer can
 // begin before the first row), then REPORTPROC with sink taking the rows.
 ExportResult run_report(Platform& platform, const ExportRequest& request, RowSink& sink,
@@ -222,23 +160,19 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
     return failure(ExportResult::kFailed, request.client + ": no client here (no CLIENT file)");
 
   ExportPlatform quiet(platform, scripted_dialog(dialog_actions(request, type)));
-  ScratchCopy scratch;
-  {
-    // The copy is taken under the client's lock, so that it is one state
-    // of the books, not half of a posting run's.
-    RunContext locker(quiet);
-    const ClientLock lock(locker, request.client);
-    if (lock.refused()) return failure(ExportResult::kBusy, request.client + ": the client stays busy; nothing was exported");
-    std::string error;
-    if (!scratch.make(request.scratch_parent, request.client, platform.home_directory(), error))
-      return failure(ExportResult::kFailed, error);
-  }
-  quiet.home = scratch.home();
+  quiet.home = platform.home_directory();
+  // The run reads the client's own files under the client's lock, held to
+  // the end, so that it sees one state of the books, not half of a posting
+  // run's; its writes are held back, so none of them reaches a file.
+  RunContext locker(quiet);
+  const ClientLock lock(locker, request.client);
+  if (lock.refused()) return failure(ExportResult::kBusy, request.client + ": the client stays busy; nothing was exported");
 
   ExportHead head;
   {
     RunContext profile(quiet);
-    LOADCLIENT(profile, scratch.client());
+    profile.files().hold_back_writes();
+    LOADCLIENT(profile, request.client);
     const RunState& st = profile.state();
     head.client_name = cp437_to_utf8(st.CLIENTNAME);
     head.period_end = iso_date(st.CURDATE);
@@ -253,8 +187,9 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   // dialog refused the options writes nothing at all.
   BeginOnFirstRow rows(sink, [&] { begin(head); });
   RunContext ctx(quiet);
+  ctx.files().hold_back_writes();
   ctx.set_row_sink(&rows);
-  std::string client = scratch.client(), mode = "S", code = request.code;
+  std::string client = request.client, mode = "S", code = request.code;
   int16_t option = 0;
   REPORTPROC(ctx, client, mode, code, option);
   for (const RunMessage& m : ctx.messages()) messages.push_back(cp437_to_utf8(m.text));

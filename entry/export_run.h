@@ -2,10 +2,11 @@
 // (the dialog's defaults, or the values given), its rows written as CSV,
 // JSON, XLSX or HTML, and nothing else: no dialog, viewer or printer.
 //
-// An export is read-only. The report runs on a scratch copy of the client's
-// files, so no printed mark, journal total, year-to-date file, report.txt or
-// empty data file reaches the client; the output is written under a
-// temporary name in its folder and renamed only when whole.
+// An export is read-only. The report runs on the client's own files under
+// its lock with every write held back (FileTable::hold_back_writes), so no
+// printed mark, journal total, year-to-date file, report.txt or empty data
+// file reaches the client; the output is written under a temporary name in
+// its folder and renamed only when whole.
 #pragma once
 
 #include <string>
@@ -27,8 +28,6 @@ struct ExportRequest {
   std::vector<DialogAction> actions;
   // The account detail's accounts, one report each, in one file.
   std::vector<std::string> accounts;
-  // Where the scratch copy of the client goes (a directory that exists).
-  std::string scratch_parent;
 };
 
 struct ExportResult {
