@@ -41,11 +41,11 @@ int RenderCommand::run() const {
   // Read whole, not byte by byte: a large report is megabytes.
   std::string bytes;
   for (char chunk[1 << 16]; in.read(chunk, sizeof chunk) || in.gcount() > 0;) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-  const std::vector<print::Page> pages = print::read_pages(bytes);
   if (text_) {
-    std::cout << print::render_text(pages) << std::flush;
+    std::cout << print::render_text_of(bytes) << std::flush;
     return 0;
   }
+  const std::vector<print::Page> pages = print::read_pages(bytes);
   if (ansi_) {
     const print::AnsiOptions options{print::terminal_takes_colour(std::getenv("NO_COLOR"), std::getenv("TERM"))};
     std::cout << print::render_ansi(pages, options) << std::flush;

@@ -70,7 +70,7 @@ bool write_output_file(const OutputFile& out, const std::string& client, const R
       data = bytes;
       break;
     case OutputFile::Kind::kText:
-      data = print::render_text(print::read_pages(bytes));
+      data = print::render_text_of(bytes);
       break;
     case OutputFile::Kind::kPdf: {
       print::PdfOptions options;

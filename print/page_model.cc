@@ -22,6 +22,30 @@ const Sequence* find_sequence(std::string_view rest) {
   return nullptr;
 }
 
+bool is_listed_control(unsigned char b) {
+  for (const Sequence& s : kSequences)
+    if (s.bytes.size() == 1 && static_cast<unsigned char>(s.bytes[0]) == b) return true;
+  return false;
+}
+
+// Bytes taken by the sequence at the start of rest, parameters included;
+// 0 when the file ends inside it.
+std::size_t sequence_length(std::string_view rest) {
+  if (rest[0] != 27) return 1;
+  if (rest.size() < 2) return 0;
+  std::size_t named = 2;
+  if (rest[1] == '"') {
+    if (rest.size() < 3) return 0;
+    named = 3;
+  }
+  const Sequence* s = find_sequence(rest.substr(0, named));
+  if (!s) return named;  // not listed: skipped as the bytes that name it
+  std::size_t length = s->bytes.size() + s->parameters;
+  // ESC "C" 0 n gives the page length in inches: one parameter more.
+  if (s->bytes == "\x1b" "C" && rest.size() > 2 && rest[2] == 0) ++length;
+  return rest.size() < length ? 0 : length;
+}
+
 class Reader {
  public:
   std::vector<Page> read(std::string_view bytes) {
@@ -40,42 +64,16 @@ class Reader {
         ++i;
         continue;
       }
-      const std::size_t length = sequence_length(bytes.substr(i));
-      if (length == 0) break;  // cut off by the end of the file: the page ends there
-      if (const Sequence* s = find_sequence(bytes.substr(i, length))) {
-        apply(s->effect, length > s->bytes.size() ? static_cast<unsigned char>(bytes[i + s->bytes.size()]) : 0);
-      }
-      i += length;
+      const PrinterStep step = step_at(bytes.substr(i));
+      if (step.length == 0) break;  // cut off by the end of the file: the page ends there
+      apply(step.effect, step.parameter);
+      i += step.length;
     }
     end_page();
     return std::move(pages_);
   }
 
  private:
-  static bool is_listed_control(unsigned char b) {
-    for (const Sequence& s : kSequences)
-      if (s.bytes.size() == 1 && static_cast<unsigned char>(s.bytes[0]) == b) return true;
-    return false;
-  }
-
-  // Bytes taken by the sequence at the start of rest, parameters included;
-  // 0 when the file ends inside it.
-  static std::size_t sequence_length(std::string_view rest) {
-    if (rest[0] != 27) return 1;
-    if (rest.size() < 2) return 0;
-    std::size_t named = 2;
-    if (rest[1] == '"') {
-      if (rest.size() < 3) return 0;
-      named = 3;
-    }
-    const Sequence* s = find_sequence(rest.substr(0, named));
-    if (!s) return named;  // not listed: skipped as the bytes that name it
-    std::size_t length = s->bytes.size() + s->parameters;
-    // ESC "C" 0 n gives the page length in inches: one parameter more.
-    if (s->bytes == "\x1b" "C" && rest.size() > 2 && rest[2] == 0) ++length;
-    return rest.size() < length ? 0 : length;
-  }
-
   int advance() const {
     if (condensed_) return elite_ ? kCondensedElite : kCondensedPica;
     return elite_ ? kElite : kPica;
@@ -239,6 +237,16 @@ class Reader {
 };
 
 }  // namespace
+
+PrinterStep step_at(std::string_view rest) {
+  const unsigned char b = static_cast<unsigned char>(rest[0]);
+  if (b != 27 && !is_listed_control(b)) return {1, Effect::kNone, 0};  // prints nothing, takes no room
+  const std::size_t length = sequence_length(rest);
+  if (length == 0) return {0, Effect::kNone, 0};
+  const Sequence* s = find_sequence(rest.substr(0, length));
+  if (!s) return {length, Effect::kNone, 0};
+  return {length, s->effect, length > s->bytes.size() ? static_cast<unsigned char>(rest[s->bytes.size()]) : 0};
+}
 
 std::vector<Page> read_pages(std::string_view bytes) { return Reader().read(bytes); }
 
