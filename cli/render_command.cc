@@ -33,19 +33,22 @@ RenderCommand::RenderCommand(CLI::App& app) {
 bool RenderCommand::chosen() const { return command_->parsed(); }
 
 int RenderCommand::run() const {
-  std::ifstream in(file_, std::ios::binary);
+  std::ifstream in(file_, std::ios::binary | std::ios::ate);
   if (!in) {
     std::cerr << "ledgerly: cannot read " << file_ << "\n";
     return kExitFailed;
   }
-  // Read whole, not byte by byte: a large report is megabytes.
+  // Read whole at its size, not byte by byte: a large report is megabytes.
   std::string bytes;
+  if (const std::streamoff size = in.tellg(); size > 0) bytes.reserve(static_cast<std::size_t>(size));
+  in.seekg(0);
   for (char chunk[1 << 16]; in.read(chunk, sizeof chunk) || in.gcount() > 0;) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
   if (text_) {
     std::cout << print::render_text_of(bytes) << std::flush;
     return 0;
   }
   const std::vector<print::Page> pages = print::read_pages(bytes);
+  std::string().swap(bytes);  // the pages hold the text now
   if (ansi_) {
     const print::AnsiOptions options{print::terminal_takes_colour(std::getenv("NO_COLOR"), std::getenv("TERM"))};
     std::cout << print::render_ansi(pages, options) << std::flush;

@@ -123,6 +123,9 @@ class Reader {
 
   void close_run() {
     if (!run_open_) return;
+    // A long report holds all its pages at once: each run keeps only the
+    // room its text takes.
+    run_.text.shrink_to_fit();
     page_.runs.push_back(std::move(run_));
     run_open_ = false;
     pending_blanks_ = 0;
@@ -215,7 +218,10 @@ class Reader {
 
   void end_page() {
     close_run();
-    if (prints_) pages_.push_back(std::move(page_));
+    if (prints_) {
+      page_.runs.shrink_to_fit();
+      pages_.push_back(std::move(page_));
+    }
     page_ = Page{};
     prints_ = false;
     x_ = margin_;
