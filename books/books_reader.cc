@@ -236,12 +236,14 @@ void Reader::add_entry(const Source& source, std::vector<std::pair<std::size_t, 
     const long long end = static_cast<long long>(n) * static_cast<long long>(kTransactionRecordLength);
     if (end > length) {
       const long long held = std::max(0LL, length - end + static_cast<long long>(kTransactionRecordLength));
-      e.postings.push_back({kSuspenseAccount, {}, where + " is cut short (" + std::to_string(held) +
+      const std::string account = held >= 46 ? " (account " + trimmed(t.ACCTNO_view()) + ")" : "";
+      e.postings.push_back({kSuspenseAccount, {}, where + account + " is cut short (" + std::to_string(held) +
                                                   " of 54 bytes); its amount is lost"});
       continue;
     }
     if (t.is_memo()) {
-      e.notes.push_back(expl);
+      // A first memo line already gives the entry its description.
+      if (n != recs.front().first) e.notes.push_back(expl);
       memos.push_back(expl);
       continue;
     }
@@ -397,8 +399,12 @@ Books read_books(RunContext& ctx, const std::string& client, BookPeriods periods
   Reader reader(ctx, client, books);
   reader.chart();
   for (int p = books.first; p <= books.last; ++p) reader.period(p);
+  const std::string first_day = books.opening_date;
   for (const BookEntry& e : books.entries)
     if (!e.date.empty() && (books.opening_date.empty() || e.date < books.opening_date)) books.opening_date = e.date;
+  if (!first_day.empty() && books.opening_date < first_day)
+    books.notes.push_back("A record is dated before the period's first day, " + first_day + "; the opening is dated " +
+                          books.opening_date);
   if (books.opening_date.empty()) {
     books.opening_date = "2000-01-01";
     books.notes.push_back("The client's current date names no day; the opening is dated 2000-01-01");
