@@ -15,6 +15,7 @@
 // chart gives it, so the tools' balances are the trial balance's.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,7 +95,9 @@ enum class JournalFormat { kHledger, kLedger, kBeancount };
 std::optional<JournalFormat> parse_journal_format(std::string_view name);
 std::string_view journal_format_name(JournalFormat format);
 
-// The books in the format's own syntax.
+// The books in the format's own syntax, handed to sink piece by piece.
+using JournalSink = std::function<void(std::string_view)>;
+void write_journal(const Books& books, JournalFormat format, const JournalSink& sink);
 std::string journal_text(const Books& books, JournalFormat format);
 
 }  // namespace qlrpt

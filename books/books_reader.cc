@@ -98,6 +98,15 @@ class Reader {
   void note_torn(std::string_view name, std::size_t record_length);
   void records(const Source& source, std::size_t count, long long length,
                const std::function<std::string_view(std::size_t)>& record);
+  // calendar_date, of the last text asked for kept: an entry's records and
+  // a period's entries mostly share their dates.
+  const std::string& date_of(std::string_view mmddyy) {
+    if (mmddyy != last_text_) {
+      last_text_ = mmddyy;
+      last_iso_ = calendar_date(mmddyy);
+    }
+    return last_iso_;
+  }
   void add_entry(const Source& source, std::vector<std::pair<std::size_t, TransactionRecord>> records, long long length);
   int account_of(const TransactionRecord& t, std::string& why) const;
 
@@ -106,12 +115,14 @@ class Reader {
   RunState& st_;
   const std::string& client_;
   Books& books_;
-  // Posting accounts by number: the first index entry of a number takes
-  // its postings, as every report finds an account.
-  std::map<std::string, int> by_number_;
-  // Numbers of the index that are no posting account, and why.
-  std::map<std::string, std::string> not_posting_;
+  // The chart index, read once: a posting finds its account at the first
+  // entry of its number, as every report finds an account.
+  ChartIndex index_;
+  // Per index entry (from 1): the account it became, or why it is none.
+  std::vector<int> entry_account_;
+  std::vector<const char*> entry_reason_;
   std::string last_date_;
+  std::string last_text_ = std::string(1, '\x01'), last_iso_;
 };
 
 void Reader::note_torn(std::string_view name, std::size_t record_length) {
@@ -131,8 +142,10 @@ void Reader::chart() {
   files_.open_records(kIndexFile, client_path(client_, kChartIndexFileName), kChartIndexRecordLength);
   note_torn(kChartIndexFileName, kChartIndexRecordLength);
   if (has_chart) note_torn(kChartFileName, kChartRecordLength);
-  ChartIndex index;
+  ChartIndex& index = index_;
   index.load(files_, kIndexFile);
+  entry_account_.assign(static_cast<std::size_t>(index.size()) + 1, kSuspenseAccount);
+  entry_reason_.assign(static_cast<std::size_t>(index.size()) + 1, "is no posting account of the chart");
   const AccountNumber first_income(st_.FIRSTINC);
   const bool first_period = books_.first == 1;
   const bool current = books_.last == books_.fiscal_period;
@@ -144,23 +157,23 @@ void Reader::chart() {
     const int16_t coarec = index.COAREC(n);
     if (coarec <= 0 || !has_chart) {
       other.push_back(number + " (no chart record)");
-      not_posting_.emplace(raw, "has no chart record");
+      entry_reason_[static_cast<std::size_t>(n)] = "has no chart record";
       continue;
     }
     rec.assign(files_.record(kChartFile, coarec));
     if (rec.is_deleted()) {
       deleted.push_back(number);
-      not_posting_.emplace(raw, "is deleted in the chart");
+      entry_reason_[static_cast<std::size_t>(n)] = "is deleted in the chart";
       continue;
     }
     if (rec.is_heading()) {
       headings.push_back(number + " " + trimmed(rec.ACCTDESC_view()));
-      not_posting_.emplace(raw, "is a heading of the chart");
+      entry_reason_[static_cast<std::size_t>(n)] = "is a heading of the chart";
       continue;
     }
     if (!rec.is_posting_account()) {
       other.push_back(number + " (neither heading nor posting account)");
-      not_posting_.emplace(raw, "is no posting account of the chart");
+      entry_reason_[static_cast<std::size_t>(n)] = "is no posting account of the chart";
       continue;
     }
     BookAccount a;
@@ -187,8 +200,8 @@ void Reader::chart() {
     } else {
       a.closing = Cents::rounded(rec.BALFWD(books_.fiscal_period - books_.last));
     }
-    const auto [it, fresh] = by_number_.emplace(raw, static_cast<int>(books_.accounts.size()));
-    a.repeated_number = !fresh;
+    a.repeated_number = index.find(raw) != n;
+    entry_account_[static_cast<std::size_t>(n)] = static_cast<int>(books_.accounts.size());
     books_.accounts.push_back(std::move(a));
   }
   const auto list = [this](const char* what, const std::vector<std::string>& items) {
@@ -205,11 +218,11 @@ void Reader::chart() {
 }
 
 int Reader::account_of(const TransactionRecord& t, std::string& why) const {
-  const std::string raw = AccountNumber(t.ACCTNO_view()).text();
-  if (const auto it = by_number_.find(raw); it != by_number_.end()) return it->second;
+  const RecordNumber n = index_.size() > 0 ? index_.find(t.ACCTNO_view()) : 0;
+  if (n > 0 && entry_account_[static_cast<std::size_t>(n)] >= 0) return entry_account_[static_cast<std::size_t>(n)];
   const std::string shown = trimmed(t.ACCTNO_view());
-  if (const auto it = not_posting_.find(raw); it != not_posting_.end())
-    why = "account " + shown + " " + it->second;
+  if (n > 0)
+    why = "account " + shown + " " + entry_reason_[static_cast<std::size_t>(n)];
   else
     why = "account " + (shown.empty() ? std::string("(blank)") : shown) + " is not in the chart";
   return kSuspenseAccount;
@@ -226,18 +239,18 @@ void Reader::add_entry(const Source& source, std::vector<std::pair<std::size_t, 
   Cents sum;
   std::vector<std::string> memos;
   for (const auto& [n, t] : recs) {
-    const std::string where = "record " + std::to_string(n) + " of " + source.name;
-    const std::string date = calendar_date(t.TDATE_view());
+    const auto where_of = [&n, &source] { return "record " + std::to_string(n) + " of " + source.name; };
+    const std::string date = date_of(t.TDATE_view());
     if (e.date.empty() && !date.empty()) e.date = date;
-    if (date.empty()) e.notes.push_back(where + " has no date (" + trimmed(t.TDATE_view()) + ")");
-    else if (date != e.date) e.notes.push_back(where + " is dated " + date);
+    if (date.empty()) e.notes.push_back(where_of() + " has no date (" + trimmed(t.TDATE_view()) + ")");
+    else if (date != e.date) e.notes.push_back(where_of() + " is dated " + date);
     const std::string expl = trimmed(t.EXPL_view());
     // A record the file holds only in part: its amount is lost.
     const long long end = static_cast<long long>(n) * static_cast<long long>(kTransactionRecordLength);
     if (end > length) {
       const long long held = std::max(0LL, length - end + static_cast<long long>(kTransactionRecordLength));
       const std::string account = held >= 46 ? " (account " + trimmed(t.ACCTNO_view()) + ")" : "";
-      e.postings.push_back({kSuspenseAccount, {}, where + account + " is cut short (" + std::to_string(held) +
+      e.postings.push_back({kSuspenseAccount, {}, where_of() + account + " is cut short (" + std::to_string(held) +
                                                   " of 54 bytes); its amount is lost"});
       continue;
     }
@@ -257,7 +270,7 @@ void Reader::add_entry(const Source& source, std::vector<std::pair<std::size_t, 
     } else if (std::fabs(amount * 100 - std::nearbyint(amount * 100)) > 1e-6) {
       why += std::string(why.empty() ? "" : "; ") + "its amount is rounded to the cent";
     }
-    if (!why.empty()) p.note = where + ", " + why;
+    if (!why.empty()) p.note = where_of() + ", " + why;
     else if (expl != e.description) p.note = expl;
     sum += p.amount;
     e.postings.push_back(std::move(p));
@@ -306,11 +319,15 @@ void Reader::records(const Source& source, std::size_t count, long long length,
   if (source.ledger_order) {
     // The entries then in the order of their days and, within a day, of
     // their references.
-    const auto key_of = [](const std::vector<std::pair<std::size_t, TransactionRecord>>& g) {
-      const TransactionRecord& t = g.front().second;
-      return std::make_tuple(calendar_date(t.TDATE_view()), std::string(t.REF_view()));
-    };
-    std::stable_sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) { return key_of(a) < key_of(b); });
+    std::vector<std::tuple<std::string, std::string, std::size_t>> keys;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      const TransactionRecord& t = groups[i].front().second;
+      keys.emplace_back(date_of(t.TDATE_view()), std::string(t.REF_view()), i);
+    }
+    std::stable_sort(keys.begin(), keys.end());
+    std::vector<std::vector<std::pair<std::size_t, TransactionRecord>>> sorted;
+    for (const auto& k : keys) sorted.push_back(std::move(groups[std::get<2>(k)]));
+    groups = std::move(sorted);
   }
   for (auto& g : groups) add_entry(source, std::move(g), length);
 }

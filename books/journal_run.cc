@@ -40,42 +40,62 @@ class QuietPlatform : public Platform {
 
 JournalResult failure(JournalResult::Status status, std::string message) { return {status, std::move(message)}; }
 
-// The journal written whole to path: a temporary name beside it, renamed
-// over it at the end. This is the one place the journal reaches a file.
-bool write_journal_file(const std::string& path, const std::string& text, std::string& error) {
-  const fs::path target(path);
-  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-  std::string temp;
-  int fd = -1;
-  for (unsigned n = 0; fd < 0 && n < 100; ++n) {
-    temp = (fs::path(folder) / ("." + target.filename().string() + ".part" + std::to_string(::getpid()) + "-" +
-                                std::to_string(n))).string();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+// The journal's file: written under a temporary name beside path and
+// renamed over it at commit(), removed if not committed. This is the one
+// place the journal reaches a file.
+class JournalFile {
+ public:
+  ~JournalFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
   }
-  if (fd < 0) {
-    error = "cannot write in " + folder + ": " + std::strerror(errno);
-    return false;
+  bool open(const std::string& path, std::string& error) {
+    const fs::path target(path);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    for (unsigned n = 0; fd_ < 0 && n < 100; ++n) {
+      temp_ = (fs::path(folder) / ("." + target.filename().string() + ".part" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(n))).string();
+      fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+      error = "cannot write in " + folder + ": " + std::strerror(errno);
+      temp_.clear();
+      return false;
+    }
+    path_ = path;
+    return true;
   }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+  void write(std::string_view bytes) {
+    while (!bytes.empty() && error_ == 0) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) error_ = n < 0 ? errno : EIO;
+      else bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
   }
-  const int write_error = done == text.size() ? 0 : errno;
-  if (::close(fd) != 0 || write_error != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(write_error ? write_error : errno);
-    ::unlink(temp.c_str());
-    return false;
+  bool commit(std::string& error) {
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (error_ == 0 && closed != 0) error_ = errno;
+    if (error_ == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) error_ = errno;
+    if (error_ != 0) {
+      error = "cannot write " + path_ + ": " + std::strerror(error_);
+      return false;
+    }
+    temp_.clear();
+    return true;
   }
-  return true;
-}
 
-}  // namespace
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+  std::string temp_, path_;
+};
 
-JournalResult journal_of(Platform& platform, const JournalRequest& request, std::string& text) {
+// The books read under the client's lock, which is let go before the
+// journal is written.
+JournalResult read_client_books(Platform& platform, const JournalRequest& request, Books& books) {
   std::error_code ec;
   if (!fs::is_directory(request.client, ec) || !host_file_size(client_path(request.client, kClientFileName)))
     return failure(JournalResult::kFailed, request.client + ": no client here (no CLIENT file)");
@@ -92,22 +112,36 @@ JournalResult journal_of(Platform& platform, const JournalRequest& request, std:
       return failure(JournalResult::kUsage, "--period wants a period from 1 to the current one, " + std::to_string(current));
     periods = {request.period, request.period};
   }
-  text = journal_text(read_books(ctx, request.client, periods), request.format);
+  books = read_books(ctx, request.client, periods);
   return {};
 }
 
+}  // namespace
+
+JournalResult journal_of(Platform& platform, const JournalRequest& request, std::string& text) {
+  Books books;
+  JournalResult result = read_client_books(platform, request, books);
+  if (result.status == JournalResult::kDone) text = journal_text(books, request.format);
+  return result;
+}
+
 JournalResult run_journal(Platform& platform, const JournalRequest& request, std::ostream& out) {
-  std::string text;
-  JournalResult result = journal_of(platform, request, text);
+  std::string error;
+  JournalFile file;
+  // The folder is checked before the books are read, so a bad one costs
+  // nothing.
+  if (request.output != "-" && !file.open(request.output, error)) return failure(JournalResult::kFailed, error);
+  Books books;
+  JournalResult result = read_client_books(platform, request, books);
   if (result.status != JournalResult::kDone) return result;
   if (request.output == "-") {
-    out << text;
+    write_journal(books, request.format, [&out](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
     out.flush();
     if (!out) return failure(JournalResult::kFailed, "cannot write to standard output");
     return result;
   }
-  std::string error;
-  if (!write_journal_file(request.output, text, error)) return failure(JournalResult::kFailed, error);
+  write_journal(books, request.format, [&file](std::string_view piece) { file.write(piece); });
+  if (!file.commit(error)) return failure(JournalResult::kFailed, error);
   return result;
 }
 

@@ -3,8 +3,9 @@
 // opening entry, the entries, the closing entry) and differ in dates,
 // account names, declarations and how an entry carries its reference and
 // journal code.
+#include <algorithm>
 #include <cstddef>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,15 +78,18 @@ std::string remark(std::string_view s) {
 
 class Writer {
  public:
-  Writer(const Books& books, JournalFormat format) : books_(books), format_(format) { name_accounts(); }
+  Writer(const Books& books, JournalFormat format, const JournalSink& sink)
+      : books_(books), format_(format), sink_(sink) {
+    name_accounts();
+  }
 
-  std::string text() {
+  void write() {
     head();
     declarations();
     entry(books_.opening);
     for (const BookEntry& e : books_.entries) entry(e);
     if (books_.closing) entry(*books_.closing);
-    return std::move(out_);
+    flush(0);
   }
 
  private:
@@ -99,7 +103,7 @@ class Writer {
   // Names every account; one name is never given twice, whatever the
   // chart's descriptions and numbers come to once cleaned.
   void name_accounts() {
-    std::set<std::string> used;
+    std::unordered_set<std::string> used;
     const auto unique = [&used](std::string name) {
       const std::string base = name;
       for (int k = 2; !used.insert(name).second; ++k) name = base + (base.find(' ') == std::string::npos ? "-" : " ") + std::to_string(k);
@@ -175,7 +179,10 @@ class Writer {
     };
     // ledger's strict modes take only declared metadata.
     if (format_ == JournalFormat::kLedger) out_ += "tag journal\n";
-    for (std::size_t i = 0; i < books_.accounts.size(); ++i) declare(names_[i], &books_.accounts[i]);
+    for (std::size_t i = 0; i < books_.accounts.size(); ++i) {
+      declare(names_[i], &books_.accounts[i]);
+      flush();
+    }
     declare(opening_, nullptr);
     declare(suspense_, nullptr);
     out_ += '\n';
@@ -225,12 +232,22 @@ class Writer {
       if (bean()) out_ += " " + std::string(kCurrency);
       if (!p.note.empty()) out_ += (bean() ? " ; " : "  ; ") + remark(p.note);
       out_ += '\n';
+      flush();
     }
     out_ += '\n';
   }
 
+  // Hands the text on in pieces of some size, so that a large client's
+  // journal is never held whole.
+  void flush(std::size_t above = 1 << 16) {
+    if (out_.size() <= above) return;
+    sink_(out_);
+    out_.clear();
+  }
+
   const Books& books_;
   JournalFormat format_;
+  const JournalSink& sink_;
   std::vector<std::string> names_;
   std::string suspense_, opening_;
   std::string out_;
@@ -254,6 +271,12 @@ std::string_view journal_format_name(JournalFormat format) {
   return "hledger";
 }
 
-std::string journal_text(const Books& books, JournalFormat format) { return Writer(books, format).text(); }
+void write_journal(const Books& books, JournalFormat format, const JournalSink& sink) { Writer(books, format, sink).write(); }
+
+std::string journal_text(const Books& books, JournalFormat format) {
+  std::string text;
+  write_journal(books, format, [&text](std::string_view piece) { text += piece; });
+  return text;
+}
 
 }  // namespace qlrpt
