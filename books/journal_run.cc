@@ -13,6 +13,7 @@
 #include "core/platform.h"
 #include "core/run_context.h"
 #include "data/client_file.h"
+#include "data/period_files.h"
 
 namespace qlrpt {
 
@@ -106,7 +107,9 @@ JournalResult read_client_books(Platform& platform, const JournalRequest& reques
   const int current = current_fiscal_period(ctx, request.client);
   BookPeriods periods;
   if (request.year) {
-    periods = {current >= 1 ? 1 : 0, 0};
+    // A current period outside the year (a damaged date) has no year
+    // before it to read.
+    periods = {is_fiscal_period(current) ? 1 : 0, 0};
   } else if (request.period != 0) {
     if (request.period < 1 || request.period > current)
       return failure(JournalResult::kUsage, "--period wants a period from 1 to the current one, " + std::to_string(current));

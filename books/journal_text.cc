@@ -69,10 +69,16 @@ std::string quoted(std::string_view s) {
   return out + "\"";
 }
 
-// A remark as a comment: one line, no control characters.
-std::string remark(std::string_view s) {
+// A remark as a comment: one line, no control characters. ledger reads
+// "WORD: text" in a comment as metadata, which its strict modes want
+// declared, so there a colon becomes a hyphen.
+std::string remark(std::string_view s, bool colons = true) {
   std::string out;
-  for (const char c : s) out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    if (c == ':' && !colons) c = '-';
+    out += c;
+  }
   return out;
 }
 
@@ -136,7 +142,7 @@ class Writer {
   void comment(std::string_view indent, std::string_view text) {
     out_ += indent;
     out_ += "; ";
-    out_ += remark(text);
+    out_ += remark(text, format_ != JournalFormat::kLedger || indent.empty());
     out_ += '\n';
   }
 
@@ -230,7 +236,7 @@ class Writer {
       out_.append(name_width - shown_width(name) + 2 + amount_width - amount.size(), ' ');
       out_ += amount;
       if (bean()) out_ += " " + std::string(kCurrency);
-      if (!p.note.empty()) out_ += (bean() ? " ; " : "  ; ") + remark(p.note);
+      if (!p.note.empty()) out_ += (bean() ? " ; " : "  ; ") + remark(p.note, format_ != JournalFormat::kLedger);
       out_ += '\n';
       flush();
     }

@@ -192,11 +192,13 @@ ClientBuilder small_client(const std::string& dir, double chart_extra = 0) {
   b.account({.number = "3200", .description = "***DELETED***"});
   b.account({.number = "4010", .description = "Sales"});
   b.account({.number = "6010", .description = "Expenses", .curpost = {chart_extra}});
-  b.transactions({{.jcode = "CR", .date = "110226", .ref = "R1", .expl = "Counter sales", .account = "1010", .amount = 250.00},
-                  {.jcode = "CR", .date = "110226", .ref = "R1", .expl = "Counter sales", .account = "4010", .amount = -250.00},
+  // Texts the tools' syntax would misread if written as they stand: quotes,
+  // a leading "*" (a status mark), "WORD: " (metadata), ";" (a comment).
+  b.transactions({{.jcode = "CR", .date = "110226", .ref = "R1", .expl = "Counter \"cash\" sales", .account = "1010", .amount = 250.00},
+                  {.jcode = "CR", .date = "110226", .ref = "R1", .expl = "Counter \"cash\" sales", .account = "4010", .amount = -250.00},
                   {.jcode = "CD", .date = "110526", .ref = "C1", .expl = "*memo", .account = "*", .amount = 0},
-                  {.jcode = "CD", .date = "110526", .ref = "C1", .expl = "Stationery", .account = "6010", .amount = 40.00},
-                  {.jcode = "CD", .date = "110526", .ref = "C1", .expl = "Stationery", .account = "1010", .amount = -40.00}});
+                  {.jcode = "CD", .date = "110526", .ref = "C1", .expl = "Stationery: pens; ink", .account = "6010", .amount = 40.00},
+                  {.jcode = "CD", .date = "110526", .ref = "C1", .expl = "Stationery: pens; ink", .account = "1010", .amount = -40.00}});
   return b;
 }
 
