@@ -239,7 +239,8 @@ void Reader::add_entry(const Source& source, std::vector<std::pair<std::size_t, 
   Cents sum;
   std::vector<std::string> memos;
   for (const auto& [n, t] : recs) {
-    const auto where_of = [&n, &source] { return "record " + std::to_string(n) + " of " + source.name; };
+    const std::size_t number = n;  // a structured binding is no variable a lambda may take
+    const auto where_of = [number, &source] { return "record " + std::to_string(number) + " of " + source.name; };
     const std::string date = date_of(t.TDATE_view());
     if (e.date.empty() && !date.empty()) e.date = date;
     if (date.empty()) e.notes.push_back(where_of() + " has no date (" + trimmed(t.TDATE_view()) + ")");
