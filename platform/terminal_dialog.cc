@@ -36,6 +36,22 @@ ShownText shown(const DialogControl& c) {
   return s;
 }
 
+// The keys of every dialog: the key list, and their hint on the box's last
+// line in the longest form that fits.
+const std::vector<std::string> kDialogKeys = {
+    "Tab, S-Tab  next, previous field",
+    "Enter       OK, or the button on",
+    "Esc         cancel",
+    "Space       press the button on",
+    "Up, Down    choose among options",
+    "Alt+letter  the underlined one",
+    "Left, Right, Home, End: in a box",
+    "F1 (? h off a box)  this list",
+};
+constexpr std::string_view kHint = "Tab: next  Enter: OK  Esc: cancel  F1: keys";
+constexpr std::string_view kShortHint = "Tab Enter:OK Esc:cancel F1:keys";
+constexpr std::string_view kShortestHint = "F1: keys";
+
 int cells(int units) { return units / kUnitsPerColumn; }
 // A one-line control stands on the line through its middle, so that a
 // button twice as tall as a line sits in the middle of its frame.
@@ -237,6 +253,11 @@ void DialogScreen::handle(const Key& k) {
   if (!fits()) return;
   const DialogControl* c = d_.control(focus_);
   const K kind = c ? c->kind : K::kLabel;
+  // In an edit box ? and h are text; F1 shows the keys everywhere.
+  if (is_key_list_key(k, kind == K::kEditBox ? Typing::kText : Typing::kNone)) {
+    show_key_list(t_, kDialogKeys);
+    return;
+  }
   if (k.alt) {
     jump_to_mnemonic(k.code);
   } else if (k.code == '\t') {
@@ -344,6 +365,8 @@ void DialogScreen::draw() {
   const int top = (t_.lines() - box_lines()) / 2;
   const int left = (t_.columns() - box_columns()) / 2;
   draw_box(t_, top, left, box_lines(), box_columns(), d_.caption());
+  if (const std::string_view hint = first_fitting({kHint, kShortHint, kShortestHint}, box_columns() - 6); !hint.empty())
+    put_text(t_, top + box_lines() - 1, left + 2, " " + std::string(hint) + " ", Style::kBox, box_columns() - 4);
   // Frames first, so that the controls inside them are drawn over them.
   for (const DialogControl& c : d_.controls())
     if (c.kind == K::kFrame) draw_control(c, top + 1, left + 1);

@@ -252,6 +252,42 @@ TEST_F(TerminalDialog, PrinterListAnswersWithTheChosenDestinationsChoice) {
   }
 }
 
+// F1 shows the dialog's keys wherever the focus is; ? and h do where they
+// are not text, so that an edit box still takes them. The keys are named on
+// the box's last line.
+TEST_F(TerminalDialog, KeyListLeavesTheEditBoxItsLetters) {
+  constexpr std::string_view kKeyLine = "Tab, S-Tab  next, previous field";
+  TerminalSession t(request("TB", {"--show-state"}), env());
+  ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
+  const ScreenPosition hint = t.find(" Tab: next  Enter: OK  Esc: cancel  F1: keys ");
+  EXPECT_EQ(hint.row, t.find(" Trial Balance ").row + 17) << "on the box's last line\n" << t.screen();
+
+  t.send("?h");
+  ASSERT_TRUE(t.wait_until([&] { return t.text_after("Enter Report Date") == "?h"; })) << t.screen();
+  EXPECT_LT(t.find(kKeyLine).row, 0) << t.screen();
+  t.send(keys::kF1);
+  ASSERT_TRUE(t.wait_for(kKeyLine)) << t.screen();
+  t.send(keys::kEnter);
+  ASSERT_TRUE(t.wait_gone(kKeyLine)) << t.screen();
+  EXPECT_EQ(t.text_after("Enter Report Date"), "?h");
+
+  // On OK the letters open the list; Esc closes it and not the dialog.
+  for (std::string_view key : {std::string_view("?"), std::string_view("h")}) {
+    t.send(keys::kBackTab);
+    t.send(keys::kBackTab);  // OK, from the report date
+    ASSERT_TRUE(t.wait_cursor(on_ok_button(t))) << t.screen();
+    t.send(key);
+    ASSERT_TRUE(t.wait_for(kKeyLine)) << key << "\n" << t.screen();
+    t.send(keys::kEscape);
+    ASSERT_TRUE(t.wait_gone(kKeyLine)) << t.screen();
+    ASSERT_TRUE(t.wait_cursor(on_ok_button(t))) << "the dialog is still there\n" << t.screen();
+    t.send(keys::kTab);
+    t.send(keys::kTab);  // back to the report date
+  }
+  t.send(keys::kEscape);
+  EXPECT_EQ(t.wait_exit(), 1) << t.screen();
+}
+
 TEST_F(TerminalDialog, SmallTerminalSaysSoUntilResized) {
   TerminalSession t(request("TB"), env(), {}, 12, 40);
   ASSERT_TRUE(t.wait_for("The terminal is too small.")) << t.screen();
