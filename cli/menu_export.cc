@@ -75,17 +75,18 @@ std::vector<std::string> words_of(std::string_view text) {
 // OK needs a folder; Esc and Cancel leave.
 class ExportDialog final : public DialogModel {
  public:
-  ExportDialog(std::string caption, const MenuExport& last, bool asks_accounts) : caption_(std::move(caption)) {
+  ExportDialog(std::string caption, const MenuExport& last, bool asks_accounts)
+      : caption_(std::move(caption)), asks_accounts_(asks_accounts) {
     const int buttons_y = asks_accounts ? 56 : 40;
     add({kFolderLabel, K::kLabel, "&Folder", 8, 8, 28, 8});
-    add({kFolderBox, K::kEditBox, last.folder, 36, 8, 104, 8});
+    add({kFolderBox, K::kEditBox, last.folder, 44, 8, 96, 8});
     add({kFormatLabel, K::kLabel, "Format", 8, 24, 28, 8});
     add({kCsvButton, K::kOptionButton, "&CSV", 36, 24, 32, 8});
     add({kXlsxButton, K::kOptionButton, "&XLSX", 72, 24, 36, 8});
     add({kPdfButton, K::kOptionButton, "&PDF", 112, 24, 28, 8});
     if (asks_accounts) {
       add({kAccountsLabel, K::kLabel, "&Accounts", 8, 40, 32, 8});
-      add({kAccountsBox, K::kEditBox, joined(last.accounts), 36, 40, 104, 8});
+      add({kAccountsBox, K::kEditBox, joined(last.accounts), 44, 40, 96, 8});
     }
     add({kOkButton, K::kPushButton, "OK", 24, buttons_y, 40, 12});
     add({kCancelButton, K::kPushButton, "Cancel", 84, buttons_y, 48, 12});
@@ -126,11 +127,13 @@ class ExportDialog final : public DialogModel {
     return true;
   }
   int ok() override {
-    // Without a folder there is nowhere to write: the box takes the focus.
-    if (words_of(text(kFolderBox)).empty()) {
-      focus_ = kFolderBox;
-      return 0;
-    }
+    // Without a folder there is nowhere to write, and a detail without
+    // accounts has nothing to write: the empty box takes the focus.
+    for (const int box : {kFolderBox, kAccountsBox})
+      if ((box == kFolderBox || asks_accounts_) && words_of(text(box)).empty()) {
+        focus_ = box;
+        return 0;
+      }
     open_ = false;
     confirmed_ = true;
     return 1;
@@ -175,6 +178,7 @@ class ExportDialog final : public DialogModel {
   DialogControl* find(int id) { return const_cast<DialogControl*>(std::as_const(*this).control(id)); }
 
   std::string caption_;
+  bool asks_accounts_;
   std::vector<DialogControl> controls_;
   int height_ = 0;
   int focus_ = kFolderBox;
@@ -275,10 +279,6 @@ std::optional<MenuExport> ask_export(Screen& screen, const ReportType& type, con
 MenuExportResult run_menu_export(RunContext& ctx, LinuxPlatform& platform, const std::string& client,
                                  const ReportType& type, const MenuExport& choice) {
   MenuExportResult result;
-  if (type.repeats && choice.accounts.empty()) {
-    result.failure = "the transaction detail exports the accounts typed under Accounts; none was given";
-    return result;
-  }
   std::error_code ec;
   fs::create_directories(choice.folder, ec);
   if (ec || !fs::is_directory(choice.folder, ec)) {

@@ -204,6 +204,45 @@ TEST_F(OpenMenu, KeyListAndExportFromTheMenu) {
     EXPECT_NE(testing::pdf_text(pdf).find("HARBOUR HARDWARE SUPPLY CO."), std::string::npos) << testing::pdf_text(pdf);
 }
 
+// The transaction detail asks for its accounts in the export dialog; both
+// go into one file, CSV as the command line's --account gives them.
+TEST_F(OpenMenu, ExportOfTheDetailTakesItsAccounts) {
+  TerminalSession t({"ledgerly", "open", "DEMO"}, env(), dir.path());
+  ASSERT_TRUE(t.wait_for("Output:  [screen]")) << t.screen();
+  t.send("\x1bOF");  // End: the tax summary
+  t.send(keys::kUp);  // the detail
+  for (std::string_view format : {"c", "p"}) {
+    t.send("e");
+    ASSERT_TRUE(t.wait_for("Export Transaction Detail")) << t.screen();
+    if (format == "c") {
+      // OK without accounts: refused, the cursor in their box.
+      t.send("out");
+      t.send(keys::kEnter);
+      ASSERT_TRUE(t.wait_until([&] { return t.cursor().row == t.find("Accounts").row; })) << t.screen();
+      t.send("1010,1100");
+      ASSERT_TRUE(t.wait_until([&] { return t.text_after("Accounts") == "1010,1100"; })) << t.screen();
+    } else {
+      EXPECT_EQ(t.text_after("Accounts"), "1010 1100") << t.screen();
+      t.send(keys::kTab);
+      t.send(keys::kTab);
+    }
+    t.send("\x1b" + std::string(format));
+    t.send(keys::kEnter);
+    ASSERT_TRUE(t.wait_for("Transaction Detail: saved as out/DET-2026-11.")) << t.screen();
+  }
+  t.send(keys::kEscape);
+  EXPECT_EQ(t.wait_exit(), 0);
+
+  const auto csv = testing::run_program(
+      {"ledgerly", "export", dir.file("DEMO"), "DET", "--account", "1010", "--account", "1100", "-f", "csv"}, env());
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(testing::read_file(dir.file("out/DET-2026-11.csv")), csv.out);
+  if (testing::has_tool("pdftotext")) {
+    const std::string text = testing::pdf_text(dir.file("out/DET-2026-11.pdf"));
+    for (std::string_view account : {"1010", "1100"}) EXPECT_NE(text.find(account), std::string::npos) << account << text;
+  }
+}
+
 TEST_F(OpenMenu, ExportThatCannotBeWrittenSaysWhyAndKeepsTheMenu) {
   testing::write_file(dir.file("taken"), "a file, not a folder\n");
   TerminalSession t({"ledgerly", "open", "DEMO"}, env(), dir.path());
