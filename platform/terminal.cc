@@ -158,6 +158,16 @@ Key Terminal::read_key() {
   return next == ERR ? Key{kEscape, false} : Key{next, true};
 }
 
+std::optional<Key> Terminal::read_key_within(int ms) {
+  wtimeout(stdscr, std::max(0, ms));
+  errno = 0;
+  const int c = wgetch(stdscr);
+  wtimeout(stdscr, -1);
+  if (c == ERR) return std::nullopt;  // the time is up (an ended input shows at the next read_key)
+  ungetch(c);
+  return read_key();
+}
+
 int Terminal::attributes(Style s) const {
   if (colours_) {
     switch (s) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,8 @@ class Terminal {
   // The next key; waits. When the input has ended (or fails), Escape: every
   // screen takes it as Cancel, so nothing waits on a terminal that is gone.
   Key read_key();
+  // The next key if one comes within ms; none when none did.
+  std::optional<Key> read_key_within(int ms);
   // The curses attributes of a style: colours only where the terminal has
   // them and NO_COLOR is not set.
   int attributes(Style s) const;

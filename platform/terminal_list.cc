@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,7 +170,20 @@ int run_terminal_list(Terminal& terminal, ListScreen& screen,
   Clock::time_point last_letter{};
   for (;;) {
     view.draw();
-    const Key k = terminal.read_key();
+    // While letters find, the pause that ends the find also clears it from
+    // the footer.
+    std::optional<Key> key;
+    if (view.typed.empty()) {
+      key = terminal.read_key();
+    } else {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_letter + kFindPause - Clock::now());
+      key = terminal.read_key_within(static_cast<int>(left.count()));
+    }
+    if (!key) {
+      view.typed.clear();
+      continue;
+    }
+    const Key k = *key;
     if (k.code == KEY_RESIZE) continue;
     const bool letter = !k.alt && k.code < 128 && std::isalpha(k.code);
     if (screen.find_by_letters && (letter || (is_backspace(k) && !view.typed.empty()))) {

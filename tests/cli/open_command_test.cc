@@ -2,10 +2,8 @@
 // pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
-#include <thread>
 
 #include "core/report_type.h"
 #include "entry/report_request.h"
@@ -335,7 +333,8 @@ TEST_F(OpenMenu, ClientListFindsByTypedLetters) {
     EXPECT_TRUE(t.wait_until([&] { return t.cursor().row == t.find(std::string(s.selected) + " ").row; }))
         << s.keys << " on " << s.selected << "\n" << t.screen();
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  // The pause ends the find, and the footer shows the keys again.
+  ASSERT_TRUE(t.wait_for("Enter: open")) << t.screen();
   t.send("b");
   ASSERT_TRUE(t.wait_for("Find: b")) << "not \"qb\"\n" << t.screen();
   t.send(keys::kEnter);
