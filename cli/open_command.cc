@@ -201,6 +201,10 @@ std::optional<std::string> choose_client(RunContext& ctx, Screen& terminal, cons
 OpenCommand::OpenCommand(CLI::App& app) {
   command_ = app.add_subcommand("open", "Run reports from a menu at the terminal");
   command_->add_option("CLIENT", client_, "Client directory; without one, choose among those below this one");
+  command_->footer(
+      "Keys: F1, ? or h lists them on each screen. In the menu Enter runs a report, Left and Right choose\n"
+      "the output, e exports the chosen report (CSV, XLSX or PDF into a folder), Esc or q leaves. In the\n"
+      "client list letters typed find a client by name or folder, Esc leaves.");
 }
 
 bool OpenCommand::chosen() const { return command_->parsed(); }

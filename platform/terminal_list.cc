@@ -185,7 +185,7 @@ int run_terminal_list(Terminal& terminal, ListScreen& screen,
     }
     const Key k = *key;
     if (k.code == KEY_RESIZE) continue;
-    const bool letter = !k.alt && k.code < 128 && std::isalpha(k.code);
+    const bool letter = !k.alt && k.code >= 0 && k.code < 128 && std::isalpha(k.code);
     if (screen.find_by_letters && (letter || (is_backspace(k) && !view.typed.empty()))) {
       const Clock::time_point now = Clock::now();
       if (now - last_letter >= kFindPause) view.typed.clear();
