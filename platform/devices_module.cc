@@ -1,4 +1,4 @@
-// The entries of ledgerly-devices.so: the CUPS, cairo and curses code of the
+// The entries of ledgerly-devices.so: the CUPS, PDF and curses code of the
 // platform behind the table platform/devices.h describes.
 #include <memory>
 
