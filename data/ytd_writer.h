@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,10 @@ class YtdDetailWriter {
   Option option_;
   std::string path_;       // this machine's path of the period's file
   std::string temp_path_;  // path_ + "." + pid + "." + six random characters + ".tmp"
+  // The stream's buffer, kept beside it: a period's file runs to megabytes
+  // of 54-byte records, and the stream's own few kilobytes would make each
+  // write(2) carry only some seventy of them. Freed after the stream closes.
+  std::unique_ptr<char[]> buffer_;
   std::FILE* file_ = nullptr;  // buffered; open while the run saves
   bool failed_ = false;
   long long records_ = 0;
