@@ -111,12 +111,17 @@ std::string grouped(int64_t hundredths) {
   return (negative ? "-" : "") + out + plain.substr(plain.size() - 3);
 }
 
-// The writers into a stream build each row in one buffer and write it
-// whole; the stream's state says at the end whether everything went.
+// The writers into a stream build each row in one buffer and hand the rows
+// on to the stream a quarter megabyte at a time: a file stream's own few
+// kilobytes would make a system call of every few dozen rows. The stream's
+// state says at the end whether everything went.
 class StreamWriter : public ExportWriter {
  public:
-  explicit StreamWriter(std::ostream& out) : out_(out) {}
+  explicit StreamWriter(std::ostream& out) : out_(out) { pending_.reserve(kChunk); }
+  // A run that ends early still leaves on the stream what it wrote.
+  ~StreamWriter() override { hand_on(); }
   bool finish(std::string& error) override {
+    hand_on();
     out_.flush();
     if (out_) return true;
     error = "the output could not be written";
@@ -124,10 +129,22 @@ class StreamWriter : public ExportWriter {
   }
 
  protected:
-  void put(const std::string& s) { out_.write(s.data(), static_cast<std::streamsize>(s.size())); }
+  void put(const std::string& s) {
+    pending_ += s;
+    if (pending_.size() >= kChunk) hand_on();
+  }
   std::ostream& out_;
   std::string line_;
   std::span<const Column> columns_;
+
+ private:
+  static constexpr std::size_t kChunk = std::size_t{256} << 10;
+  void hand_on() {
+    if (pending_.empty()) return;
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();
+  }
+  std::string pending_;
 };
 
 class CsvWriter : public StreamWriter {
