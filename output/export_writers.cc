@@ -159,9 +159,10 @@ class CsvWriter : public StreamWriter {
   }
   void write(const Row& r) override {
     line_.assign(r.kind());
+    std::size_t from = 0;
     for (const Column& c : columns_) {
       line_ += ',';
-      if (const Cell* cell = r.find(c.name)) {
+      if (const Cell* cell = r.find(c.name, from)) {
         if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount) {
           field_.clear();
           append_cell(field_, r, *cell);
@@ -215,10 +216,11 @@ class JsonWriter : public StreamWriter {
     first_ = false;
     json_string(line_, r.kind());
     line_ += ", \"cells\": {";
+    std::size_t from = 0;
     for (std::size_t k = 0; k < columns_.size(); ++k) {
       if (k > 0) line_ += ", ";
       line_ += names_[k];
-      const Cell* cell = r.find(columns_[k].name);
+      const Cell* cell = r.find(columns_[k].name, from);
       if (!cell) {
         line_ += "null";
       } else if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount || cell->type == ColumnType::kDate) {
@@ -294,8 +296,9 @@ class HtmlWriter : public StreamWriter {
     line_ = "<tr class=\"";
     line_ += is_total_kind(r.kind()) ? "total" : r.kind() == "heading" ? "heading" : "line";
     line_ += "\">";
+    std::size_t from = 0;
     for (const Column& c : columns_) {
-      const Cell* cell = r.find(c.name);
+      const Cell* cell = r.find(c.name, from);
       line_.append("<td class=\"").append(column_type_name(c.type));
       if (cell && cell->type == ColumnType::kAmount && cell->number < 0) line_ += " negative";
       line_ += "\">";

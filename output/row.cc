@@ -1,5 +1,6 @@
 #include "output/row.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -26,13 +27,19 @@ std::string cp437_to_utf8(std::string_view bytes) {
 
 void append_cp437_as_utf8(std::string& out, std::string_view bytes) {
   while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.remove_suffix(1);
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
+  // Printable ASCII is itself in UTF-8: each stretch of it goes in whole.
+  const auto plain = [](char ch) { return ch >= 0x20 && ch < 0x7F; };
+  while (!bytes.empty()) {
+    const std::size_t run = static_cast<std::size_t>(std::find_if_not(bytes.begin(), bytes.end(), plain) - bytes.begin());
+    out.append(bytes.substr(0, run));
+    if (run == bytes.size()) break;
+    const auto b = static_cast<unsigned char>(bytes[run]);
     // Control bytes in a description are no text: a blank keeps the width.
     if (b < 0x20 || b == 0x7F)
       out += ' ';
     else
       out += print::cp437_utf8(b);
+    bytes.remove_prefix(run + 1);
   }
 }
 
@@ -81,6 +88,16 @@ const Cell* Row::find(std::string_view column) const {
   for (const Cell& c : cells_)
     if (c.column == column) return &c;
   return nullptr;
+}
+
+const Cell* Row::find(std::string_view column, std::size_t& from) const {
+  // While every column asked so far was the next cell, the cells before
+  // `from` are those of other columns, and the next cell, when it is of
+  // this column, is its first.
+  if (from < cells_.size() && cells_[from].column == column) return &cells_[from++];
+  const Cell* c = find(column);
+  if (c) from = static_cast<std::size_t>(-1);  // out of turn: by name from here on
+  return c;
 }
 
 }  // namespace qlrpt

@@ -72,6 +72,10 @@ class Row {
   std::string_view text(const Cell& c) const { return std::string_view(bytes_).substr(c.offset, c.length); }
   // The cell of column; nullptr where the page leaves it blank.
   const Cell* find(std::string_view column) const;
+  // The same, for a writer asking for distinct columns in turn, `from` 0 at
+  // the first: where the report put its cells in that order, each is found
+  // at the first look.
+  const Cell* find(std::string_view column, std::size_t& from) const;
 
  private:
   Row& put(std::string_view column, ColumnType type, int64_t number, std::string_view text) {

@@ -140,8 +140,9 @@ class XlsxWriter : public ExportWriter {
     widen(0, r.kind().size());
     text_.assign(r.kind());
     lib_.worksheet_write_string(ws_, at_, 0, text_.c_str(), nullptr);
+    std::size_t from = 0;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
-      const Cell* cell = r.find(columns_[c].name);
+      const Cell* cell = r.find(columns_[c].name, from);
       if (!cell) continue;
       const auto col = static_cast<lxw_col_t>(c + 1);
       switch (cell->type) {
