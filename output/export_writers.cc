@@ -133,9 +133,14 @@ class StreamWriter : public ExportWriter {
     pending_ += s;
     if (pending_.size() >= kChunk) hand_on();
   }
+  void set_columns(std::span<const Column> columns) {
+    columns_ = columns;
+    by_column_.set_columns(columns);
+  }
   std::ostream& out_;
   std::string line_;
   std::span<const Column> columns_;
+  CellsByColumn by_column_;
 
  private:
   static constexpr std::size_t kChunk = std::size_t{256} << 10;
@@ -151,7 +156,7 @@ class CsvWriter : public StreamWriter {
  public:
   using StreamWriter::StreamWriter;
   void begin(const ExportHead& head) override {
-    columns_ = head.columns;
+    set_columns(head.columns);
     line_ = "kind";
     for (const Column& c : columns_) line_.append(",").append(c.name);
     line_ += '\n';
@@ -159,10 +164,9 @@ class CsvWriter : public StreamWriter {
   }
   void write(const Row& r) override {
     line_.assign(r.kind());
-    std::size_t from = 0;
-    for (const Column& c : columns_) {
+    for (const Cell* cell : by_column_.place(r)) {
       line_ += ',';
-      if (const Cell* cell = r.find(c.name, from)) {
+      if (cell) {
         if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount) {
           field_.clear();
           append_cell(field_, r, *cell);
@@ -189,7 +193,7 @@ class JsonWriter : public StreamWriter {
  public:
   using StreamWriter::StreamWriter;
   void begin(const ExportHead& head) override {
-    columns_ = head.columns;
+    set_columns(head.columns);
     Json columns = Json::array();
     for (const Column& c : head.columns) columns.push_back({{"name", c.name}, {"type", column_type_name(c.type)}});
     const Json period = {{"end", head.period_end.empty() ? Json(nullptr) : Json(head.period_end)},
@@ -216,11 +220,11 @@ class JsonWriter : public StreamWriter {
     first_ = false;
     json_string(line_, r.kind());
     line_ += ", \"cells\": {";
-    std::size_t from = 0;
+    const std::span<const Cell* const> cells = by_column_.place(r);
     for (std::size_t k = 0; k < columns_.size(); ++k) {
       if (k > 0) line_ += ", ";
       line_ += names_[k];
-      const Cell* cell = r.find(columns_[k].name, from);
+      const Cell* cell = cells[k];
       if (!cell) {
         line_ += "null";
       } else if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount || cell->type == ColumnType::kDate) {
@@ -251,7 +255,7 @@ class HtmlWriter : public StreamWriter {
  public:
   using StreamWriter::StreamWriter;
   void begin(const ExportHead& head) override {
-    columns_ = head.columns;
+    set_columns(head.columns);
     line_ = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
     html_text(line_, head.title + " - " + head.client_name);
     line_ +=
@@ -296,9 +300,10 @@ class HtmlWriter : public StreamWriter {
     line_ = "<tr class=\"";
     line_ += is_total_kind(r.kind()) ? "total" : r.kind() == "heading" ? "heading" : "line";
     line_ += "\">";
-    std::size_t from = 0;
-    for (const Column& c : columns_) {
-      const Cell* cell = r.find(c.name, from);
+    const std::span<const Cell* const> cells = by_column_.place(r);
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+      const Column& c = columns_[k];
+      const Cell* cell = cells[k];
       line_.append("<td class=\"").append(column_type_name(c.type));
       if (cell && cell->type == ColumnType::kAmount && cell->number < 0) line_ += " negative";
       line_ += "\">";

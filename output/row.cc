@@ -43,20 +43,39 @@ void append_cp437_as_utf8(std::string& out, std::string_view bytes) {
   }
 }
 
-std::string iso_date(std::string_view d) {
-  std::string mm, dd, year;
+namespace {
+
+int two_digits(std::string_view s) { return (s[0] - '0') * 10 + (s[1] - '0'); }
+
+// iso_date's bytes in out (at most ten); 0 when the text is no date. Built
+// in place: an export dates nearly every row.
+std::size_t iso_date_into(char (&out)[10], std::string_view d) {
+  std::string_view mm, dd, year;
   if (d.size() == 6 && digits(d)) {
     mm = d.substr(0, 2), dd = d.substr(2, 2), year = d.substr(4, 2);
   } else if ((d.size() == 8 || d.size() == 10) && (d[2] == '/' || d[2] == '-') && d[5] == d[2]) {
     mm = d.substr(0, 2), dd = d.substr(3, 2), year = d.substr(6);
   } else {
-    return {};
+    return 0;
   }
-  if (!digits(mm) || !digits(dd) || !digits(year)) return {};
-  const int m = std::stoi(mm), day = std::stoi(dd);
-  if (m < 1 || m > 12 || day < 1 || day > 31) return {};
-  if (year.size() == 2) year = std::string(century(std::stoi(year))) + year;
-  return year + "-" + mm + "-" + dd;
+  if (!digits(mm) || !digits(dd) || !digits(year)) return 0;
+  const int m = two_digits(mm), day = two_digits(dd);
+  if (m < 1 || m > 12 || day < 1 || day > 31) return 0;
+  char* p = out;
+  if (year.size() == 2) p = std::copy_n(century(two_digits(year)).data(), 2, p);
+  p = std::copy(year.begin(), year.end(), p);
+  *p++ = '-';
+  p = std::copy(mm.begin(), mm.end(), p);
+  *p++ = '-';
+  p = std::copy(dd.begin(), dd.end(), p);
+  return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
+std::string iso_date(std::string_view d) {
+  char out[10];
+  return std::string(out, iso_date_into(out, d));
 }
 
 std::string decimal_text(int64_t hundredths) {
@@ -79,9 +98,10 @@ void append_decimal(std::string& out, int64_t hundredths) {
 
 Row& Row::date(std::string_view column, std::string_view mmddyy) & {
   if (!kept_) return *this;
-  std::string iso = iso_date(mmddyy);
-  if (iso.empty()) return *this;
-  return put(column, ColumnType::kDate, 0, iso);
+  char iso[10];
+  const std::size_t n = iso_date_into(iso, mmddyy);
+  if (n == 0) return *this;
+  return put(column, ColumnType::kDate, 0, std::string_view(iso, n));
 }
 
 const Cell* Row::find(std::string_view column) const {
@@ -90,14 +110,40 @@ const Cell* Row::find(std::string_view column) const {
   return nullptr;
 }
 
-const Cell* Row::find(std::string_view column, std::size_t& from) const {
-  // While every column asked so far was the next cell, the cells before
-  // `from` are those of other columns, and the next cell, when it is of
-  // this column, is its first.
-  if (from < cells_.size() && cells_[from].column == column) return &cells_[from++];
-  const Cell* c = find(column);
-  if (c) from = static_cast<std::size_t>(-1);  // out of turn: by name from here on
-  return c;
+void CellsByColumn::set_columns(std::span<const Column> columns) {
+  columns_ = columns;
+  seen_.clear();
+  distinct_ = true;
+  for (std::size_t a = 0; a < columns.size(); ++a)
+    for (std::size_t b = 0; b < a; ++b)
+      if (columns[a].name == columns[b].name) distinct_ = false;
+}
+
+std::size_t CellsByColumn::index_of(std::string_view column) {
+  // Two names whose bytes start at one place with one length are one name.
+  for (const Seen& s : seen_)
+    if (s.data == column.data() && s.size == column.size()) return s.index;
+  std::size_t index = kNone;
+  for (std::size_t k = 0; k < columns_.size(); ++k)
+    if (columns_[k].name == column) {
+      index = k;
+      break;
+    }
+  seen_.push_back({column.data(), column.size(), index});
+  return index;
+}
+
+std::span<const Cell* const> CellsByColumn::place(const Row& row) {
+  cells_.assign(columns_.size(), nullptr);
+  if (!distinct_) {
+    for (std::size_t k = 0; k < columns_.size(); ++k) cells_[k] = row.find(columns_[k].name);
+    return cells_;
+  }
+  for (const Cell& c : row.cells()) {
+    const std::size_t k = index_of(c.column);
+    if (k != kNone && !cells_[k]) cells_[k] = &c;
+  }
+  return cells_;
 }
 
 }  // namespace qlrpt

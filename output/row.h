@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,10 +73,6 @@ class Row {
   std::string_view text(const Cell& c) const { return std::string_view(bytes_).substr(c.offset, c.length); }
   // The cell of column; nullptr where the page leaves it blank.
   const Cell* find(std::string_view column) const;
-  // The same, for a writer asking for distinct columns in turn, `from` 0 at
-  // the first: where the report put its cells in that order, each is found
-  // at the first look.
-  const Cell* find(std::string_view column, std::size_t& from) const;
 
  private:
   Row& put(std::string_view column, ColumnType type, int64_t number, std::string_view text) {
@@ -89,6 +86,35 @@ class Row {
   bool kept_;
   std::vector<Cell> cells_;
   std::string bytes_;
+};
+
+// A row's cells by the columns of its report, for a writer that asks for
+// every column of every row: each cell is placed once, by its column name's
+// bytes as the report wrote them (the reports name columns by literals), so
+// that no column is looked for by name among the cells. The same cells as
+// Row::find gives, column by column.
+class CellsByColumn {
+ public:
+  void set_columns(std::span<const Column> columns);
+  // Entry k is the row's first cell of column k, or null; valid until the
+  // next call.
+  std::span<const Cell* const> place(const Row& row);
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t index_of(std::string_view column);
+
+  std::span<const Column> columns_;
+  bool distinct_ = true;  // else every column is found by name
+  std::vector<const Cell*> cells_;
+  // Column names met so far, by where their bytes lie: the column's index
+  // or kNone.
+  struct Seen {
+    const char* data;
+    std::size_t size;
+    std::size_t index;
+  };
+  std::vector<Seen> seen_;
 };
 
 // Where a run's rows go. The export collects them; a run without a sink

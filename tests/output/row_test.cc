@@ -8,27 +8,53 @@
 namespace qlrpt {
 namespace {
 
-// A writer asks for its columns in its own order: each is found wherever the
-// report put it, a column the row lacks is none, and of two cells of one
-// column the first is found, as by name alone.
-TEST(Row, FindsEachColumnFromAHintWhateverTheOrder) {
-  const Row row = Row("line").text("b", "B").account("a", "100").count("c", 3).text("b", "second b");
+// A writer asks for every column of every row: each gets the cell Row::find
+// gives, wherever the report put it, whether the report named its column by
+// a literal or by bytes of its own, with two cells of one column in a row
+// and with one column twice in the report's list.
+TEST(Row, CellsByColumnAreTheCellsFoundByName) {
+  const std::string own_a = "a";  // the name's bytes elsewhere than the literal's
+  const Row rows[] = {
+      Row("line").text("b", "B").account("a", "100").count("c", 3).text("b", "second b"),
+      Row("other").count("c", 1).text(own_a, "A").amount("d", 5),
+      Row("none").text("z", "Z"),
+      Row("empty"),
+  };
+  const std::vector<Column> lists[] = {
+      {{"a", ColumnType::kText}, {"b", ColumnType::kText}, {"c", ColumnType::kCount}},
+      {{"c", ColumnType::kCount}, {"missing", ColumnType::kText}, {"b", ColumnType::kText}, {"a", ColumnType::kText}},
+      {{"b", ColumnType::kText}, {"a", ColumnType::kText}, {"b", ColumnType::kText}},
+      {},
+  };
+  CellsByColumn by_column;
+  for (const std::vector<Column>& columns : lists) {
+    by_column.set_columns(columns);
+    for (int pass = 0; pass < 2; ++pass)  // the second with every name already met
+      for (const Row& row : rows) {
+        const std::span<const Cell* const> cells = by_column.place(row);
+        ASSERT_EQ(cells.size(), columns.size());
+        for (std::size_t k = 0; k < columns.size(); ++k)
+          EXPECT_EQ(cells[k], row.find(columns[k].name)) << row.kind() << " " << columns[k].name;
+      }
+  }
+}
+
+TEST(Row, DatesAsIso) {
   struct Case {
-    std::vector<std::string_view> asked;
+    const char* date;
+    const char* iso;
   };
   const Case cases[] = {
-      {{"a", "b", "c"}},
-      {{"b", "a", "c"}},
-      {{"c", "b", "a", "missing"}},
-      {{"missing", "c", "a", "b"}},
-      {{"b", "a", "missing", "c"}},
+      {"113026", "2026-11-30"}, {"010580", "1980-01-05"}, {"11/30/26", "2026-11-30"}, {"11-30-2026", "2026-11-30"},
+      {"11/30-26", ""},         {"133026", ""},           {"113226", ""},           {"1130 6", ""},
+      {"", ""},                 {"11/30/2026x", ""},
   };
   for (const Case& c : cases) {
-    std::size_t from = 0;
-    for (std::string_view column : c.asked) EXPECT_EQ(row.find(column, from), row.find(column)) << column;
+    EXPECT_EQ(iso_date(c.date), c.iso) << c.date;
+    const Row row = Row("line").date("date", c.date);
+    const Cell* cell = row.find("date");
+    EXPECT_EQ(cell ? std::string(row.text(*cell)) : std::string(), c.iso) << c.date;
   }
-  std::size_t from = 0;
-  EXPECT_EQ(Row("empty").find("a", from), nullptr);
 }
 
 TEST(Row, Cp437TextBecomesUtf8WithControlBytesAsBlanks) {
