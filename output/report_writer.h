@@ -27,7 +27,15 @@ class ReportWriter {
   ReportWriter& control(std::string_view bytes) { return text(bytes); }
   // Moves to column c (from 1): pads with blanks to c - 1 bytes; past it,
   // ends the line and starts the next with c - 1 blanks.
-  ReportWriter& tab(int c);
+  ReportWriter& tab(int c) {
+    const std::size_t target = c > 1 ? static_cast<std::size_t>(c - 1) : 0;
+    if (bytes_on_line_ > target) end_line();
+    if (bytes_on_line_ < target) {
+      files_.fill(number_, target - bytes_on_line_, ' ');
+      bytes_on_line_ = target;
+    }
+    return *this;
+  }
   ReportWriter& end_line() {
     files_.write(number_, "\r\n");
     bytes_on_line_ = 0;
