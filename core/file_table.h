@@ -132,7 +132,7 @@ class FileTable {
   // Appends bytes to a text file. Reports write many short pieces, so the
   // common case (the text file written last, with room in its buffer) is
   // served here without a look-up.
-  void write(int number, std::string_view bytes) {
+  [[gnu::always_inline]] void write(int number, std::string_view bytes) {
     if (number == hot_number_ && hot_ && hot_->size + bytes.size() <= kTextBufferSize) {
       if (bytes.empty()) return;  // an empty view may hold no pointer at all
       copy_small(hot_->bytes.get() + hot_->size, bytes.data(), bytes.size());
@@ -143,7 +143,7 @@ class FileTable {
   }
   // Appends n copies of c: the blanks before a column, set in place rather
   // than copied from a row of blanks piece by piece.
-  void fill(int number, std::size_t n, char c) {
+  [[gnu::always_inline]] void fill(int number, std::size_t n, char c) {
     if (number == hot_number_ && hot_ && hot_->size + n <= kTextBufferSize) {
       char* to = hot_->bytes.get() + hot_->size;
       // Most gaps before a column are short: one store of 16 when the
@@ -170,7 +170,7 @@ class FileTable {
   // Copies n bytes (n > 0): the short pieces a report writes in a few moves
   // of fixed size, over each other where they meet, without a call; longer
   // ones by memcpy.
-  static void copy_small(char* to, const char* from, std::size_t n) {
+  [[gnu::always_inline]] static void copy_small(char* to, const char* from, std::size_t n) {
     if (n > 32) {
       std::memcpy(to, from, n);
     } else if (n >= 16) {

@@ -96,8 +96,12 @@ void append_decimal(std::string& out, int64_t hundredths) {
   out += static_cast<char>('0' + magnitude % 10);
 }
 
-Row& Row::date(std::string_view column, std::string_view mmddyy) & {
-  if (!kept_) return *this;
+void Row::keep(std::string_view column, ColumnType type, int64_t number, std::string_view text) {
+  cells_.push_back(Cell{column, type, number, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(text.size())});
+  bytes_.append(text);
+}
+
+Row& Row::keep_date(std::string_view column, std::string_view mmddyy) {
   char iso[10];
   const std::size_t n = iso_date_into(iso, mmddyy);
   if (n == 0) return *this;

@@ -45,7 +45,7 @@ class Row {
   Row& account(std::string_view column, std::string_view number) & { return put(column, ColumnType::kAccount, 0, number); }
   // date: MMDDYY or MM/DD/YY as the page shows it; a date that names no day
   // stays empty.
-  Row& date(std::string_view column, std::string_view mmddyy) &;
+  Row& date(std::string_view column, std::string_view mmddyy) & { return kept_ ? keep_date(column, mmddyy) : *this; }
   Row& amount(std::string_view column, int64_t cents) & { return put(column, ColumnType::kAmount, cents, {}); }
   Row& percent(std::string_view column, int64_t hundredths) & { return put(column, ColumnType::kPercent, hundredths, {}); }
   Row& count(std::string_view column, int64_t n) & { return put(column, ColumnType::kCount, n, {}); }
@@ -75,12 +75,14 @@ class Row {
   const Cell* find(std::string_view column) const;
 
  private:
-  Row& put(std::string_view column, ColumnType type, int64_t number, std::string_view text) {
-    if (!kept_) return *this;
-    cells_.push_back(Cell{column, type, number, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(text.size())});
-    bytes_.append(text);
+  // A row not kept is told at once, inline, every field of a printed line
+  // asking; a kept one takes its cell out of line.
+  [[gnu::always_inline]] Row& put(std::string_view column, ColumnType type, int64_t number, std::string_view text) {
+    if (kept_) keep(column, type, number, text);
     return *this;
   }
+  void keep(std::string_view column, ColumnType type, int64_t number, std::string_view text);
+  Row& keep_date(std::string_view column, std::string_view mmddyy);
 
   std::string_view kind_;
   bool kept_;
