@@ -29,6 +29,8 @@ struct ExportRequest {
   std::vector<std::string> accounts;
   // Where the scratch copy of the client goes (a directory that exists).
   std::string scratch_parent;
+  // kAsStored: CSV text cells exactly as the books hold them.
+  CsvText csv_text = CsvText::kGuarded;
 };
 
 struct ExportResult {
