@@ -1,8 +1,10 @@
 #include "output/handoff.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -21,6 +23,8 @@
 #include "tests/support/faults.h"
 #include "tests/support/hand_off.h"
 #include "tests/support/library_fixture.h"
+#include "tests/support/pdf_text.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace qlrpt {
@@ -207,6 +211,110 @@ TEST(HandOffLoad, EachRunsViewerAndPrinterReceiveThatRunsReport) {
     for (std::size_t k = 0; k < std::size(requests); ++k)
       EXPECT_EQ(got[k], want[k]) << "trial " << trial << ": " << requests[k].code << " " << requests[k].mode;
     EXPECT_TRUE(hand_off_folders(dir.path()).empty()) << "trial " << trial;
+  }
+}
+
+// A person at the viewer who takes a moment to open the report, then keeps
+// what they saw.
+constexpr std::string_view kSlowViewer =
+    "#!/bin/sh\n"
+    "sleep \"$HANDOFF_PAUSE\"\n"
+    "cat \"$1\" > \"$HANDOFF_SEEN.part\" && mv \"$HANDOFF_SEEN.part\" \"$HANDOFF_SEEN\"\n";
+
+// 200 runs of `ledgerly request` over 20 clients at once, a fifth of them
+// killed at a random moment: every run that ends shows in its viewer, or
+// prints (to a PDF, and to -o through the printer choice), exactly its own
+// report, and the folders of the killed runs go with the next run on
+// their client.
+TEST(HandOffLoad, TwoHundredProcessesOverTwentyClientsWithRandomKills) {
+  if (!testing::has_tool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed (scripts/setup)";
+  testing::TempDir dir;
+  const std::string viewer = dir.file("viewer");
+  write_file(viewer, kSlowViewer);
+  ::chmod(viewer.c_str(), 0755);
+  constexpr int kClients = 20, kRuns = 200;
+  const auto client = [&](int c) { return dir.file("c" + std::to_string(c)); };
+  for (int c = 0; c < kClients; ++c) ASSERT_EQ(testing::run_program({"ledgerly", "demo", client(c)}).status, 0);
+
+  // A run: its kind says what it delivers and where that is kept.
+  enum Kind { kViewTrialBalance, kViewTaxSummary, kPrintOut, kPrintPdf, kKinds };
+  struct Run {
+    int client;
+    Kind kind;
+    std::string kept;  // the file the viewer, -o or the PDF wrote
+    pid_t pid = -1;
+    int kill_after_ms = -1;  // -1: left to end
+  };
+  // A PDF's name says so; -o writes the printer's bytes to any other.
+  const auto kept = [](std::string name, int kind) { return name + (kind == kPrintPdf ? ".pdf" : ".bin"); };
+  const auto start = [&](Run& r, int pause_ms) {
+    std::vector<std::string> argv = {std::string(LEDGERLY_BUILD_DIR) + "/ledgerly", "request", client(r.client)};
+    std::vector<std::string> env = {"LEDGERLY_TODAY=2026-12-21", "LEDGERLY_VIEWER=" + viewer, "HANDOFF_SEEN=" + r.kept,
+                                    "HANDOFF_PAUSE=0." + std::to_string(100 + pause_ms).substr(1), "LEDGERLY_PRINT_LOG="};
+    switch (r.kind) {
+      case kViewTrialBalance: argv.insert(argv.end(), {"TB", "--ok"}); break;
+      case kViewTaxSummary: argv.insert(argv.end(), {"TAXSUM", "--ok"}); break;
+      case kPrintOut: argv.insert(argv.end(), {"GPA", "--mode", "P", "--ok", "-o", r.kept}); break;
+      case kPrintPdf:
+        argv.insert(argv.end(), {"TB", "--mode", "P", "--ok"});
+        env.push_back("LEDGERLY_PRINTER=x*PDF*" + r.kept);
+        break;
+      case kKinds: break;
+    }
+    r.pid = testing::start_process(argv, env, "/dev/null", r.kept + ".err", false);
+    ASSERT_GT(r.pid, 0);
+  };
+  const auto delivered = [](const Run& r) {
+    return r.kind == kPrintPdf ? testing::text_lines(testing::pdf_text(r.kept)) : std::vector<std::string>{read_file(r.kept)};
+  };
+
+  // What each client's runs deliver, one run at a time.
+  std::vector<std::vector<std::vector<std::string>>> want(kClients);
+  for (int c = 0; c < kClients; ++c) {
+    for (int k = 0; k < kKinds; ++k) {
+      Run alone{c, static_cast<Kind>(k), kept(dir.file("alone-" + std::to_string(c) + "-" + std::to_string(k)), k)};
+      start(alone, 0);
+      ASSERT_EQ(testing::wait_program(alone.pid), 0) << read_file(alone.kept + ".err");
+      want[static_cast<std::size_t>(c)].push_back(delivered(alone));
+      ASSERT_FALSE(want[static_cast<std::size_t>(c)].back().empty()) << c << " " << k;
+      ASSERT_FALSE(want[static_cast<std::size_t>(c)].back().front().empty()) << c << " " << k;
+    }
+  }
+
+  std::mt19937 random(29);
+  std::vector<Run> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    const int kind = (i / kClients) % kKinds;
+    Run r{i % kClients, static_cast<Kind>(kind), kept(dir.file("run-" + std::to_string(i)), kind)};
+    if (random() % 5 == 0) r.kill_after_ms = static_cast<int>(random() % 150);
+    runs.push_back(std::move(r));
+  }
+  const auto began = std::chrono::steady_clock::now();
+  for (Run& r : runs) start(r, static_cast<int>(random() % 60));
+  std::vector<Run*> to_kill;
+  for (Run& r : runs)
+    if (r.kill_after_ms >= 0) to_kill.push_back(&r);
+  std::sort(to_kill.begin(), to_kill.end(), [](const Run* a, const Run* b) { return a->kill_after_ms < b->kill_after_ms; });
+  for (Run* r : to_kill) {
+    std::this_thread::sleep_until(began + std::chrono::milliseconds(r->kill_after_ms));
+    ::kill(r->pid, SIGKILL);
+  }
+  int checked = 0;
+  for (Run& r : runs) {
+    const int status = testing::wait_program(r.pid);
+    if (r.kill_after_ms >= 0 && status != 0) continue;  // killed before it ended
+    EXPECT_EQ(status, 0) << read_file(r.kept + ".err");
+    EXPECT_EQ(delivered(r), want[static_cast<std::size_t>(r.client)][r.kind]) << r.kept << ": client " << r.client << " kind " << r.kind;
+    ++checked;
+  }
+  EXPECT_GE(checked, kRuns * 3 / 4);
+
+  // A run on each client afterwards: no run's folder is left.
+  for (int c = 0; c < kClients; ++c) {
+    Run last{c, kPrintOut, kept(dir.file("last-" + std::to_string(c)), kPrintOut)};
+    start(last, 0);
+    EXPECT_EQ(testing::wait_program(last.pid), 0);
+    EXPECT_TRUE(hand_off_folders(client(c)).empty()) << client(c);
   }
 }
 
