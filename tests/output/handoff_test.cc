@@ -193,7 +193,7 @@ std::vector<std::string> received(const std::string& client, const Request& r, u
 TEST(HandOffLoad, EachRunsViewerAndPrinterReceiveThatRunsReport) {
   testing::TempDir dir;
   write_demo_client(dir.path());
-  const Request requests[] = {{"TB", "S"}, {"TB", "P"}, {"GPA", "P"}, {"TAXSUM", "S"}};
+  const Request requests[] = {{"TB", "S"}, {"TB", "P"}, {"GPA", "P"}, {"TAXSUM", "S"}, {"TAXSUM", "P"}};
   std::vector<std::vector<std::string>> want;
   for (const Request& r : requests) {
     want.push_back(received(dir.path(), r, 0, 0));
@@ -201,6 +201,7 @@ TEST(HandOffLoad, EachRunsViewerAndPrinterReceiveThatRunsReport) {
     ASSERT_FALSE(want.back().front().empty()) << r.code;
   }
   ASSERT_NE(want[0], want[1]) << "the screen and the printed form differ";
+  ASSERT_NE(want[3], want[4]);
 
   for (unsigned trial = 0; trial < 100; ++trial) {
     std::vector<std::vector<std::string>> got(std::size(requests));
