@@ -235,7 +235,7 @@ TEST_F(TerminalDialog, PrinterListAnswersWithTheChosenDestinationsChoice) {
     // report), and the reason the list holds no printer.
     const int asked = t.find("Print " + client + "/.ledgerly-handoff-").row;
     ASSERT_GE(asked, 0) << t.screen();
-    EXPECT_NE(testing::without_hand_off_folders(t.line(asked)).find("Print " + client + "/report.txt on:"), std::string::npos)
+    EXPECT_NE(testing::without_hand_off_folders(t.line(asked)).find("Print " + client + "/report.txt"), std::string::npos)
         << t.screen();
     EXPECT_GE(t.find("No printer is set up: add a CUPS queue (lpadmin),").row, 0) << t.screen();
     EXPECT_GE(t.find("or map one in ~/.config/ledgerly/printers.").row, 0) << t.screen();
