@@ -7,9 +7,9 @@
 #include <iostream>
 #include <iterator>
 
-#include "cli/pack_run.h"
 #include "core/file_table.h"
 #include "core/host_text.h"
+#include "core/output_file.h"
 #include "core/report_type.h"
 #include "core/run_state.h"
 #include "output/report_file.h"
@@ -94,8 +94,8 @@ bool write_output_file(const OutputFile& out, const std::string& client, const R
   }
   // Under a temporary name first, so that a failed write leaves no part of
   // a report where the user looks for one.
-  if (const std::string reason = write_whole_file(out.path, data); !reason.empty()) {
-    std::cerr << "ledgerly: cannot write " << out.path << ": " << reason << "\n";
+  if (std::string error; !write_output_file(out.path, data, error)) {
+    std::cerr << "ledgerly: cannot write " << error << "\n";
     return false;
   }
   return true;
