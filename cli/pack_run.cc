@@ -31,6 +31,7 @@
 #include "entry/export_run.h"
 #include "entry/report_request.h"
 #include "output/delivery.h"
+#include "output/formats.h"
 #include "output/report_file.h"
 #include "output/report_frame.h"
 #include "print/page_model.h"
@@ -146,18 +147,19 @@ ExportHead export_head(Platform& platform, const PackClient& client, const Repor
   return head;
 }
 
-constexpr std::pair<ExportFormat, std::string_view> kStreamFormats[] = {
-    {ExportFormat::kCsv, "csv"}, {ExportFormat::kJson, "json"}, {ExportFormat::kHtml, "html"}};
+constexpr ExportFormat kStreamFormats[] = {ExportFormat::kCsv, ExportFormat::kJson, ExportFormat::kHtml};
 
-bool wanted(const PackFormats& f, ExportFormat format) {
+bool* export_flag(PackFormats& f, ExportFormat format) {
   switch (format) {
-    case ExportFormat::kCsv: return f.csv;
-    case ExportFormat::kJson: return f.json;
-    case ExportFormat::kHtml: return f.html;
-    case ExportFormat::kXlsx: return f.xlsx;
+    case ExportFormat::kCsv: return &f.csv;
+    case ExportFormat::kJson: return &f.json;
+    case ExportFormat::kHtml: return &f.html;
+    case ExportFormat::kXlsx: return &f.xlsx;
   }
-  return false;
+  return &f.csv;
 }
+
+bool wanted(PackFormats f, ExportFormat format) { return *export_flag(f, format); }
 
 struct Outputs {
   const PackSettings& settings;
@@ -251,7 +253,8 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
   keep_hand_offs(settings, client, type, platform, result);
   if (exports) {
     Outputs out{settings, client, result};
-    for (const auto& [format, ext] : kStreamFormats) {
+    for (const ExportFormat format : kStreamFormats) {
+      const std::string_view ext = output_format(format).extension;
       if (!wanted(settings.formats, format)) continue;
       // Options the dialog refused export nothing, as `ledgerly export`.
       if (mode == "X") {
@@ -294,22 +297,16 @@ PackWorker::~PackWorker() = default;
 PackFormats parse_formats(const std::string& list, std::string& error) {
   PackFormats f;
   for (const std::string& name : split_list(list)) {
-    if (name == "text") {
-      f.text = true;
-    } else if (name == "pdf") {
-      f.pdf = true;
-    } else if (name == "csv") {
-      f.csv = true;
-    } else if (name == "json") {
-      f.json = true;
-    } else if (name == "html") {
-      f.html = true;
-    } else if (name == "xlsx") {
-      f.xlsx = true;
-    } else {
-      error = "--format: no format '" + name + "' (text, pdf, csv, json, html, xlsx)";
+    const OutputFormat* format = output_format_named(name);
+    if (!format) {
+      std::string known;
+      for (const OutputFormat& o : output_formats()) known.append(known.empty() ? "" : ", ").append(o.name);
+      error = "--format: no format '" + name + "' (" + known + ")";
       return {};
     }
+    (format->kind == OutputFormat::Kind::kText  ? f.text
+     : format->kind == OutputFormat::Kind::kPdf ? f.pdf
+                                                : *export_flag(f, format->export_format)) = true;
   }
   if (!f.text && !f.pdf && !f.any_export()) error = "--format: no format given";
   return f;

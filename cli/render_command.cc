@@ -9,6 +9,7 @@
 
 #include "cli/exit_status.h"
 #include "platform/devices.h"
+#include "platform/linux_platform.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
 #include "print/text_render.h"
@@ -45,7 +46,9 @@ int RenderCommand::run() const {
     return 0;
   }
   if (ansi_) {
-    const print::AnsiOptions options{print::terminal_takes_colour(std::getenv("NO_COLOR"), std::getenv("TERM"))};
+    const Environment environment = Environment::current();
+    const print::AnsiOptions options{
+        print::terminal_takes_colour(environment.raw("NO_COLOR"), environment.raw("TERM"))};
     std::cout << print::render_ansi(pages, options) << std::flush;
     return 0;
   }

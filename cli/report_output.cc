@@ -7,11 +7,12 @@
 #include <iostream>
 #include <iterator>
 
+#include "core/century.h"
 #include "core/file_table.h"
 #include "core/host_text.h"
 #include "core/output_file.h"
-#include "core/report_type.h"
 #include "core/run_state.h"
+#include "output/formats.h"
 #include "output/report_file.h"
 #include "platform/devices.h"
 #include "print/page_model.h"
@@ -31,7 +32,7 @@ std::string year_month(const std::string& date) {
   const int month = std::stoi(mmddyy.substr(0, 2));
   if (month < 1 || month > 12) return {};
   const int yy = std::stoi(mmddyy.substr(4, 2));
-  return std::to_string(yy < 50 ? 2000 + yy : 1900 + yy) + "-" + mmddyy.substr(0, 2);
+  return std::to_string(full_year(yy)) + "-" + mmddyy.substr(0, 2);
 }
 
 }  // namespace
@@ -44,15 +45,15 @@ std::string report_pdf_name(const RunState& s) {
   return code + (period.empty() ? "" : "-" + period) + ".pdf";
 }
 
-OutputFile output_file_for(const std::string& path) {
-  const std::string name = lower(path);
-  if (name.ends_with(".pdf")) return {path, OutputFile::Kind::kPdf};
-  if (name.ends_with(".txt")) return {path, OutputFile::Kind::kText};
-  return {path, OutputFile::Kind::kPrinterBytes};
+ReportOutput report_output_for(const std::string& path) {
+  const OutputFormat* format = output_format_of_path(path);
+  if (format && format->kind == OutputFormat::Kind::kPdf) return {path, ReportOutput::Kind::kPdf};
+  if (format && format->kind == OutputFormat::Kind::kText) return {path, ReportOutput::Kind::kText};
+  return {path, ReportOutput::Kind::kPrinterBytes};
 }
 
-bool write_output_file(const OutputFile& out, const std::string& client, const ReportType& type,
-                       const std::vector<std::string>& held) {
+bool write_report_output(const ReportOutput& out, const std::string& client, const print::PdfOptions& pdf_options,
+                         const std::vector<std::string>& held) {
   std::string bytes;
   for (const std::string& h : held) bytes += h;
   if (held.empty()) {
@@ -66,24 +67,20 @@ bool write_output_file(const OutputFile& out, const std::string& client, const R
   }
   std::string data;
   switch (out.kind) {
-    case OutputFile::Kind::kPrinterBytes:
+    case ReportOutput::Kind::kPrinterBytes:
       data = bytes;
       break;
-    case OutputFile::Kind::kText:
+    case ReportOutput::Kind::kText:
       data = print::render_text(print::read_pages(bytes));
       break;
-    case OutputFile::Kind::kPdf: {
-      print::PdfOptions options;
-      const char* paper = std::getenv("LEDGERLY_PAPER");
-      options.paper = print::paper_named(paper ? paper : "").value_or(print::Paper::kLetter);
-      options.title = std::string(type.title);
+    case ReportOutput::Kind::kPdf: {
       DeviceModule devices;
       const DeviceEntries* entries = devices.entries();
       if (!entries) {
         std::cerr << "ledgerly: no PDF made: " << devices.error() << "\n";
         return false;
       }
-      print::PdfResult pdf = entries->render_pdf(print::read_pages(bytes), options);
+      print::PdfResult pdf = entries->render_pdf(print::read_pages(bytes), pdf_options);
       if (!pdf.error.empty()) {
         std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
         return false;

@@ -8,29 +8,32 @@
 
 namespace qlrpt {
 
-struct ReportType;
 struct RunState;
+namespace print {
+struct PdfOptions;
+}  // namespace print
 
 // The name of a PDF of the run's report beside it: the report code and the
 // period's year and month, "TB-2026-11.pdf" (the period from the report date,
 // else the client's current date).
 std::string report_pdf_name(const RunState& s);
 
-struct OutputFile {
+struct ReportOutput {
   enum class Kind { kPdf, kText, kPrinterBytes };
   std::string path;
   Kind kind = Kind::kPrinterBytes;
 };
 
-// ".pdf" a PDF, ".txt" plain text (either in any letter case), any other
-// name the printer bytes as written.
-OutputFile output_file_for(const std::string& path);
+// By the extension's format (output/formats.h): ".pdf" a PDF, ".txt" plain
+// text (either in any letter case), any other name the printer bytes as
+// written.
+ReportOutput report_output_for(const std::string& path);
 
 // Writes the report files handed over for printing (held, in order; the
-// client's report file when nothing was handed over) into out; false, with
-// the reason on standard error, when it could not be read, rendered or
-// written whole.
-bool write_output_file(const OutputFile& out, const std::string& client, const ReportType& type,
-                       const std::vector<std::string>& held);
+// client's report file when nothing was handed over) into out, a PDF drawn
+// with pdf as a printed copy would be; false, with the reason on standard
+// error, when it could not be read, rendered or written whole.
+bool write_report_output(const ReportOutput& out, const std::string& client, const print::PdfOptions& pdf,
+                         const std::vector<std::string>& held);
 
 }  // namespace qlrpt

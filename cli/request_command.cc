@@ -16,7 +16,9 @@
 #include "core/run_context.h"
 #include "core/report_type.h"
 #include "entry/report_request.h"
+#include "output/delivery.h"
 #include "platform/linux_platform.h"
+#include "print/pdf_render.h"
 
 namespace qlrpt {
 
@@ -94,8 +96,8 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
     std::cerr << "ledgerly: " << problem << "\n";
     return kExitUsage;
   }
-  std::optional<OutputFile> output;
-  if (!output_file_.empty()) output = output_file_for(output_file_);
+  std::optional<ReportOutput> output;
+  if (!output_file_.empty()) output = report_output_for(output_file_);
   if (!check_client(client_)) return kExitFailed;
   // A person at the terminal fills the dialog in on the screen; given
   // actions, or without a terminal, the script answers it.
@@ -117,7 +119,9 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   if (cancelled) return kExitCancelled;
   const int status = run_status(ctx, platform);
   if (status != kExitDone || !output) return status;
-  return write_output_file(*output, client_, *type, platform.held_reports) ? kExitDone : kExitFailed;
+  const print::PdfOptions pdf =
+      pdf_options_for(file_copy_job(output->path, type->code, ctx.state().CLIENTNAME), platform.environment());
+  return write_report_output(*output, client_, pdf, platform.held_reports) ? kExitDone : kExitFailed;
 }
 
 }  // namespace qlrpt

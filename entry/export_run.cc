@@ -252,7 +252,7 @@ bool write_export_file(const std::string& path, ExportFormat format, std::span<c
 }
 
 ExportResult run_export(Platform& platform, const ExportRequest& request, std::ostream& out) {
-  if (request.output == "-" && request.format == ExportFormat::kXlsx)
+  if (request.output == "-" && !output_format(request.format).streams)
     return failure(ExportResult::kUsage, "an XLSX workbook cannot go to standard output; name a file with -o");
   std::vector<std::string> messages;
   std::string error;

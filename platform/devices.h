@@ -129,12 +129,13 @@ struct DeviceEntries {
   // success, else why the job was not taken.
   std::string (*submit_cups_job)(std::string_view destination, std::string_view title, bool raw, std::string_view bytes);
   print::PdfResult (*render_pdf)(const std::vector<print::Page>& pages, const print::PdfOptions& options);
-  std::unique_ptr<Screen> (*make_screen)();
+  // no_colour: NO_COLOR was set (non-empty) in the caller's environment.
+  std::unique_ptr<Screen> (*make_screen)(bool no_colour);
 };
 
 // Changes whenever DeviceEntries does, so that a module of another build is
 // refused rather than called.
-inline constexpr int kDeviceEntriesVersion = 1;
+inline constexpr int kDeviceEntriesVersion = 2;
 // The function the module exports, returning its entries for a version
 // (null for one it was not built with).
 inline constexpr const char* kDeviceEntriesSymbol = "ledgerly_device_entries";

@@ -17,6 +17,7 @@ namespace {
 
 class CursesScreen final : public Screen {
  public:
+  explicit CursesScreen(bool no_colour) : terminal_(no_colour) {}
   // The terminal's own sessions, innermost last.
   bool begin() override {
     auto session = std::make_unique<Terminal::Session>(terminal_);
@@ -46,7 +47,7 @@ class CursesScreen final : public Screen {
   std::vector<std::unique_ptr<Terminal::Session>> sessions_;
 };
 
-std::unique_ptr<Screen> make_screen() { return std::make_unique<CursesScreen>(); }
+std::unique_ptr<Screen> make_screen(bool no_colour) { return std::make_unique<CursesScreen>(no_colour); }
 
 constexpr DeviceEntries kEntries{
     .version = kDeviceEntriesVersion,

@@ -247,7 +247,7 @@ int spawn_and_wait(const std::vector<std::string>& argv) {
 
 Screen* LinuxPlatform::screen() {
   if (!screen_)
-    if (const DeviceEntries* d = devices_.entries()) screen_ = d->make_screen();
+    if (const DeviceEntries* d = devices_.entries()) screen_ = d->make_screen(!environment_.get("NO_COLOR").empty());
   return screen_.get();
 }
 
