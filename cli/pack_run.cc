@@ -230,7 +230,8 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
   const bool exports = settings.formats.any_export();
   ExportDocument doc;
   if (exports) static_cast<ExportHead&>(doc) = export_head(platform, client, type);
-  RowCollector rows(doc.rows);
+  RowCollector collected(doc.rows);
+  ColumnCheck rows(collected, type.columns);
   RunContext ctx(platform);
   if (exports) ctx.set_row_sink(&rows);
   platform.begin_report(ctx.state(), type.repeats);
@@ -250,6 +251,10 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
     result.messages.push_back("not run: the report's options were refused");
   }
   if (platform.saw_failure()) result.status = "failed";
+  if (!rows.problem().empty()) {
+    result.status = "failed";
+    result.messages.push_back("The export is not whole: " + rows.problem());
+  }
   keep_hand_offs(settings, client, type, platform, result);
   if (exports) {
     Outputs out{settings, client, result};

@@ -208,14 +208,16 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   // The writer begins at the first row, or after the run: a request whose
   // dialog refused the options writes nothing at all.
   BeginOnFirstRow rows(sink, [&] { begin(head); });
+  ColumnCheck checked(rows, type.columns);
   RunContext ctx(quiet);
-  ctx.set_row_sink(&rows);
+  ctx.set_row_sink(&checked);
   std::string client = scratch.client(), mode = "S", code = request.code;
   int16_t option = 0;
   REPORTPROC(ctx, client, mode, code, option);
   for (const RunMessage& m : ctx.messages()) messages.push_back(cp437_to_utf8(m.text));
   if (mode == "X")
     return failure(ExportResult::kUsage, "the " + request.code + " dialog does not accept these options");
+  if (!checked.problem().empty()) return failure(ExportResult::kFailed, "the " + request.code + " export is not whole: " + checked.problem());
   rows.begin_once();
   return {};
 }
