@@ -206,7 +206,7 @@ void keep_hand_offs(const PackSettings& settings, const PackClient& client, cons
   if (settings.formats.text) out.write(type.code, "txt", text);
   if (settings.formats.pdf) {
     const DeviceEntries* devices = platform.devices().entries();
-    const print::PdfResult pdf = devices ? devices->render_pdf(pages, pdf_options_for(hand_offs.front().job, platform.environment()))
+    const print::PdfResult pdf = devices ? devices->render_pdf(text, pdf_options_for(hand_offs.front().job, platform.environment()))
                                          : print::PdfResult{.error = platform.devices().error()};
     if (!pdf.error.empty()) {
       result.status = "failed";

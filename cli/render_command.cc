@@ -62,7 +62,7 @@ int RenderCommand::run() const {
     std::cerr << "ledgerly: no PDF made: " << devices.error() << "\n";
     return 1;
   }
-  const print::PdfResult pdf = entries->render_pdf(pages, options);
+  const print::PdfResult pdf = entries->render_pdf(bytes, options);
   if (!pdf.error.empty()) {
     std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
     return kExitFailed;

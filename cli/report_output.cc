@@ -80,7 +80,7 @@ bool write_report_output(const ReportOutput& out, const std::string& client, con
         std::cerr << "ledgerly: no PDF made: " << devices.error() << "\n";
         return false;
       }
-      print::PdfResult pdf = entries->render_pdf(print::read_pages(bytes), pdf_options);
+      print::PdfResult pdf = entries->render_pdf(bytes, pdf_options);
       if (!pdf.error.empty()) {
         std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
         return false;

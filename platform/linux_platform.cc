@@ -376,7 +376,7 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
   if (target.raw) {
     data = *bytes;
   } else {
-    print::PdfResult pdf = devices->render_pdf(print::read_pages(*bytes), pdf_options_for(job, environment_));
+    print::PdfResult pdf = devices->render_pdf(*bytes, pdf_options_for(job, environment_));
     if (!pdf.error.empty()) return fail("no PDF could be made: " + pdf.error);
     if (pdf.cut)
       message_box("Lines wider than the paper were cut at its margin: the choice asked for exact pitches (/NP).", "Ledgerly");
