@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "cli/exit_status.h"
+#include "core/output_file.h"
 #include "platform/devices.h"
 #include "platform/linux_platform.h"
 #include "print/page_model.h"
@@ -67,11 +68,8 @@ int RenderCommand::run() const {
     std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
     return kExitFailed;
   }
-  std::ofstream out(pdf_, std::ios::binary | std::ios::trunc);
-  out << pdf.bytes;
-  out.close();
-  if (!out) {
-    std::cerr << "ledgerly: cannot write " << pdf_ << "\n";
+  if (std::string error; !write_output_file(pdf_, pdf.bytes, error)) {
+    std::cerr << "ledgerly: cannot write " << error << "\n";
     return kExitFailed;
   }
   return 0;
