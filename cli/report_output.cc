@@ -4,17 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 
 #include "core/century.h"
 #include "core/file_table.h"
 #include "core/host_text.h"
 #include "core/output_file.h"
+#include "core/report_type.h"
 #include "core/run_state.h"
+#include "output/delivery.h"
 #include "output/formats.h"
 #include "output/report_file.h"
 #include "platform/devices.h"
+#include "platform/linux_platform.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
 #include "print/text_render.h"
@@ -52,18 +54,16 @@ ReportOutput report_output_for(const std::string& path) {
   return {path, ReportOutput::Kind::kPrinterBytes};
 }
 
-bool write_report_output(const ReportOutput& out, const std::string& client, const print::PdfOptions& pdf_options,
-                         const std::vector<std::string>& held) {
+std::string write_report_output(const ReportOutput& out, const std::string& client, const ReportType& type,
+                                std::string_view client_name, const Environment& environment,
+                                const std::vector<std::string>& held) {
   std::string bytes;
   for (const std::string& h : held) bytes += h;
   if (held.empty()) {
     const std::string report = resolve_host_path(report_path(client));
     std::ifstream in(report, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-      std::cerr << "ledgerly: cannot read " << report << "\n";
-      return false;
-    }
+    if (!in && !in.eof()) return "cannot read " + report;
   }
   std::string data;
   switch (out.kind) {
@@ -76,26 +76,19 @@ bool write_report_output(const ReportOutput& out, const std::string& client, con
     case ReportOutput::Kind::kPdf: {
       DeviceModule devices;
       const DeviceEntries* entries = devices.entries();
-      if (!entries) {
-        std::cerr << "ledgerly: no PDF made: " << devices.error() << "\n";
-        return false;
-      }
-      print::PdfResult pdf = entries->render_pdf(bytes, pdf_options);
-      if (!pdf.error.empty()) {
-        std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
-        return false;
-      }
+      if (!entries) return "no PDF made: " + devices.error();
+      const print::PdfOptions options =
+          pdf_options_for(file_copy_job(out.path, type.code, client_name), environment);
+      print::PdfResult pdf = entries->render_pdf(bytes, options);
+      if (!pdf.error.empty()) return "no PDF made: " + pdf.error;
       data = std::move(pdf.bytes);
       break;
     }
   }
   // Under a temporary name first, so that a failed write leaves no part of
   // a report where the user looks for one.
-  if (std::string error; !write_output_file(out.path, data, error)) {
-    std::cerr << "ledgerly: cannot write " << error << "\n";
-    return false;
-  }
-  return true;
+  if (std::string error; !write_output_file(out.path, data, error)) return "cannot write " + error;
+  return {};
 }
 
 }  // namespace qlrpt

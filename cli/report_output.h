@@ -4,14 +4,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qlrpt {
 
+class Environment;
+struct ReportType;
 struct RunState;
-namespace print {
-struct PdfOptions;
-}  // namespace print
 
 // The name of a PDF of the run's report beside it: the report code and the
 // period's year and month, "TB-2026-11.pdf" (the period from the report date,
@@ -30,10 +30,12 @@ struct ReportOutput {
 ReportOutput report_output_for(const std::string& path);
 
 // Writes the report files handed over for printing (held, in order; the
-// client's report file when nothing was handed over) into out, a PDF drawn
-// with pdf as a printed copy would be; false, with the reason on standard
-// error, when it could not be read, rendered or written whole.
-bool write_report_output(const ReportOutput& out, const std::string& client, const print::PdfOptions& pdf,
-                         const std::vector<std::string>& held);
+// client's report file when nothing was handed over) into out, a PDF set
+// up as the printer's PDF of the same report would be (client_name, from the
+// run, in its title; the paper of the environment); the reason when it
+// could not be read, rendered or written whole, empty when written.
+std::string write_report_output(const ReportOutput& out, const std::string& client, const ReportType& type,
+                                std::string_view client_name, const Environment& environment,
+                                const std::vector<std::string>& held);
 
 }  // namespace qlrpt

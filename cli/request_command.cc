@@ -16,9 +16,7 @@
 #include "core/run_context.h"
 #include "core/report_type.h"
 #include "entry/report_request.h"
-#include "output/delivery.h"
 #include "platform/linux_platform.h"
-#include "print/pdf_render.h"
 
 namespace qlrpt {
 
@@ -119,9 +117,10 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   if (cancelled) return kExitCancelled;
   const int status = run_status(ctx, platform);
   if (status != kExitDone || !output) return status;
-  const print::PdfOptions pdf =
-      pdf_options_for(file_copy_job(output->path, type->code, ctx.state().CLIENTNAME), platform.environment());
-  return write_report_output(*output, client_, pdf, platform.held_reports) ? kExitDone : kExitFailed;
+  const std::string failure =
+      write_report_output(*output, client_, *type, ctx.state().CLIENTNAME, platform.environment(), platform.held_reports);
+  if (!failure.empty()) std::cerr << "ledgerly: " << failure << "\n";
+  return failure.empty() ? kExitDone : kExitFailed;
 }
 
 }  // namespace qlrpt

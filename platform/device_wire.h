@@ -37,7 +37,9 @@ class Writer {
     for (const std::string& h : s.header) text(h);
     number(static_cast<int64_t>(s.items.size()));
     for (const ListItem& i : s.items) text(i.text).text(i.note).number(i.enabled);
-    return text(s.status).text(s.footer).number(s.selected);
+    text(s.status).text(s.footer).text(s.short_footer).number(static_cast<int64_t>(s.keys.size()));
+    for (const std::string& k : s.keys) text(k);
+    return number(s.find_by_letters).number(s.selected);
   }
   const std::string& bytes() const { return bytes_; }
   // Into a buffer the receiver frees; false when there is no memory.
@@ -103,6 +105,10 @@ class Reader {
     }
     s.status = text();
     s.footer = text();
+    s.short_footer = text();
+    s.keys.resize(count());
+    for (std::string& k : s.keys) k = text();
+    s.find_by_letters = number() != 0;
     s.selected = integer();
     return s;
   }
