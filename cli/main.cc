@@ -15,6 +15,7 @@
 #include "cli/help_text.h"
 #include "cli/escapes.h"
 #include "cli/export_command.h"
+#include "cli/journal_command.h"
 #include "cli/open_command.h"
 #include "cli/pack_command.h"
 #include "cli/report_output.h"
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
   qlrpt::PackCommand pack(app);
   // export
   qlrpt::ExportCommand export_command(app);
+  // journal
+  qlrpt::JournalCommand journal_command(app);
 
   // Set after the subcommands, which would otherwise inherit it.
   app.footer(std::string("\n") + qlrpt::kExitStatusHelp + "\n" + qlrpt::kEnvironmentHelp);
@@ -139,17 +142,19 @@ int main(int argc, char** argv) {
     std::cout << app.help();
     return qlrpt::kExitDone;
   }
-  // The subcommands that run reports read these variables; a value they
-  // cannot use is refused before anything is run.
+  // The subcommands that run reports read these variables, taken once here;
+  // a value they cannot use is refused before anything is run.
+  const qlrpt::Environment environment = qlrpt::Environment::current();
   if (!*filedate && !*demo && !render.chosen()) {
-    if (const std::optional<std::string> problem = qlrpt::environment_problem()) {
+    if (const std::optional<std::string> problem = qlrpt::environment_problem(environment)) {
       std::cerr << "ledgerly: " << *problem << "\n";
       return qlrpt::kExitUsage;
     }
   }
 
-  qlrpt::LinuxPlatform platform;
+  qlrpt::LinuxPlatform platform(environment);
   if (export_command.chosen()) return export_command.run(platform);
+  if (journal_command.chosen()) return journal_command.run(platform);
   RunContext ctx(platform);
   platform.pdf_file_name = [&ctx] { return qlrpt::report_pdf_name(ctx.state()); };
 
