@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "abi/abi_support.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 
 extern "C" int32_t QLEXPORT(QLTEXT clientId, QLTEXT reportCode, QLTEXT format, QLTEXT outputPath) {
   int32_t status = qlrpt::ExportResult::kFailed;

@@ -16,6 +16,7 @@
 
 #include "core/client_lock.h"
 #include "core/report_type.h"
+#include "core/run_outcome.h"
 #include "core/run_state.h"
 
 namespace qlrpt {
@@ -68,5 +69,17 @@ std::vector<const ReportType*> parse_reports(const std::string& list, std::strin
 // identifier is taken twice or a file cannot be read.
 std::vector<BatchClient> find_clients(const std::vector<std::string>& named, const std::string& root,
                                       const std::string& list_file, std::string& error);
+
+// What the client folder holds for a run, before it starts: no client file
+// (an error: nothing is run), no chart of accounts or no transaction file (a
+// warning each: the reports run without them, as the host runs them). The
+// texts name the folder as given.
+std::vector<Finding> client_findings(const std::string& dir);
+
+// The warning of a run that looked for the statement configuration and did
+// not find it, naming the file and the folder searched ("warning: no
+// statement configuration QLCONFIG.F1 in /home/x (LEDGERLY_HOME); ..."); empty
+// when none was missing.
+std::string statement_config_warning(const RunOutcome& outcome);
 
 }  // namespace qlrpt

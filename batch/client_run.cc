@@ -1,4 +1,4 @@
-#include "cli/pack_run.h"
+#include "batch/client_run.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,9 +17,12 @@
 #include <optional>
 #include <set>
 
-#include "cli/exit_status.h"
-#include "cli/pack_platform.h"
+#include "batch/export_run.h"
+#include "batch/headless_platform.h"
+#include "batch/report_run.h"
+#include "batch/whole_file.h"
 #include "platform/devices.h"
+#include "platform/linux_platform.h"
 #include "core/client_lock.h"
 #include "core/file_table.h"
 #include "core/host_text.h"
@@ -27,8 +30,6 @@
 #include "data/client_file.h"
 #include "data/client_profile.h"
 #include "output/row.h"
-#include "entry/export_run.h"
-#include "entry/report_request.h"
 #include "output/delivery.h"
 #include "output/report_file.h"
 #include "output/report_frame.h"
@@ -42,38 +43,15 @@ namespace qlrpt {
 
 namespace {
 
-constexpr std::string_view kStoppedMessage = "The report stopped: ";
-
-std::vector<std::string> split_list(const std::string& list) {
-  std::vector<std::string> items;
-  std::string item;
-  for (char c : list + ",") {
-    if (c == ',') {
-      if (!item.empty()) items.push_back(item);
-      item.clear();
-    } else if (c != ' ') {
-      item += c;
-    }
+// The base of a worker's headless platform: the Linux platform's printer and
+// PDF, its messages kept with the report's.
+class BatchBase : public LinuxPlatform {
+ public:
+  HeadlessPlatform* shown_to = nullptr;
+  void message_box(std::string_view text, std::string_view title) override {
+    if (shown_to) shown_to->message_box(text, title);
   }
-  return items;
-}
-
-// The last part of a path as given, without trailing separators; for "."
-// or "..", the name of the folder they stand for.
-std::string folder_name(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const std::size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name == "." || name == "..") {
-    std::error_code ec;
-    name = fs::weakly_canonical(fs::absolute(path, ec), ec).filename().string();
-  }
-  return name;
-}
-
-bool holds_client_file(const std::string& dir) {
-  return host_file_size(client_path(dir, kClientFileName)).has_value();
-}
+};
 
 // What a run rewrote in the client directory, by file name: a file whose
 // status (size, times, inode) changed. A file rewritten within the clock
@@ -131,7 +109,7 @@ std::vector<std::string> rewritten(const std::string& dir, const Marks& before) 
 
 // The export formats of one report, from the rows the run handed its
 // context: the report's document, as `ledgerly export` writes it.
-ExportHead export_head(Platform& platform, const PackClient& client, const ReportType& type) {
+ExportHead export_head(Platform& platform, const BatchClient& client, const ReportType& type) {
   ExportHead head;
   RunContext profile(platform);
   LOADCLIENT(profile, client.dir);
@@ -148,7 +126,7 @@ ExportHead export_head(Platform& platform, const PackClient& client, const Repor
 constexpr std::pair<ExportFormat, std::string_view> kStreamFormats[] = {
     {ExportFormat::kCsv, "csv"}, {ExportFormat::kJson, "json"}, {ExportFormat::kHtml, "html"}};
 
-bool wanted(const PackFormats& f, ExportFormat format) {
+bool wanted(const BatchFormats& f, ExportFormat format) {
   switch (format) {
     case ExportFormat::kCsv: return f.csv;
     case ExportFormat::kJson: return f.json;
@@ -158,189 +136,180 @@ bool wanted(const PackFormats& f, ExportFormat format) {
   return false;
 }
 
+// What a report's run made of its outputs, as they are written: the files
+// written, and a finding and a note for each that could not be.
 struct Outputs {
-  const PackSettings& settings;
-  const PackClient& client;
+  const BatchJob& job;
+  const BatchClient& client;
   ReportResult& result;
+  RunOutcome& outcome;
 
   std::string relative(std::string_view code, std::string_view ext) const {
     return client.id + "/" + std::string(code) + "." + std::string(ext);
   }
 
+  void not_written(const std::string& rel, const std::string& reason) {
+    const std::string text = "The pack could not write " + rel + ": " + reason;
+    outcome.add({Finding::Kind::error, Finding::Reason::not_written_whole, rel, text});
+    result.messages.push_back(text);
+  }
+
   void write(std::string_view code, std::string_view ext, std::string_view bytes) {
     const std::string rel = relative(code, ext);
-    const std::string reason = write_whole_file(settings.out + "/" + rel, bytes);
-    if (!reason.empty()) {
-      result.status = "failed";
-      result.messages.push_back("The pack could not write " + rel + ": " + reason);
-      return;
-    }
+    if (const std::string reason = write_whole_file(job.out + "/" + rel, bytes); !reason.empty())
+      return not_written(rel, reason);
     result.files.push_back(rel);
   }
 
-  // A report that handed nothing over this time leaves no output of an
-  // earlier pack behind under its name.
+  // A report that made nothing this time leaves no output of an earlier
+  // pack behind under its name.
   void remove(std::string_view code, std::string_view ext) const {
     std::error_code ec;
-    fs::remove(settings.out + "/" + relative(code, ext), ec);
+    fs::remove(job.out + "/" + relative(code, ext), ec);
   }
 };
 
-void keep_hand_offs(const PackSettings& settings, const PackClient& client, const ReportType& type,
-                    PackPlatform& platform, ReportResult& result) {
+void keep_hand_offs(LinuxPlatform& base, const HeadlessPlatform& platform, const ReportType& type, Outputs& out) {
+  const BatchJob& job = out.job;
   const std::vector<HandOff>& hand_offs = platform.hand_offs();
-  Outputs out{settings, client, result};
   std::string text;
   for (const HandOff& h : hand_offs) text += h.bytes;
   if (hand_offs.empty()) {
-    if (settings.formats.text) out.remove(type.code, "txt");
-    if (settings.formats.pdf) out.remove(type.code, "pdf");
+    if (job.formats.text) out.remove(type.code, "txt");
+    if (job.formats.pdf) out.remove(type.code, "pdf");
     return;
   }
   const std::vector<print::Page> pages = print::read_pages(text);
-  result.pages = static_cast<int>(pages.size());
-  result.bytes = text.size();
-  if (settings.formats.text) out.write(type.code, "txt", text);
-  if (settings.formats.pdf) {
-    const DeviceEntries* devices = platform.devices().entries();
-    const print::PdfResult pdf = devices ? devices->render_pdf(pages, pdf_options_for(hand_offs.front().job, platform.environment()))
-                                         : print::PdfResult{.error = platform.devices().error()};
+  out.result.pages = static_cast<int>(pages.size());
+  out.result.bytes = text.size();
+  if (job.formats.text) out.write(type.code, "txt", text);
+  if (job.formats.pdf) {
+    const DeviceEntries* devices = base.devices().entries();
+    const print::PdfResult pdf = devices ? devices->render_pdf(pages, pdf_options_for(hand_offs.front().job, base.environment()))
+                                         : print::PdfResult{.error = base.devices().error()};
     if (!pdf.error.empty()) {
-      result.status = "failed";
-      result.messages.push_back("No PDF could be made: " + pdf.error);
+      const std::string message = "No PDF could be made: " + pdf.error;
+      out.outcome.add({Finding::Kind::not_delivered, Finding::Reason::pdf_failed, out.relative(type.code, "pdf"), message});
+      out.result.messages.push_back(message);
     } else {
       out.write(type.code, "pdf", pdf.bytes);
     }
   }
 }
 
-ReportResult run_report(PackPlatform& platform, const PackSettings& settings, const PackClient& client,
+// The export formats of a run: written whole, or (a run that failed, or
+// whose options were refused) removed, as `ledgerly export` writes nothing
+// for them.
+void keep_rows(const HeadlessPlatform& platform, const ReportType& type, ExportDocument& doc, bool made,
+               std::vector<ExportDocument>& sheets, Outputs& out) {
+  const BatchJob& job = out.job;
+  for (const auto& [format, ext] : kStreamFormats) {
+    if (!wanted(job.formats, format)) continue;
+    if (!made) {
+      out.remove(type.code, ext);
+      continue;
+    }
+    for (const std::string& m : platform.shown()) doc.messages.push_back(cp437_to_utf8(m));
+    std::string error;
+    const std::string rel = out.relative(type.code, ext);
+    if (write_export_file(job.out + "/" + rel, format, std::span<const ExportDocument>(&doc, 1), error))
+      out.result.files.push_back(rel);
+    else
+      out.not_written(rel, error);
+    doc.messages.clear();
+  }
+  if (job.formats.xlsx && made) {
+    for (const std::string& m : platform.shown()) doc.messages.push_back(cp437_to_utf8(m));
+    sheets.push_back(std::move(doc));
+  }
+}
+
+std::string lines_ended_by_lf(std::string text) {
+  for (std::size_t p; (p = text.find("\r\n")) != std::string::npos;) text.replace(p, 2, "\n");
+  return text;
+}
+
+ReportResult run_report(LinuxPlatform& base, HeadlessPlatform& platform, const BatchJob& job, const BatchClient& client,
                         const ReportType& type, std::vector<ExportDocument>& sheets) {
-  ReportResult result{.client = client.id, .report = std::string(type.code), .status = "ok"};
-  if (type.repeats && settings.accounts.empty()) {
-    result.status = "skipped";
-    result.messages.push_back("not run: the transaction detail needs --account");
+  ReportResult result{.client = client.id, .folder = client.dir, .report = std::string(type.code)};
+  if (type.repeats && job.accounts.empty()) {
+    const std::string note = "not run: the transaction detail needs --account";
+    result.status = ReportStatus::skipped;
+    result.findings.push_back({Finding::Kind::warning, Finding::Reason::not_run, {}, note});
+    result.messages.push_back(note);
     return result;
   }
   const auto start = std::chrono::steady_clock::now();
   const Marks before = file_marks(client.dir, true);
-  const bool exports = settings.formats.any_export();
+  const bool exports = job.formats.any_export();
   ExportDocument doc;
   if (exports) static_cast<ExportHead&>(doc) = export_head(platform, client, type);
   RowCollector rows(doc.rows);
-  RunContext ctx(platform);
-  if (exports) ctx.set_row_sink(&rows);
-  platform.begin_report(ctx.state(), type.repeats);
-  std::string client_id = client.dir, mode = "P", code(type.code);
-  int16_t option = 0;
-  try {
-    REPORTPROC(ctx, client_id, mode, code, option);
-  } catch (const std::exception& e) {
-    platform.message_box(std::string(kStoppedMessage) + e.what(), "");
-    result.status = "failed";
-  }
-  result.messages = platform.messages();
-  if (const std::string warning = take_statement_config_warning(ctx); !warning.empty()) result.messages.push_back(warning);
-  if (ctx.outcome().failed() || !platform.delivery_failure.empty()) result.status = "failed";
-  if (mode == "X") {
-    result.status = "failed";
-    result.messages.push_back("not run: the report's options were refused");
-  }
-  if (platform.saw_failure()) result.status = "failed";
-  keep_hand_offs(settings, client, type, platform, result);
-  if (exports) {
-    Outputs out{settings, client, result};
-    for (const auto& [format, ext] : kStreamFormats) {
-      if (!wanted(settings.formats, format)) continue;
-      // Options the dialog refused export nothing, as `ledgerly export`.
-      if (mode == "X") {
-        out.remove(type.code, ext);
-        continue;
-      }
-      for (const std::string& m : platform.shown()) doc.messages.push_back(cp437_to_utf8(m));
-      std::string error;
-      const std::string rel = out.relative(type.code, ext);
-      if (write_export_file(settings.out + "/" + rel, format, std::span<const ExportDocument>(&doc, 1), error)) {
-        result.files.push_back(rel);
-      } else {
-        result.status = "failed";
-        result.messages.push_back("The pack could not write " + rel + ": " + error);
-      }
-      doc.messages.clear();
-    }
-    if (settings.formats.xlsx && mode != "X") {
-      for (const std::string& m : platform.shown()) doc.messages.push_back(cp437_to_utf8(m));
-      sheets.push_back(std::move(doc));
-    }
-  }
-  ctx.files().close_all();
+  RequestResult run = run_request(platform, type,
+                                  {.client = client.dir, .mode = "P", .accounts = job.accounts,
+                                   .rows = exports ? &rows : nullptr, .lock_wait_ms = job.lock_wait_ms});
+  for (const std::string& m : run.messages) result.messages.push_back(lines_ended_by_lf(m));
+  RunOutcome& outcome = run.outcome;
+  if (const std::string warning = statement_config_warning(outcome); !warning.empty()) result.messages.push_back(warning);
+  if (outcome.has(Finding::Reason::options_refused)) result.messages.push_back("not run: the report's options were refused");
+  Outputs out{job, client, result, outcome};
+  keep_hand_offs(base, platform, type, out);
+  if (exports) keep_rows(platform, type, doc, !outcome.failed(), sheets, out);
   result.writebacks = rewritten(client.dir, before);
+  result.status = report_status(outcome);
+  result.findings = std::move(outcome.findings);
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
   result.ms = static_cast<double>(elapsed.count() / 10) / 100;
   return result;
 }
 
-}  // namespace
-
-PackWorker::PackWorker(const PackSettings& settings) : settings_(settings), platform_(std::make_unique<PackPlatform>()) {
-  platform_->settings = settings.settings;
-  platform_->accounts = settings.accounts;
-  platform_->print_choice = settings.print_choice;
+nlohmann::json finding_json(const Finding& f) {
+  return {{"kind", kind_name(f.kind)}, {"reason", reason_name(f.reason)}, {"file", f.file}, {"text", f.text}};
 }
 
-PackWorker::~PackWorker() = default;
-
-PackFormats parse_formats(const std::string& list, std::string& error) {
-  PackFormats f;
-  for (const std::string& name : split_list(list)) {
-    if (name == "text") {
-      f.text = true;
-    } else if (name == "pdf") {
-      f.pdf = true;
-    } else if (name == "csv") {
-      f.csv = true;
-    } else if (name == "json") {
-      f.json = true;
-    } else if (name == "html") {
-      f.html = true;
-    } else if (name == "xlsx") {
-      f.xlsx = true;
-    } else {
-      error = "--format: no format '" + name + "' (text, pdf, csv, json, html, xlsx)";
-      return {};
-    }
-  }
-  if (!f.text && !f.pdf && !f.any_export()) error = "--format: no format given";
+Finding finding_from_json(const nlohmann::json& j) {
+  Finding f;
+  const std::string kind = j.value("kind", ""), reason = j.value("reason", "");
+  for (Finding::Kind k : {Finding::Kind::error, Finding::Kind::refused, Finding::Kind::not_delivered,
+                          Finding::Kind::cancelled, Finding::Kind::warning})
+    if (kind_name(k) == kind) f.kind = k;
+  for (Finding::Reason r : all_reasons())
+    if (reason_name(r) == reason) f.reason = r;
+  f.file = j.value("file", "");
+  f.text = j.value("text", "");
   return f;
 }
 
-std::vector<const ReportType*> parse_reports(const std::string& list, std::string& error) {
-  const std::vector<std::string> codes = split_list(list);
-  for (const std::string& code : codes)
-    if (!is_known_report_type(code)) {
-      std::string known;
-      for (const ReportType& t : report_types()) known.append(known.empty() ? "" : ", ").append(t.code);
-      error = "--reports: no report '" + code + "' (" + known + ")";
-      return {};
-    }
-  std::vector<const ReportType*> reports;
-  for (const ReportType& t : report_types())
-    if (codes.empty() || std::find(codes.begin(), codes.end(), t.code) != codes.end()) reports.push_back(&t);
-  return reports;
+}  // namespace
+
+ClientRun::ClientRun(const BatchJob& job) : job_(job), base_(std::make_unique<BatchBase>()) {
+  platform_ = std::make_unique<HeadlessPlatform>(*base_);
+  static_cast<BatchBase&>(*base_).shown_to = platform_.get();
+  platform_->settings = job.settings;
+  platform_->print_choice = job.print_choice;
 }
 
+ClientRun::~ClientRun() = default;
+
 nlohmann::json to_json(const ReportResult& r) {
-  return {{"client", r.client},     {"report", r.report}, {"status", r.status}, {"messages", r.messages},
-          {"pages", r.pages},       {"bytes", r.bytes},   {"ms", r.ms},         {"files", r.files},
-          {"writebacks", r.writebacks}};
+  nlohmann::json findings = nlohmann::json::array();
+  for (const Finding& f : r.findings) findings.push_back(finding_json(f));
+  return {{"client", r.client}, {"folder", r.folder}, {"report", r.report}, {"status", status_name(r.status)},
+          {"messages", r.messages}, {"findings", findings}, {"pages", r.pages}, {"bytes", r.bytes},
+          {"ms", r.ms}, {"files", r.files}, {"writebacks", r.writebacks}};
 }
 
 ReportResult result_from_json(const nlohmann::json& j) {
   ReportResult r;
   r.client = j.value("client", "");
+  r.folder = j.value("folder", "");
   r.report = j.value("report", "");
-  r.status = j.value("status", "failed");
+  const std::string status = j.value("status", "failed");
+  r.status = status == "ok" ? ReportStatus::ok : status == "skipped" ? ReportStatus::skipped : ReportStatus::failed;
   r.messages = j.value("messages", std::vector<std::string>{});
+  if (const auto found = j.find("findings"); found != j.end() && found->is_array())
+    for (const nlohmann::json& f : *found)
+      if (f.is_object()) r.findings.push_back(finding_from_json(f));
   r.pages = j.value("pages", 0);
   r.bytes = j.value("bytes", std::uint64_t{0});
   r.ms = j.value("ms", 0.0);
@@ -353,112 +322,48 @@ std::string log_line(const ReportResult& r) {
   return to_json(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::vector<PackClient> find_clients(const std::vector<std::string>& named, const std::string& root,
-                                     const std::string& list_file, std::string& error) {
-  std::vector<PackClient> clients;
-  std::vector<std::string> given = named;
-  if (!list_file.empty()) {
-    std::ifstream in(list_file);
-    if (!in) {
-      error = "--clients-from: cannot read " + list_file;
-      return {};
-    }
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) given.push_back(line);
-    }
-  }
-  for (const std::string& dir : given) {
-    if (!holds_client_file(dir)) {
-      error = dir + " is not a client directory (no client file)";
-      return {};
-    }
-    clients.push_back({folder_name(dir), dir});
-  }
-  if (!root.empty()) {
-    std::error_code ec;
-    if (!fs::is_directory(root, ec)) {
-      error = "--all: " + root + " is not a directory";
-      return {};
-    }
-    if (holds_client_file(root)) clients.push_back({folder_name(root), root});
-    // Linked directories are not followed, so a link back up ends no walk.
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
-      const std::string dir = it->path().string();
-      if (holds_client_file(dir)) clients.push_back({it->path().lexically_relative(root).string(), dir});
-    }
-  }
-  std::sort(clients.begin(), clients.end(), [](const PackClient& a, const PackClient& b) { return a.id < b.id; });
-  // Each directory once, however it was named; two directories under one
-  // identifier would write into one output folder.
-  std::vector<PackClient> unique;
-  std::set<std::string> seen;
-  for (const PackClient& c : clients) {
-    std::error_code ec;
-    const std::string key = fs::weakly_canonical(c.dir, ec).string();
-    if (!seen.insert(ec ? c.dir : key).second) continue;
-    if (!unique.empty() && unique.back().id == c.id) {
-      error = "two clients are named " + c.id + ": " + unique.back().dir + " and " + c.dir;
-      return {};
-    }
-    unique.push_back(c);
-  }
-  if (unique.empty()) error = "no clients given";
-  return unique;
-}
-
-bool is_failure_message(std::string_view m, std::string_view title) {
-  // "Error 52", "ERROR 52 FOUND": the host's numbers come with a blank
-  // before them where a sign would go.
-  const auto numbered = [&](std::string_view before, std::string_view after) {
-    if (!m.starts_with(before) || !m.ends_with(after) || m.size() <= before.size() + after.size()) return false;
-    const std::string_view n = m.substr(before.size(), m.size() - before.size() - after.size());
-    return n.find_first_not_of(" -0123456789") == std::string_view::npos;
-  };
-  return title.starts_with("Error") || m.ends_with(" -- Hit <RETURN> to exit ") || m.ends_with(" -- Click OK to exit ") ||
-         m.starts_with(kReportFailureMessage) || m.starts_with(YtdDetailWriter::kFailureMessage) ||
-         m == kControlCharacterRefusal || m == kClientLockBusyMessage || m.starts_with("Nothing was printed: ") ||
-         m.starts_with(kStoppedMessage) || m.starts_with(kUnreadHandOffMessage) || m.starts_with("Invalid Client ID") ||
-         m.starts_with("PRINTER ERROR") || numbered("this is error ", "") || numbered("Error ", " encountered.") ||
-         numbered("ERROR ", " FOUND");
-}
-
-void PackWorker::run(const PackClient& client, const std::function<void(const ReportResult&)>& done,
-                     const volatile std::sig_atomic_t& stop) {
-  const PackSettings& settings = settings_;
-  PackPlatform& platform = *platform_;
+void ClientRun::run(const BatchClient& client, const std::function<void(const ReportResult&)>& done,
+                    const volatile std::sig_atomic_t& stop) {
+  const BatchJob& job = job_;
+  HeadlessPlatform& platform = *platform_;
   std::error_code ec;
-  fs::create_directories(settings.out + "/" + client.id, ec);
+  fs::create_directories(job.out + "/" + client.id, ec);
 
+  // The client's own findings (a chart or transaction file missing) go
+  // with its first report.
+  std::vector<Finding> client_notes = client_findings(client.dir);
   // One lock for the client's whole series, so that no other run slips in
   // between the ledger's year-to-date file and the report that reads it.
   RunContext lock_context(platform);
-  platform.begin_report(lock_context.state(), false);
+  lock_context.set_lock_wait_ms(job.lock_wait_ms);
+  platform.begin_report(lock_context.state(), {});
   platform.skip_pauses = false;
   const ClientLock lock(lock_context, client.dir);
   platform.skip_pauses = true;
-  std::vector<std::string> lock_messages = platform.messages();
+  std::vector<std::string> lock_messages = platform.shown();
+  for (Finding& f : lock_context.outcome().findings) client_notes.push_back(std::move(f));
 
   // With a workbook, each report's line waits for the next report, and the
   // last one for the workbook, which it lists.
   std::vector<ExportDocument> sheets;
   std::optional<ReportResult> held;
   const auto finished = [&](ReportResult r) {
-    if (!settings.formats.xlsx) return done(r);
+    if (!job.formats.xlsx) return done(r);
     if (held) done(*held);
     held = std::move(r);
   };
-  for (const ReportType* type : settings.reports) {
+  for (const ReportType* type : job.reports) {
     if (stop) break;
     ReportResult result;
     if (lock.refused()) {
-      result = {.client = client.id, .report = std::string(type->code), .status = "failed", .messages = lock_messages};
+      result = {.client = client.id, .folder = client.dir, .report = std::string(type->code),
+                .status = ReportStatus::failed, .findings = client_notes, .messages = lock_messages};
     } else {
-      result = run_report(platform, settings, client, *type, sheets);
+      result = run_report(*base_, platform, job, client, *type, sheets);
       result.messages.insert(result.messages.begin(), lock_messages.begin(), lock_messages.end());
+      result.findings.insert(result.findings.begin(), client_notes.begin(), client_notes.end());
       lock_messages.clear();
+      client_notes.clear();
     }
     finished(std::move(result));
   }
@@ -466,62 +371,16 @@ void PackWorker::run(const PackClient& client, const std::function<void(const Re
   const std::string rel = client.id + "/" + client.id.substr(client.id.rfind('/') + 1) + ".xlsx";
   std::string error;
   if (sheets.empty()) {
-    fs::remove(settings.out + "/" + rel, ec);
-  } else if (write_export_file(settings.out + "/" + rel, ExportFormat::kXlsx, sheets, error)) {
+    fs::remove(job.out + "/" + rel, ec);
+  } else if (write_export_file(job.out + "/" + rel, ExportFormat::kXlsx, sheets, error)) {
     held->files.push_back(rel);
   } else {
-    held->status = "failed";
-    held->messages.push_back("The pack could not write " + rel + ": " + error);
+    const std::string text = "The pack could not write " + rel + ": " + error;
+    held->status = ReportStatus::failed;
+    held->findings.push_back({Finding::Kind::error, Finding::Reason::not_written_whole, rel, text});
+    held->messages.push_back(text);
   }
   done(*held);
-}
-
-std::optional<std::string> read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::string bytes;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
-std::string write_whole_file(const std::string& path, std::string_view bytes) {
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string temp = dir + std::string(kPartialPrefix) + std::to_string(::getpid()) + "-" + name;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return error_reason(errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return error_reason(e);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    return error_reason(e);
-  }
-  return {};
 }
 
 }  // namespace qlrpt

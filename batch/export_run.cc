@@ -1,4 +1,4 @@
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +12,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "batch/batch_job.h"
+#include "batch/headless_platform.h"
+#include "batch/report_run.h"
 #include "core/client_lock.h"
 #include "core/file_table.h"
 #include "core/report_type.h"
@@ -19,7 +22,6 @@
 #include "data/client_file.h"
 #include "data/client_profile.h"
 #include "data/statement_config.h"
-#include "entry/dialog_script.h"
 #include "entry/report_request.h"
 
 namespace qlrpt {
@@ -30,32 +32,6 @@ namespace fs = std::filesystem;
 
 // The statement configurations of a home: statement_config_file_name(n).
 constexpr std::string_view kStatementConfigPrefix = "QLCONFIG.F";
-
-// The edit box the account detail's dialog asks for its account in.
-constexpr int kAccountBox = 101;
-
-// The platform of an export: the dialog answered by the script, every
-// message kept for the document, and no viewer, printer or pause.
-class ExportPlatform : public Platform {
- public:
-  ExportPlatform(Platform& base, std::function<void(DialogModel&)> driver) : base_(base), driver_(std::move(driver)) {}
-
-  // The context keeps every message; none is shown.
-  void message_box(std::string_view, std::string_view) override {}
-  void run_and_wait(std::string_view, std::string_view) override {}
-  std::string get_the_printer(std::string_view) override { return {}; }
-  void dll_print(const PrintJob&) override {}
-  CalendarDate today() override { return base_.today(); }
-  void sleep_ms(int) override {}
-  void run_dialog(DialogModel& dialog) override { driver_(dialog); }
-  std::string home_directory() override { return home; }
-
-  std::string home;  // the scratch copy's
-
- private:
-  Platform& base_;
-  std::function<void(DialogModel&)> driver_;
-};
 
 // Hands the rows on, beginning the writer before the first.
 class BeginOnFirstRow : public RowSink {
@@ -143,23 +119,6 @@ ExportResult failure(ExportResult::Status status, std::string message) {
   return r;
 }
 
-// The dialog's answers: the actions given, then OK; for the account
-// detail's chain one dialog per account and an empty one that ends it.
-std::vector<DialogAction> dialog_actions(const ExportRequest& request, const ReportType& type) {
-  std::vector<DialogAction> actions = request.actions;
-  if (!type.repeats) {
-    actions.push_back({DialogAction::Kind::kOk, 0, {}});
-    return actions;
-  }
-  for (const std::string& a : request.accounts) {
-    actions.push_back({DialogAction::Kind::kType, kAccountBox, a});
-    actions.push_back({DialogAction::Kind::kOk, 0, {}});
-  }
-  actions.push_back({DialogAction::Kind::kType, kAccountBox, {}});
-  actions.push_back({DialogAction::Kind::kOk, 0, {}});
-  return actions;
-}
-
 bool is_directory(const std::string& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);
@@ -214,19 +173,24 @@ class TemporaryOutput {
 // client's name and dates, read before the report so that a writer can
 // begin before the first row), then REPORTPROC with sink taking the rows.
 ExportResult run_report(Platform& platform, const ExportRequest& request, RowSink& sink,
-                        const std::function<void(const ExportHead&)>& begin, std::vector<std::string>& messages) {
-  const ReportType& type = find_report_type(request.code);
-  if (!is_known_report_type(request.code))
-    return failure(ExportResult::kUsage, "unknown report code '" + request.code + "'");
-  if (!is_directory(request.client) || !host_file_size(client_path(request.client, kClientFileName)))
-    return failure(ExportResult::kFailed, request.client + ": no client here (no CLIENT file)");
+                        const std::function<void(const ExportHead&)>& begin, std::vector<std::string>& messages,
+                        std::vector<Finding>& findings) {
+  const ReportType* known = find_report_code(request.code);
+  if (!known) return failure(ExportResult::kUsage, "unknown report code '" + request.code + "'");
+  const ReportType& type = *known;
+  for (Finding& f : client_findings(request.client)) {
+    if (f.kind != Finding::Kind::warning) return failure(ExportResult::kFailed, f.text);
+    findings.push_back(std::move(f));
+  }
+  if (!is_directory(request.client)) return failure(ExportResult::kFailed, request.client + ": no client here (no CLIENT file)");
 
-  ExportPlatform quiet(platform, scripted_dialog(dialog_actions(request, type)));
+  HeadlessPlatform quiet(platform);
   ScratchCopy scratch;
   {
     // The copy is taken under the client's lock, so that it is one state
     // of the books, not half of a posting run's.
     RunContext locker(quiet);
+    locker.set_lock_wait_ms(request.lock_wait_ms);
     const ClientLock lock(locker, request.client);
     if (lock.refused()) return failure(ExportResult::kBusy, request.client + ": the client stays busy; nothing was exported");
     std::string error;
@@ -244,24 +208,29 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
     head.period_end = iso_date(st.CURDATE);
     head.fiscal_period = st.FISCALPER;
   }
-  head.code = request.code;
+  head.code = std::string(type.code);
   head.title = std::string(type.title);
   head.client_id = request.client;
   head.columns = type.columns;
 
-  // The writer begins at the first row, or after the run: a request whose
-  // dialog refused the options writes nothing at all.
+  // The writer begins at the first row, or after the run: a request that
+  // failed or whose dialog refused the options writes nothing at all.
   BeginOnFirstRow rows(sink, [&] { begin(head); });
-  RunContext ctx(quiet);
-  ctx.set_row_sink(&rows);
-  std::string client = scratch.client(), mode = "S", code = request.code;
-  int16_t option = 0;
-  REPORTPROC(ctx, client, mode, code, option);
-  for (const RunMessage& m : ctx.messages()) messages.push_back(cp437_to_utf8(m.text));
-  if (mode == "X")
-    return failure(ExportResult::kUsage, "the " + request.code + " dialog does not accept these options");
+  RequestResult run = run_request(quiet, type,
+                                  {.client = scratch.client(), .mode = "S", .actions = request.actions,
+                                   .accounts = request.accounts, .rows = &rows, .lock_wait_ms = request.lock_wait_ms});
+  for (const std::string& m : run.messages) messages.push_back(cp437_to_utf8(m));
+  for (Finding& f : run.outcome.findings) findings.push_back(std::move(f));
+  run.outcome.findings = findings;
+  if (const Finding* failed = run.outcome.first_failure()) {
+    ExportResult r = failure(ExportResult::Status(exit_status(run.outcome)), cp437_to_utf8(failed->text));
+    r.findings = findings;
+    return r;
+  }
   rows.begin_once();
-  return {};
+  ExportResult done;
+  done.findings = findings;
+  return done;
 }
 
 }  // namespace
@@ -271,7 +240,7 @@ ExportResult collect_export(Platform& platform, const ExportRequest& request) {
   ExportDocument& doc = result.document;
   RowCollector rows(doc.rows);
   ExportResult run = run_report(platform, request, rows, [&doc](const ExportHead& h) { static_cast<ExportHead&>(doc) = h; },
-                                doc.messages);
+                                doc.messages, result.findings);
   if (run.status != ExportResult::kDone) return run;
   return result;
 }
@@ -299,6 +268,7 @@ ExportResult run_export(Platform& platform, const ExportRequest& request, std::o
   if (request.output == "-" && request.format == ExportFormat::kXlsx)
     return failure(ExportResult::kUsage, "an XLSX workbook cannot go to standard output; name a file with -o");
   std::vector<std::string> messages;
+  std::vector<Finding> findings;
   std::string error;
   ExportHead seen;  // for the result
   // The report into the writer, begun at its head and ended with its
@@ -307,7 +277,7 @@ ExportResult run_export(Platform& platform, const ExportRequest& request, std::o
     ExportResult run = run_report(platform, request, writer, [&](const ExportHead& h) {
       seen = h;
       writer.begin(h);
-    }, messages);
+    }, messages, findings);
     if (run.status != ExportResult::kDone) return run;
     writer.end(messages);
     if (!writer.finish(error)) return failure(ExportResult::kFailed, finish_failure.empty() ? error : finish_failure);

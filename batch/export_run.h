@@ -1,6 +1,8 @@
-// An export: one report run as REPORTPROC runs it after OK on its dialog
-// (the dialog's defaults, or the values given), its rows written as CSV,
-// JSON, XLSX or HTML, and nothing else: no dialog, viewer or printer.
+// An export: one client's one report run as a batch runs it (the same
+// request run on the same headless platform), in mode "S" after OK on its
+// dialog (the dialog's defaults, or the values given), its rows written as
+// CSV, JSON, XLSX or HTML, and nothing else: no dialog, viewer or printer. A
+// run that failed or was refused writes nothing.
 //
 // An export is read-only. The report runs on a scratch copy of the client's
 // files, so no printed mark, journal total, year-to-date file, report.txt or
@@ -11,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/client_lock.h"
 #include "core/platform.h"
+#include "core/run_outcome.h"
 #include "entry/dialog_script.h"
 #include "output/export_writers.h"
 
@@ -29,6 +33,7 @@ struct ExportRequest {
   std::vector<std::string> accounts;
   // Where the scratch copy of the client goes (a directory that exists).
   std::string scratch_parent;
+  int lock_wait_ms = kClientLockWaitMs;
 };
 
 struct ExportResult {
@@ -36,6 +41,9 @@ struct ExportResult {
   enum Status { kDone = 0, kUsage = 2, kFailed = 3, kBusy = 75 };
   Status status = kDone;
   std::string message;  // one line naming the problem, when not done
+  // What the run met (the client's missing files, the report's own
+  // messages as findings); the status is exit_status() of those.
+  std::vector<Finding> findings;
   ExportDocument document;
 };
 

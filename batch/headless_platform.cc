@@ -1,78 +1,95 @@
-#include "cli/pack_platform.h"
+#include "batch/headless_platform.h"
 
-
-#include "cli/pack_run.h"
 #include "core/dialog_model.h"
 #include "core/file_table.h"
-#include "entry/dialog_script.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace qlrpt {
 
 namespace {
 
-// The choice the pack hands PRINTFILE when nothing is to be printed: a job
-// is still made, with the options a default printer gets, and captured.
-constexpr const char* kCaptureChoice = "pack*pack**";
+// The choice handed to PRINTFILE when nothing is to be printed: a job is
+// still made, with the options a default printer gets, and captured.
+constexpr const char* kCaptureChoice = "batch*batch**";
 
-// The "DET" dialog's account box.
+// The account detail's account box.
 constexpr int kAccountBox = 101;
+
+std::optional<std::string> read_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buf[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
 
 }  // namespace
 
-void PackPlatform::begin_report(RunState& state, bool repeats) {
-  state_ = &state;
-  messages_.clear();
-  shown_.clear();
-  hand_offs_.clear();
-  failed_ = false;
-  delivery_failure.clear();
-  // As `ledgerly request --ok` answers the dialog, or `--account A` for
-  // each account of the chain; a dialog left open when the answers run out
-  // is confirmed with OK, which ends the chain with its account box empty.
-  std::vector<DialogAction> actions;
-  if (repeats) {
-    for (const std::string& a : accounts) {
-      actions.push_back({DialogAction::Kind::kType, kAccountBox, a});
-      actions.push_back({DialogAction::Kind::kOk, 0, {}});
-    }
-  } else {
+std::vector<DialogAction> request_dialog_actions(const ReportType& type, std::vector<DialogAction> actions,
+                                                 const std::vector<std::string>& accounts) {
+  if (!type.repeats) {
+    actions.push_back({DialogAction::Kind::kOk, 0, {}});
+    return actions;
+  }
+  for (const std::string& a : accounts) {
+    actions.push_back({DialogAction::Kind::kType, kAccountBox, a});
     actions.push_back({DialogAction::Kind::kOk, 0, {}});
   }
+  actions.push_back({DialogAction::Kind::kType, kAccountBox, {}});
+  actions.push_back({DialogAction::Kind::kOk, 0, {}});
+  return actions;
+}
+
+void HeadlessPlatform::begin_report(RunState& state, std::vector<DialogAction> actions) {
+  state_ = &state;
+  shown_.clear();
+  hand_offs_.clear();
   script_ = scripted_dialog(std::move(actions));
 }
 
-void PackPlatform::message_box(std::string_view text, std::string_view title) {
-  shown_.emplace_back(text);
-  std::string t(text);
-  for (std::size_t p; (p = t.find("\r\n")) != std::string::npos;) t.replace(p, 2, "\n");
-  failed_ = failed_ || is_failure_message(t, title);
-  messages_.push_back(std::move(t));
-}
+void HeadlessPlatform::message_box(std::string_view text, std::string_view) { shown_.emplace_back(text); }
 
-// Mode "P" starts no viewer; a report that asks for one anyway shows
-// nothing to nobody.
-void PackPlatform::run_and_wait(std::string_view, std::string_view) {}
+// No viewer is started; a report that asks for one shows nothing to nobody.
+Delivered HeadlessPlatform::run_and_wait(std::string_view, std::string_view) { return {}; }
 
-std::string PackPlatform::get_the_printer(std::string_view) {
+std::string HeadlessPlatform::get_the_printer(std::string_view) {
   printer_chosen_ = !print_choice.empty();
   return printer_chosen_ ? print_choice : kCaptureChoice;
 }
 
-void PackPlatform::dll_print(const PrintJob& job) {
-  std::optional<std::string> bytes = read_whole_file(resolve_host_path(job.path));
+Delivered HeadlessPlatform::dll_print(const PrintJob& job) {
+  const std::string path = resolve_host_path(job.path, job.directory);
+  std::optional<std::string> bytes = read_file(path);
   if (!bytes) {
-    message_box(std::string(kUnreadHandOffMessage) + job.path, "");
-    return;
+    const std::string text = "The report handed to the printer could not be read: " + job.path;
+    message_box(text, "");
+    return Finding{Finding::Kind::error, Finding::Reason::not_written_whole, path, text};
   }
   hand_offs_.push_back({std::move(*bytes), job});
-  if (printer_chosen_) LinuxPlatform::dll_print(job);
+  if (printer_chosen_) return base_.dll_print(job);
+  return {};
 }
 
-void PackPlatform::sleep_ms(int milliseconds) {
-  if (!skip_pauses) LinuxPlatform::sleep_ms(milliseconds);
+void HeadlessPlatform::sleep_ms(int milliseconds) {
+  if (!skip_pauses) base_.sleep_ms(milliseconds);
 }
 
-void PackPlatform::run_dialog(DialogModel& dialog) {
+void HeadlessPlatform::run_dialog(DialogModel& dialog) {
   if (state_)
     for (const auto& [field, value] : settings) set_field_text(*state_, *field, value);
   if (script_) script_(dialog);

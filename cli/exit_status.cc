@@ -6,13 +6,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "core/file_table.h"
-#include "core/host_text.h"
+#include "batch/batch_job.h"
 #include "core/run_context.h"
-#include "data/chart_file.h"
-#include "data/client_file.h"
-#include "data/period_files.h"
-#include "platform/linux_platform.h"
 #include "print/pdf_render.h"
 
 namespace qlrpt {
@@ -49,11 +44,6 @@ bool is_date(const std::string& text) {
          d <= 31 && text.size() == 10;
 }
 
-bool file_here(const std::string& client, std::string_view name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(resolve_host_path(client_path(client, name)), ec);
-}
-
 }  // namespace
 
 std::optional<std::string> environment_problem() {
@@ -64,30 +54,24 @@ std::optional<std::string> environment_problem() {
   return std::nullopt;
 }
 
-bool check_client(const std::string& client) {
-  if (!file_here(client, kClientFileName)) {
-    std::cerr << "ledgerly: " << client << ": no client here (no CLIENT file)\n";
-    return false;
+bool check_client(RunContext& ctx, const std::string& client) {
+  bool there = true;
+  for (const Finding& f : client_findings(client)) {
+    if (f.kind == Finding::Kind::warning) {
+      std::cerr << "ledgerly: warning: " << f.text << "\n";
+    } else {
+      std::cerr << "ledgerly: " << f.text << "\n";
+      there = false;
+    }
+    ctx.add_finding(f);
   }
-  for (const auto& [name, what] : {std::pair{kChartFileName, "chart of accounts"},
-                                   std::pair{kTransactionFileName, "transaction file"}})
-    if (!file_here(client, name))
-      std::cerr << "ledgerly: warning: " << client << ": no " << what << " ("
-                << std::string(name.substr(0, name.find_last_not_of('.') + 1)) << "); the reports run without it\n";
-  return true;
+  return there;
 }
 
 std::string take_statement_config_warning(RunContext& ctx) {
-  const std::string missing = std::exchange(ctx.outcome().missing_statement_config, {});
-  if (missing.empty()) return {};
-  std::error_code ec;
-  const std::filesystem::path path = std::filesystem::absolute(missing, ec).lexically_normal();
-  return "warning: no statement configuration " + path.filename().string() + " in " + path.parent_path().string() +
-         " (LEDGERLY_HOME); the statements ran without its title and footers";
-}
-
-int run_status(RunContext& ctx, const LinuxPlatform& platform) {
-  return ctx.outcome().failed() || !platform.delivery_failure.empty() ? kExitFailed : kExitDone;
+  const std::string warning = statement_config_warning(ctx.outcome());
+  ctx.outcome().missing_statement_config.clear();
+  return warning;
 }
 
 }  // namespace qlrpt

@@ -8,7 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/request_command.h"
 #include "core/report_type.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 
 namespace qlrpt {
 
@@ -88,6 +88,9 @@ int ExportCommand::run(Platform& platform) const {
   if (ec) request.scratch_parent = "/tmp";
   try {
     const ExportResult result = run_export(platform, request, std::cout);
+    for (const Finding& f : result.findings)
+      if (f.kind == Finding::Kind::warning && (f.reason == Finding::Reason::file_missing || f.reason == Finding::Reason::file_torn))
+        std::cerr << "ledgerly: warning: " << f.text << '\n';
     if (result.status != ExportResult::kDone) std::cerr << "ledgerly: " << result.message << '\n';
     return result.status;
   } catch (const std::exception& e) {

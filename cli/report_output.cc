@@ -7,7 +7,7 @@
 #include <iostream>
 #include <iterator>
 
-#include "cli/pack_run.h"
+#include "batch/whole_file.h"
 #include "core/file_table.h"
 #include "core/host_text.h"
 #include "core/report_type.h"

@@ -221,7 +221,8 @@ void YtdDetailWriter::fail(int error_number) {
   if (failed_) return;
   failed_ = true;
   const std::string shown = path_.empty() ? std::string("YTD file") : path_;
-  ctx_.message(std::string(kFailureMessage) + shown + ": " + error_reason(error_number));
+  ctx_.message(std::string(kFailureMessage) + shown + ": " + error_reason(error_number), Finding::Kind::error,
+               Finding::Reason::not_written_whole, shown);
   // Raised last: with a handler armed it throws, and nothing is left open.
   ctx_.failures().raise(ErrorNumber::kPathFileAccess, shown);
 }

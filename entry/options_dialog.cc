@@ -90,7 +90,6 @@ constexpr EditedValue kEditedValues[] = {
 constexpr int kControlFileNumber = 9;
 
 constexpr std::string_view kAccountPrompt = "Enter Account Number ";
-constexpr std::string_view kInvalidMessage = "Invalid Parameters for report";
 constexpr std::string_view kPriorPeriodNote = "Print Prior Period";
 // HDLG while the dialog is shown; the model has no window handle of its own.
 constexpr int32_t kOpenDialogHandle = 1;
@@ -164,10 +163,12 @@ int OptionsDialog::command(int id) {
   if (!open_) return 0;
   if (id != ids::kDefaultCommand && !control(id)) return 0;
   RunState& s = ctx_.state();
+  if (id != ids::kCancel) ok_refused_ = false;
   switch (id) {
     case ids::kDefaultCommand:
     case ids::kOk:
       if (!valid()) {
+        ok_refused_ = true;
         ctx_.platform().message_box(kInvalidMessage, "");
         return 0;
       }

@@ -23,6 +23,9 @@ class RunContext;
 // 20-unit record number box takes 5, enough for any 16-bit record number.
 std::size_t edit_box_capacity(int width_in_dialog_units);
 
+// Shown when OK is pressed on options the dialog does not accept.
+inline constexpr std::string_view kInvalidMessage = "Invalid Parameters for report";
+
 class OptionsDialog final : public DialogModel {
  public:
   static constexpr int kWidth = 200;
@@ -43,6 +46,9 @@ class OptionsDialog final : public DialogModel {
   const DialogControl* control(int id) const override;
 
   bool is_open() const override { return open_; }
+  // The last OK was refused and nothing was changed since: a dialog that
+  // then ends cancelled ended on the refusal, not on the user's choice.
+  bool ok_refused() const { return ok_refused_; }
   // The text the control holds; empty for an id the dialog lacks.
   std::string text(int id) const override;
   // The control holding the focus; 0 when none has it.
@@ -85,6 +91,7 @@ class OptionsDialog final : public DialogModel {
   std::vector<DialogControl> controls_;
   int focus_ = 0;
   bool open_ = true;
+  bool ok_refused_ = false;
 };
 
 }  // namespace qlrpt

@@ -19,7 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/demo_client.h"
-#include "cli/pack_run.h"
+#include "batch/client_run.h"
+#include "batch/batch_job.h"
 #include "core/report_type.h"
 #include "testing/client_builder.h"
 #include "tests/support/process.h"
@@ -425,7 +426,7 @@ TEST_F(Pack, IndexPageDrawsInChromiumAndLinksExistingFiles) {
   EXPECT_GT(inked, static_cast<std::size_t>(w) * h / 20);
 }
 
-TEST(PackClients, FoundSortedOnceAndNamed) {
+TEST(BatchClients, FoundSortedOnceAndNamed) {
   testing::TempDir dir;
   for (const char* c : {"root/b", "root/a", "root/group/z", "other/a"}) ClientBuilder(dir.file(c)).write();
   fs::create_directories(dir.file("root/empty"));
@@ -435,7 +436,7 @@ TEST(PackClients, FoundSortedOnceAndNamed) {
   const auto found = find_clients({dir.file("root/group/z")}, dir.file("root"), dir.file("list"), error);
   EXPECT_EQ(error, "");
   std::vector<std::string> ids;
-  for (const PackClient& c : found) ids.push_back(c.id);
+  for (const BatchClient& c : found) ids.push_back(c.id);
   // The named z and the z found below the root are one client; the first
   // name seen (sorted) is kept.
   EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "group/z"}));

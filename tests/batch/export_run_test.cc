@@ -1,6 +1,6 @@
 // Exports of the demo client, whole, against reviewed goldens; the read-only
 // promise over every client file; and the one-line failures.
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 
 #include <filesystem>
 #include <map>
