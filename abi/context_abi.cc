@@ -13,7 +13,9 @@
 #include "platform/linux_platform.h"
 
 struct QLContext {
-  explicit QLContext(std::string directory) : ctx(platform, std::move(directory)) {}
+  explicit QLContext(std::string directory) : ctx(platform, std::move(directory)) {
+    ctx.set_lock_wait_ms(platform.lock_wait_ms());
+  }
   qlrpt::LinuxPlatform platform;
   qlrpt::RunContext ctx;
 };

@@ -222,15 +222,21 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   for (const std::string& m : run.messages) messages.push_back(cp437_to_utf8(m));
   for (Finding& f : run.outcome.findings) findings.push_back(std::move(f));
   run.outcome.findings = findings;
+  ExportResult r;
+  r.findings = findings;
   if (const Finding* failed = run.outcome.first_failure()) {
-    ExportResult r = failure(ExportResult::Status(exit_status(run.outcome)), cp437_to_utf8(failed->text));
-    r.findings = findings;
+    r.status = ExportResult::Status(exit_status(run.outcome));
+    r.message = cp437_to_utf8(failed->text);
+    return r;
+  }
+  // Nobody cancels an export: its dialog ended on the options it was given.
+  if (run_status(run.outcome) == RunStatus::cancelled) {
+    r.status = ExportResult::kUsage;
+    r.message = "the " + std::string(type.code) + " dialog does not accept these options";
     return r;
   }
   rows.begin_once();
-  ExportResult done;
-  done.findings = findings;
-  return done;
+  return r;
 }
 
 }  // namespace

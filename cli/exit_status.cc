@@ -8,6 +8,7 @@
 
 #include "batch/batch_job.h"
 #include "core/run_context.h"
+#include "platform/linux_platform.h"
 #include "print/pdf_render.h"
 
 namespace qlrpt {
@@ -32,6 +33,7 @@ const char* const kEnvironmentHelp =
     "  LEDGERLY_PRINTER    printer choice of every print (set but empty: do not print)\n"
     "  LEDGERLY_PRINTERS   printer mapping (default: ~/.config/ledgerly/printers)\n"
     "  LEDGERLY_PRINT_LOG  file each print command is appended to\n"
+    "  LEDGERLY_LOCK_WAIT  seconds a run waits for a client another run holds (default: 10)\n"
     "  PAGER               pager of screen reports\n"
     "  NO_COLOR            set: screen reports without colour\n";
 
@@ -51,6 +53,8 @@ std::optional<std::string> environment_problem() {
     return "LEDGERLY_TODAY=" + std::string(v) + " is not a date YYYY-MM-DD";
   if (const char* v = std::getenv("LEDGERLY_PAPER"); v && *v && !print::paper_named(v))
     return "LEDGERLY_PAPER=" + std::string(v) + " is not a paper ledgerly knows (letter, a4)";
+  if (const char* v = std::getenv("LEDGERLY_LOCK_WAIT"); v && *v && !lock_wait_from(v))
+    return "LEDGERLY_LOCK_WAIT=" + std::string(v) + " is not a number of seconds from 0 to 86400";
   return std::nullopt;
 }
 

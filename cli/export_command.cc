@@ -9,6 +9,7 @@
 #include "cli/request_command.h"
 #include "core/report_type.h"
 #include "batch/export_run.h"
+#include "platform/linux_platform.h"
 
 namespace qlrpt {
 
@@ -43,7 +44,7 @@ ExportCommand::ExportCommand(CLI::App& app) {
 
 bool ExportCommand::chosen() const { return command_->parsed(); }
 
-int ExportCommand::run(Platform& platform) const {
+int ExportCommand::run(LinuxPlatform& platform) const {
   if (!columns_.empty()) return print_columns(columns_);
   if (client_.empty() || code_.empty()) {
     std::cerr << "ledgerly: export wants CLIENT and CODE\n";
@@ -83,6 +84,7 @@ int ExportCommand::run(Platform& platform) const {
     }
   }
   request.format = *format;
+  request.lock_wait_ms = platform.lock_wait_ms();
   std::error_code ec;
   request.scratch_parent = std::filesystem::temp_directory_path(ec).string();
   if (ec) request.scratch_parent = "/tmp";

@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
   qlrpt::LinuxPlatform platform;
   if (export_command.chosen()) return export_command.run(platform);
   RunContext ctx(platform);
+  ctx.set_lock_wait_ms(platform.lock_wait_ms());
   platform.pdf_file_name = [&ctx] { return qlrpt::report_pdf_name(ctx.state()); };
 
   if (*call) {

@@ -137,6 +137,7 @@ int PackCommand::run() const {
   BatchJob job;
   job.out = out_;
   job.accounts = accounts_;
+  job.lock_wait_ms = LinuxPlatform().lock_wait_ms();
   job.formats = parse_formats(formats_, error);
   if (error.empty()) job.reports = parse_reports(reports_, error);
   for (const std::string& s : sets_) {

@@ -25,7 +25,7 @@ class RunContext;
 
 // The wait of a run's context unless it sets its own (RunContext::set_lock_wait_ms).
 inline constexpr int kClientLockWaitMs = 10000;
-inline constexpr int kClientLockStepMs = 250;
+inline constexpr int kClientLockStepMs = 50;
 inline constexpr std::string_view kClientLockWaitMessage =
     "Another report is running on this client; waiting for it to finish.";
 inline constexpr std::string_view kClientLockBusyMessage =

@@ -163,12 +163,10 @@ int OptionsDialog::command(int id) {
   if (!open_) return 0;
   if (id != ids::kDefaultCommand && !control(id)) return 0;
   RunState& s = ctx_.state();
-  if (id != ids::kCancel) ok_refused_ = false;
   switch (id) {
     case ids::kDefaultCommand:
     case ids::kOk:
       if (!valid()) {
-        ok_refused_ = true;
         ctx_.platform().message_box(kInvalidMessage, "");
         return 0;
       }

@@ -46,9 +46,6 @@ class OptionsDialog final : public DialogModel {
   const DialogControl* control(int id) const override;
 
   bool is_open() const override { return open_; }
-  // The last OK was refused and nothing was changed since: a dialog that
-  // then ends cancelled ended on the refusal, not on the user's choice.
-  bool ok_refused() const { return ok_refused_; }
   // The text the control holds; empty for an id the dialog lacks.
   std::string text(int id) const override;
   // The control holding the focus; 0 when none has it.
@@ -91,7 +88,6 @@ class OptionsDialog final : public DialogModel {
   std::vector<DialogControl> controls_;
   int focus_ = 0;
   bool open_ = true;
-  bool ok_refused_ = false;
 };
 
 }  // namespace qlrpt

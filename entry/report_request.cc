@@ -66,7 +66,7 @@ bool show_options_dialog(RunContext& ctx, std::string_view title) {
   // A platform without a modal loop of its own may hand the dialog back
   // open; it is ended as a user pressing OK would end it.
   if (dialog.is_open()) confirm_or_cancel(dialog);
-  return dialog.ok_refused();
+  return dialog.ended_on_refusal();
 }
 
 // Stores the request, loads the client profile and sets the defaults of the
@@ -165,8 +165,10 @@ void note_end(RunContext& ctx, int called_before, bool ok_refused) {
       ctx.add_finding({Finding::Kind::refused, Finding::Reason::no_account, {}, "no account was given"});
     return;
   }
+  // Refused options end the dialog cancelled, as the host's own dialog
+  // would be left; the reason tells the two apart.
   if (ok_refused)
-    ctx.add_finding({Finding::Kind::refused, Finding::Reason::options_refused, {}, std::string(kInvalidMessage)});
+    ctx.add_finding({Finding::Kind::cancelled, Finding::Reason::options_refused, {}, std::string(kInvalidMessage)});
   else
     ctx.add_finding({Finding::Kind::cancelled, Finding::Reason::cancelled, {}, "cancelled"});
 }

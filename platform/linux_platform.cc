@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/client_lock.h"
 #include "core/file_table.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
@@ -423,5 +424,19 @@ void LinuxPlatform::run_dialog(DialogModel& dialog) {
 }
 
 std::string LinuxPlatform::home_directory() { return environment_.get("LEDGERLY_HOME"); }
+
+int LinuxPlatform::lock_wait_ms() const {
+  return lock_wait_from(environment_.get("LEDGERLY_LOCK_WAIT")).value_or(kClientLockWaitMs);
+}
+
+std::optional<int> lock_wait_from(std::string_view seconds) {
+  if (seconds.empty()) return std::nullopt;
+  const std::string text(seconds);
+  char* end = nullptr;
+  errno = 0;
+  const double s = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end != text.c_str() + text.size() || !(s >= 0) || s > 86400) return std::nullopt;
+  return static_cast<int>(s * 1000 + 0.5);
+}
 
 }  // namespace qlrpt

@@ -105,6 +105,9 @@ class LinuxPlatform : public Platform {
   std::function<std::string()> pdf_file_name;
 
   const Environment& environment() const { return environment_; }
+  // How long a run waits for a client another run holds: LEDGERLY_LOCK_WAIT
+  // seconds (a decimal fraction allowed), else the library's 10 s.
+  int lock_wait_ms() const;
   // Takes the environment again; only between runs.
   void set_environment(Environment environment) { environment_ = std::move(environment); }
   // The terminal's screen, made at the first call (which opens the devices
@@ -146,6 +149,10 @@ std::string printer_map_text(const Environment& environment = Environment::curre
 // The PDF a job prints as: LEDGERLY_PAPER's paper, portrait for "/80",
 // zoomed to fit with "/ZM".
 print::PdfOptions pdf_options_for(const PrintJob& job, const Environment& environment);
+
+// LEDGERLY_LOCK_WAIT's value (seconds, "0.2") in milliseconds; none for
+// text that is not a number of seconds from 0 to a day.
+std::optional<int> lock_wait_from(std::string_view seconds);
 
 bool stdout_is_terminal();
 bool stdin_is_terminal();

@@ -237,8 +237,13 @@ TEST_F(Pack, EqualsEachReportRunAloneAndAgainAfterASecondPack) {
       // The tax summary hands over a file of its own; the generated clients
       // have no statement layout, so the CIP report stops before its file.
       const bool writes_report_file = code != "TAXSUM" && (code != "CIP" || i % 4 == 0);
+      // A chart cut short or an index garbled leaves the tax summary with
+      // no tax line, and a garbled index the account detail without its
+      // account: each says so, and that report fails.
+      const bool short_chart = damage_of(i) == Damage::kShortChart, garbled = damage_of(i) == Damage::kGarbledIndex;
       const bool should_fail = (damage_of(i) == Damage::kControlRecord && code == "JRNL") ||
-                               (damage_of(i) == Damage::kReportFileIsFolder && writes_report_file);
+                               (damage_of(i) == Damage::kReportFileIsFolder && writes_report_file) ||
+                               ((short_chart || garbled) && code == "TAXSUM") || (garbled && code == "DET");
       EXPECT_EQ(j.at("status"), should_fail ? "failed" : "ok") << j.dump();
 
       // The export formats come from the same run: what `ledgerly export`
