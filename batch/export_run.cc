@@ -224,14 +224,12 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   run.outcome.findings = findings;
   ExportResult r;
   r.findings = findings;
+  r.status = export_status(run.outcome);
   if (const Finding* failed = run.outcome.first_failure()) {
-    r.status = ExportResult::Status(exit_status(run.outcome));
     r.message = cp437_to_utf8(failed->text);
     return r;
   }
-  // Nobody cancels an export: its dialog ended on the options it was given.
-  if (run_status(run.outcome) == RunStatus::cancelled) {
-    r.status = ExportResult::kUsage;
+  if (r.status != ExportResult::kDone) {
     r.message = "the " + std::string(type.code) + " dialog does not accept these options";
     return r;
   }
@@ -240,6 +238,16 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
 }
 
 }  // namespace
+
+ExportResult::Status export_status(const RunOutcome& outcome) {
+  switch (run_status(outcome)) {
+    case RunStatus::done: return ExportResult::kDone;
+    case RunStatus::cancelled: return ExportResult::kUsage;
+    case RunStatus::failed: return ExportResult::kFailed;
+    case RunStatus::busy: return ExportResult::kBusy;
+  }
+  return ExportResult::kFailed;
+}
 
 ExportResult collect_export(Platform& platform, const ExportRequest& request) {
   ExportResult result;

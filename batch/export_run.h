@@ -47,6 +47,12 @@ struct ExportResult {
   ExportDocument document;
 };
 
+// The export's status of a run: the command line's exit status of a run
+// that failed (3) or was kept out (75); a dialog that ended cancelled ended
+// on the options given, which nobody cancels in an export: a usage error
+// (2). Done otherwise, warnings and all.
+ExportResult::Status export_status(const RunOutcome& outcome);
+
 // Runs the report and collects its document; writes nothing.
 ExportResult collect_export(Platform& platform, const ExportRequest& request);
 
