@@ -1,12 +1,8 @@
 #include "batch/headless_platform.h"
 
+#include "batch/whole_file.h"
 #include "core/dialog_model.h"
 #include "core/file_table.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace qlrpt {
 
@@ -18,25 +14,6 @@ constexpr const char* kCaptureChoice = "batch*batch**";
 
 // The account detail's account box.
 constexpr int kAccountBox = 101;
-
-std::optional<std::string> read_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buf[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
 
 }  // namespace
 
@@ -74,7 +51,7 @@ std::string HeadlessPlatform::get_the_printer(std::string_view) {
 
 Delivered HeadlessPlatform::dll_print(const PrintJob& job) {
   const std::string path = resolve_host_path(job.path, job.directory);
-  std::optional<std::string> bytes = read_file(path);
+  std::optional<std::string> bytes = read_whole_file(path);
   if (!bytes) {
     const std::string text = "The report handed to the printer could not be read: " + job.path;
     message_box(text, "");

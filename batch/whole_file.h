@@ -14,6 +14,10 @@ std::optional<std::string> read_whole_file(const std::string& path);
 // Writes bytes to path through a temporary name in the same directory and a
 // rename; the reason when it fails.
 std::string write_whole_file(const std::string& path, std::string_view bytes);
+// Writes all of bytes to the descriptor, going on after a signal; false
+// when it could not.
+bool write_all(int fd, std::string_view bytes);
+
 // The prefix of those temporary names.
 inline constexpr std::string_view kPartialPrefix = ".part-";
 

@@ -42,15 +42,6 @@ bool read_all(int fd, void* into, std::size_t n) {
   return true;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // A worker process as the pool sees it: it takes client numbers on one
 // pipe and answers with a log line per report and a done line per client on
