@@ -191,7 +191,10 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
     // of the books, not half of a posting run's.
     RunContext locker(quiet);
     locker.set_lock_wait_ms(request.lock_wait_ms);
+    // The lock's wait is real; only the reports' own pauses are skipped.
+    quiet.skip_pauses = false;
     const ClientLock lock(locker, request.client);
+    quiet.skip_pauses = true;
     if (lock.refused()) return failure(ExportResult::kBusy, request.client + ": the client stays busy; nothing was exported");
     std::string error;
     if (!scratch.make(request.scratch_parent, request.client, platform.home_directory(), error))
