@@ -7,15 +7,10 @@
 
 #include <time.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
-#include <set>
 
 #include "batch/export_run.h"
 #include "batch/headless_platform.h"
@@ -24,18 +19,13 @@
 #include "platform/devices.h"
 #include "platform/linux_platform.h"
 #include "core/client_lock.h"
-#include "core/file_table.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
-#include "data/client_file.h"
 #include "data/client_profile.h"
-#include "output/row.h"
-#include "output/delivery.h"
 #include "output/report_file.h"
-#include "output/report_frame.h"
+#include "output/row.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
-#include "data/ytd_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -60,16 +60,6 @@ const Finding* RunOutcome::first_failure() const {
   return it == findings.end() ? nullptr : &*it;
 }
 
-std::vector<Finding> RunOutcome::take_warnings() {
-  std::vector<Finding> warnings;
-  std::erase_if(findings, [&](Finding& f) {
-    if (f.kind != K::warning) return false;
-    warnings.push_back(std::move(f));
-    return true;
-  });
-  return warnings;
-}
-
 RunStatus run_status(const RunOutcome& outcome) {
   if (outcome.has(R::busy)) return RunStatus::busy;
   if (outcome.failed()) return RunStatus::failed;

@@ -72,9 +72,6 @@ struct RunOutcome {
   // delivery), the first; null when none.
   const Finding* first_failure() const;
   bool failed() const { return first_failure() != nullptr; }
-  // Takes the findings of the kind warning away (for a caller that shows
-  // them as they come, so that a context run again warns of its own run).
-  std::vector<Finding> take_warnings();
 };
 
 // busy before failed before cancelled before done: a run that another run

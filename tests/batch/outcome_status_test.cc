@@ -100,7 +100,6 @@ TEST(RunOutcomeVerdicts, BusyOutweighsFailureWhichOutweighsCancel) {
   EXPECT_EQ(o.first_failure()->reason, R::pdf_failed);
   o.add({K::error, R::busy, {}, "busy"});
   EXPECT_EQ(verdicts(o), kBusy);
-  EXPECT_EQ(o.take_warnings().size(), 0u);
 }
 
 // -- the reports themselves, run as a batch runs them
@@ -209,7 +208,9 @@ TEST(RunOutcomeVerdicts, ReportsGiveTheirVerdictWhateverTheirMessagesSay) {
     SCOPED_TRACE(s.what);
     const Ran plain = run(s, false);
     const Ran reworded = run(s, true);
-    if (s.reason) EXPECT_TRUE(plain.outcome.has(*s.reason));
+    if (s.reason) {
+      EXPECT_TRUE(plain.outcome.has(*s.reason));
+    }
     EXPECT_EQ(verdicts(plain.outcome), s.want);
     EXPECT_EQ(verdicts(reworded.outcome), s.want) << "the words changed the verdict";
     for (const std::string& m : reworded.messages) EXPECT_EQ(m, "(words)");
