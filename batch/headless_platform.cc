@@ -12,8 +12,8 @@ namespace {
 // still made, with the options a default printer gets, and captured.
 constexpr const char* kCaptureChoice = "batch*batch**";
 
-// The account detail's account box.
-constexpr int kAccountBox = 101;
+// The account detail's dialog asks for its account in the report date's box.
+constexpr int kAccountBox = dialog_ids::kReportDate;
 
 }  // namespace
 

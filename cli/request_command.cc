@@ -110,7 +110,9 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   // Nothing is written for a run that failed, was refused or cancelled.
   const int status = exit_status(ctx.outcome());
   if (status != kExitDone || !output) return status;
-  return write_output_file(*output, client_, *type, platform.held_reports) ? kExitDone : kExitFailed;
+  const std::string failure = write_output_file(*output, client_, *type, platform.held_reports);
+  if (!failure.empty()) std::cerr << "ledgerly: " << failure << "\n";
+  return failure.empty() ? kExitDone : kExitFailed;
 }
 
 }  // namespace qlrpt
