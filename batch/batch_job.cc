@@ -59,23 +59,16 @@ bool holds_client_file(const std::string& dir) {
 BatchFormats parse_formats(const std::string& list, std::string& error) {
   BatchFormats f;
   for (const std::string& given : split_list(list)) {
-    const std::string name = lower(given);
-    if (name == "text") {
-      f.text = true;
-    } else if (name == "pdf") {
-      f.pdf = true;
-    } else if (name == "csv") {
-      f.csv = true;
-    } else if (name == "json") {
-      f.json = true;
-    } else if (name == "html") {
-      f.html = true;
-    } else if (name == "xlsx") {
-      f.xlsx = true;
-    } else {
-      error = "--format: no format '" + given + "' (text, pdf, csv, json, html, xlsx)";
+    const OutputFormat* format = output_format_named(given);
+    if (!format) {
+      std::string known;
+      for (const OutputFormat& o : output_formats()) known.append(known.empty() ? "" : ", ").append(o.name);
+      error = "--format: no format '" + given + "' (" + known + ")";
       return {};
     }
+    (format->kind == OutputFormat::Kind::kText  ? f.text
+     : format->kind == OutputFormat::Kind::kPdf ? f.pdf
+                                                : f.wants(format->export_format)) = true;
   }
   if (!f.text && !f.pdf && !f.any_export()) error = "--format: no format given";
   return f;

@@ -18,6 +18,7 @@
 #include "core/report_type.h"
 #include "core/run_outcome.h"
 #include "core/run_state.h"
+#include "output/formats.h"
 
 namespace qlrpt {
 
@@ -38,6 +39,16 @@ struct BatchFormats {
   bool html = false;
   bool xlsx = false;
   bool any_export() const { return csv || json || html || xlsx; }
+  bool& wants(ExportFormat format) {
+    switch (format) {
+      case ExportFormat::kCsv: return csv;
+      case ExportFormat::kJson: return json;
+      case ExportFormat::kHtml: return html;
+      case ExportFormat::kXlsx: return xlsx;
+    }
+    return csv;
+  }
+  bool wants(ExportFormat format) const { return const_cast<BatchFormats&>(*this).wants(format); }
 };
 
 struct BatchJob {

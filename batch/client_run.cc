@@ -113,18 +113,7 @@ ExportHead export_head(Platform& platform, const BatchClient& client, const Repo
   return head;
 }
 
-constexpr std::pair<ExportFormat, std::string_view> kStreamFormats[] = {
-    {ExportFormat::kCsv, "csv"}, {ExportFormat::kJson, "json"}, {ExportFormat::kHtml, "html"}};
-
-bool wanted(const BatchFormats& f, ExportFormat format) {
-  switch (format) {
-    case ExportFormat::kCsv: return f.csv;
-    case ExportFormat::kJson: return f.json;
-    case ExportFormat::kHtml: return f.html;
-    case ExportFormat::kXlsx: return f.xlsx;
-  }
-  return false;
-}
+constexpr ExportFormat kStreamFormats[] = {ExportFormat::kCsv, ExportFormat::kJson, ExportFormat::kHtml};
 
 // What a report's run made of its outputs, as they are written: the files
 // written, and a finding and a note for each that could not be.
@@ -138,8 +127,9 @@ struct Outputs {
     return client.id + "/" + std::string(code) + "." + std::string(ext);
   }
 
-  void not_written(const std::string& rel, const std::string& reason) {
-    const std::string text = "The pack could not write " + rel + ": " + reason;
+  // what: the file and the reason ("PATH: reason").
+  void not_written(const std::string& rel, const std::string& what) {
+    const std::string text = "The pack could not write " + what;
     outcome.add({Finding::Kind::error, Finding::Reason::not_written_whole, rel, text});
     result.messages.push_back(text);
   }
@@ -175,7 +165,7 @@ void keep_hand_offs(LinuxPlatform& base, const HeadlessPlatform& platform, const
   if (job.formats.text) out.write(type.code, "txt", text);
   if (job.formats.pdf) {
     const DeviceEntries* devices = base.devices().entries();
-    const print::PdfResult pdf = devices ? devices->render_pdf(pages, pdf_options_for(hand_offs.front().job, base.environment()))
+    const print::PdfResult pdf = devices ? devices->render_pdf(text, pdf_options_for(hand_offs.front().job, base.environment()))
                                          : print::PdfResult{.error = base.devices().error()};
     if (!pdf.error.empty()) {
       const std::string message = "No PDF could be made: " + pdf.error;
@@ -193,8 +183,9 @@ void keep_hand_offs(LinuxPlatform& base, const HeadlessPlatform& platform, const
 void keep_rows(const HeadlessPlatform& platform, const ReportType& type, ExportDocument& doc, bool made,
                std::vector<ExportDocument>& sheets, Outputs& out) {
   const BatchJob& job = out.job;
-  for (const auto& [format, ext] : kStreamFormats) {
-    if (!wanted(job.formats, format)) continue;
+  for (const ExportFormat format : kStreamFormats) {
+    const std::string_view ext = output_format(format).extension;
+    if (!job.formats.wants(format)) continue;
     if (!made) {
       out.remove(type.code, ext);
       continue;
@@ -205,7 +196,7 @@ void keep_rows(const HeadlessPlatform& platform, const ReportType& type, ExportD
     if (write_export_file(job.out + "/" + rel, format, std::span<const ExportDocument>(&doc, 1), error))
       out.result.files.push_back(rel);
     else
-      out.not_written(rel, error);
+      out.not_written(rel, rel + ": " + error);
     doc.messages.clear();
   }
   if (job.formats.xlsx && made) {
@@ -234,7 +225,8 @@ ReportResult run_report(LinuxPlatform& base, HeadlessPlatform& platform, const B
   const bool exports = job.formats.any_export();
   ExportDocument doc;
   if (exports) static_cast<ExportHead&>(doc) = export_head(platform, client, type);
-  RowCollector rows(doc.rows);
+  RowCollector collected(doc.rows);
+  ColumnCheck rows(collected, type.columns);
   RequestResult run = run_request(platform, type,
                                   {.client = client.dir, .mode = "P", .accounts = job.accounts,
                                    .rows = exports ? &rows : nullptr, .lock_wait_ms = job.lock_wait_ms});
@@ -242,6 +234,11 @@ ReportResult run_report(LinuxPlatform& base, HeadlessPlatform& platform, const B
   RunOutcome& outcome = run.outcome;
   if (const std::string warning = statement_config_warning(outcome); !warning.empty()) result.messages.push_back(warning);
   if (outcome.has(Finding::Reason::options_refused)) result.messages.push_back("not run: the report's options were refused");
+  if (!rows.problem().empty()) {
+    const std::string text = "The export is not whole: " + rows.problem();
+    outcome.add({Finding::Kind::error, Finding::Reason::row_outside_columns, {}, text});
+    result.messages.push_back(text);
+  }
   Outputs out{job, client, result, outcome};
   keep_hand_offs(base, platform, type, out);
   if (exports) keep_rows(platform, type, doc, !outcome.failed(), sheets, out);

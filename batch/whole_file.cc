@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "core/file_table.h"
+#include "core/output_file.h"
 
 namespace qlrpt {
 
@@ -32,30 +32,8 @@ std::optional<std::string> read_whole_file(const std::string& path) {
 }
 
 std::string write_whole_file(const std::string& path, std::string_view bytes) {
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string temp = dir + std::string(kPartialPrefix) + std::to_string(::getpid()) + "-" + name;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return error_reason(errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return error_reason(e);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    return error_reason(e);
-  }
-  return {};
+  std::string error;
+  return write_output_file(path, bytes, error) ? std::string() : error;
 }
 
 bool write_all(int fd, std::string_view bytes) {

@@ -11,8 +11,9 @@ namespace qlrpt {
 // The bytes of a file; none when it cannot be read.
 std::optional<std::string> read_whole_file(const std::string& path);
 
-// Writes bytes to path through a temporary name in the same directory and a
-// rename; the reason when it fails.
+// Writes bytes to path as every output file is written (core/output_file.h),
+// so the path holds either nothing new or the whole file; "PATH: reason"
+// when it fails.
 std::string write_whole_file(const std::string& path, std::string_view bytes);
 // Writes all of bytes to the descriptor, going on after a signal; false
 // when it could not.

@@ -49,13 +49,13 @@ bool is_date(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> environment_problem() {
-  if (const char* v = std::getenv("LEDGERLY_TODAY"); v && *v && !is_date(v))
-    return "LEDGERLY_TODAY=" + std::string(v) + " is not a date YYYY-MM-DD";
-  if (const char* v = std::getenv("LEDGERLY_PAPER"); v && *v && !print::paper_named(v))
-    return "LEDGERLY_PAPER=" + std::string(v) + " is not a paper ledgerly knows (letter, a4)";
-  if (const char* v = std::getenv("LEDGERLY_LOCK_WAIT"); v && *v && !lock_wait_from(v))
-    return "LEDGERLY_LOCK_WAIT=" + std::string(v) + " is not a number of seconds from 0 to 86400";
+std::optional<std::string> environment_problem(const Environment& environment) {
+  if (const std::string v = environment.get("LEDGERLY_TODAY"); !v.empty() && !is_date(v))
+    return "LEDGERLY_TODAY=" + v + " is not a date YYYY-MM-DD";
+  if (const std::string v = environment.get("LEDGERLY_PAPER"); !v.empty() && !print::paper_named(v))
+    return "LEDGERLY_PAPER=" + v + " is not a paper ledgerly knows (letter, a4)";
+  if (const std::string v = environment.get("LEDGERLY_LOCK_WAIT"); !v.empty() && !lock_wait_from(v))
+    return "LEDGERLY_LOCK_WAIT=" + v + " is not a number of seconds from 0 to 86400";
   return std::nullopt;
 }
 

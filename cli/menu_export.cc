@@ -18,6 +18,7 @@
 #include "data/client_profile.h"
 #include "entry/dialog_script.h"
 #include "entry/report_request.h"
+#include "output/formats.h"
 #include "platform/devices.h"
 #include "platform/linux_platform.h"
 
@@ -185,13 +186,9 @@ class ExportDialog final : public DialogModel {
   bool confirmed_ = false;
 };
 
-std::string_view extension(Format f) {
-  switch (f) {
-    case Format::kCsv: return ".csv";
-    case Format::kXlsx: return ".xlsx";
-    case Format::kPdf: return ".pdf";
-  }
-  return {};
+std::string extension(Format f) {
+  const OutputFormat* format = output_format_named(f == Format::kCsv ? "csv" : f == Format::kXlsx ? "xlsx" : "pdf");
+  return "." + std::string(format->extension);
 }
 
 // The report's name and period, as the menu's PDF beside the report is
@@ -254,7 +251,8 @@ std::string export_pdf(RunContext& ctx, LinuxPlatform& platform, const std::stri
   }
   if (const Finding* failed = run.outcome().first_failure()) return failed->text;
   if (mode == "X") return "the " + std::string(type.code) + " dialog does not accept its defaults";
-  return write_output_file({path, OutputFile::Kind::kPdf}, client, type, platform.held_reports);
+  return write_report_output({path, ReportOutput::Kind::kPdf}, client, type, run.state().CLIENTNAME, platform.environment(),
+                             platform.held_reports);
 }
 
 }  // namespace

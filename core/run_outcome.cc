@@ -20,6 +20,7 @@ constexpr std::array kReasons{
     std::pair{R::busy, "busy"},                           std::pair{R::cancelled, "cancelled"},
     std::pair{R::nothing_to_report, "nothing_to_report"}, std::pair{R::stopped, "stopped"},
     std::pair{R::worker_lost, "worker_lost"},             std::pair{R::not_run, "not_run"},
+    std::pair{R::row_outside_columns, "row_outside_columns"},
 };
 
 constexpr std::array kReasonList = [] {

@@ -41,6 +41,7 @@ struct Finding {
     stopped,            // the run stopped on an unexpected failure
     worker_lost,        // the process running the report ended abnormally
     not_run,            // the report was not run (an option it needs is missing)
+    row_outside_columns,  // an exported row held a cell of no column of the report, or of another type
   };
 
   Kind kind = Kind::error;

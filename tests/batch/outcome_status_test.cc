@@ -74,6 +74,7 @@ TEST(RunOutcomeVerdicts, OneRowPerReason) {
       {R::stopped, K::error, kFailed},
       {R::worker_lost, K::error, kFailed},
       {R::not_run, K::warning, {0, ExportResult::kDone, ReportStatus::skipped, 0}},
+      {R::row_outside_columns, K::error, kFailed},
   };
   std::map<R, const Row*> by_reason;
   for (const Row& row : rows) by_reason[row.reason] = &row;
