@@ -1,16 +1,9 @@
 #include "batch/export_run.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <sstream>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "batch/batch_job.h"
 #include "batch/headless_platform.h"
@@ -22,7 +15,6 @@
 #include "core/run_context.h"
 #include "data/client_file.h"
 #include "data/client_profile.h"
-#include "data/statement_config.h"
 #include "entry/report_request.h"
 
 namespace qlrpt {
@@ -30,9 +22,6 @@ namespace qlrpt {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The statement configurations of a home: statement_config_file_name(n).
-constexpr std::string_view kStatementConfigPrefix = "QLCONFIG.F";
 
 // Hands the rows on, beginning the writer before the first.
 class BeginOnFirstRow : public RowSink {
@@ -54,65 +43,6 @@ class BeginOnFirstRow : public RowSink {
   bool begun_ = false;
 };
 
-// A scratch directory removed with everything in it when the export ends:
-// the client's files under client/, and under home/ the statement
-// configurations of the platform's home, so that the statements read what
-// they would and leave their last-client file where it is thrown away.
-class ScratchCopy {
- public:
-  ~ScratchCopy() {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-  bool make(const std::string& parent, const std::string& client, const std::string& home, std::string& error) {
-    std::string pattern = (fs::path(parent) / "ledgerly-export-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      error = "cannot make a scratch folder in " + parent + ": " + std::strerror(errno);
-      return false;
-    }
-    dir_ = pattern;
-    std::error_code ec;
-    try {
-      copy_files(client, home, ec);
-    } catch (const fs::filesystem_error& e) {
-      ec = e.code();
-    }
-    if (ec) {
-      error = "cannot copy the client's files: " + ec.message();
-      return false;
-    }
-    return true;
-  }
-  std::string client() const { return dir_ + "/client"; }
-  std::string home() const { return dir_ + "/home"; }
-
- private:
-  void copy_files(const std::string& client, const std::string& home, std::error_code& ec) {
-    fs::create_directory(this->client(), ec);
-    if (!ec) fs::create_directory(this->home(), ec);
-    if (ec) return;
-    for (const fs::directory_entry& e : fs::directory_iterator(client, ec)) {
-      std::error_code kind;
-      if (!e.is_regular_file(kind)) continue;
-      // A file another program removes after the listing (a temporary
-      // name renamed away) is one the client no longer has.
-      if (!fs::copy_file(e.path(), fs::path(this->client()) / e.path().filename(), ec) &&
-          ec != std::errc::no_such_file_or_directory)
-        break;
-      ec.clear();
-    }
-    if (ec) return;
-    std::error_code none;  // a home without configurations is normal
-    for (const fs::directory_entry& e : fs::directory_iterator(home.empty() ? "." : home, none)) {
-      const std::string name = e.path().filename().string();
-      if (e.is_regular_file(none) && name.starts_with(kStatementConfigPrefix))
-        fs::copy_file(e.path(), fs::path(this->home()) / name, none);
-    }
-  }
-
-  std::string dir_;
-};
-
 ExportResult failure(ExportResult::Status status, std::string message) {
   ExportResult r;
   r.status = status;
@@ -125,7 +55,7 @@ bool is_directory(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
-// The report run of an export: checks, the scratch copy, the head (the
+// The report run of an export: checks, the client's lock, the head (the
 // client's name and dates, read before the report so that a writer can
 // begin before the first row), then REPORTPROC with sink taking the rows.
 ExportResult run_report(Platform& platform, const ExportRequest& request, RowSink& sink,
@@ -141,27 +71,23 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   if (!is_directory(request.client)) return failure(ExportResult::kFailed, request.client + ": no client here (no CLIENT file)");
 
   HeadlessPlatform quiet(platform);
-  ScratchCopy scratch;
-  {
-    // The copy is taken under the client's lock, so that it is one state
-    // of the books, not half of a posting run's.
-    RunContext locker(quiet);
-    locker.set_lock_wait_ms(request.lock_wait_ms);
-    // The lock's wait is real; only the reports' own pauses are skipped.
-    quiet.skip_pauses = false;
-    const ClientLock lock(locker, request.client);
-    quiet.skip_pauses = true;
-    if (lock.refused()) return failure(ExportResult::kBusy, request.client + ": the client stays busy; nothing was exported");
-    std::string error;
-    if (!scratch.make(request.scratch_parent, request.client, platform.home_directory(), error))
-      return failure(ExportResult::kFailed, error);
-  }
-  quiet.home = scratch.home();
+  quiet.keep_hand_offs = false;
+  // The run reads the client's own files under the client's lock, held to
+  // the end, so that it sees one state of the books, not half of a posting
+  // run's; its writes are held back, so none of them reaches a file.
+  RunContext locker(quiet);
+  locker.set_lock_wait_ms(request.lock_wait_ms);
+  // The lock's wait is real; only the reports' own pauses are skipped.
+  quiet.skip_pauses = false;
+  const ClientLock lock(locker, request.client);
+  quiet.skip_pauses = true;
+  if (lock.refused()) return failure(ExportResult::kBusy, request.client + ": the client stays busy; nothing was exported");
 
   ExportHead head;
   {
     RunContext profile(quiet);
-    LOADCLIENT(profile, scratch.client());
+    profile.files().hold_back_writes();
+    LOADCLIENT(profile, request.client);
     const RunState& st = profile.state();
     head.client_name = cp437_to_utf8(st.CLIENTNAME);
     head.period_end = iso_date(st.CURDATE);
@@ -177,8 +103,8 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   BeginOnFirstRow rows(sink, [&] { begin(head); });
   ColumnCheck checked(rows, type.columns);
   RequestResult run = run_request(quiet, type,
-                                  {.client = scratch.client(), .mode = "S", .actions = request.actions,
-                                   .accounts = request.accounts, .rows = &checked, .lock_wait_ms = request.lock_wait_ms});
+                                  {.client = request.client, .mode = "S", .actions = request.actions, .accounts = request.accounts,
+                                   .rows = &checked, .lock_wait_ms = request.lock_wait_ms, .hold_back_writes = true});
   for (const std::string& m : run.messages) messages.push_back(cp437_to_utf8(m));
   for (Finding& f : run.outcome.findings) findings.push_back(std::move(f));
   if (!checked.problem().empty())

@@ -4,10 +4,11 @@
 // CSV, JSON, XLSX or HTML, and nothing else: no dialog, viewer or printer. A
 // run that failed or was refused writes nothing.
 //
-// An export is read-only. The report runs on a scratch copy of the client's
-// files, so no printed mark, journal total, year-to-date file, report.txt or
-// empty data file reaches the client; the output is written under a
-// temporary name in its folder and renamed only when whole.
+// An export is read-only. The report runs on the client's own files under
+// its lock with every write held back (FileTable::hold_back_writes), so no
+// printed mark, journal total, year-to-date file, report.txt or empty data
+// file reaches the client; the output is written under a temporary name in
+// its folder and renamed only when whole.
 #pragma once
 
 #include <string>
@@ -31,8 +32,6 @@ struct ExportRequest {
   std::vector<DialogAction> actions;
   // The account detail's accounts, one report each, in one file.
   std::vector<std::string> accounts;
-  // Where the scratch copy of the client goes (a directory that exists).
-  std::string scratch_parent;
   int lock_wait_ms = kClientLockWaitMs;
 };
 

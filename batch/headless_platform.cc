@@ -50,6 +50,7 @@ std::string HeadlessPlatform::get_the_printer(std::string_view) {
 }
 
 Delivered HeadlessPlatform::dll_print(const PrintJob& job) {
+  if (!keep_hand_offs) return {};
   const std::string path = resolve_host_path(job.path, job.directory);
   std::optional<std::string> bytes = read_whole_file(path);
   if (!bytes) {

@@ -47,6 +47,9 @@ class HeadlessPlatform : public Platform {
   std::optional<std::string> home;
   // The reports' pauses are skipped; the client lock's waits are real.
   bool skip_pauses = true;
+  // Each hand-off's file is read and kept. An export keeps only rows: its
+  // run holds its writes back, so no report file is there to read.
+  bool keep_hand_offs = true;
 
   // Clears what the previous report left; state is the run state of the
   // report's context, which the settings go into; the dialogs are answered

@@ -9,6 +9,7 @@ RequestResult run_request(HeadlessPlatform& platform, const ReportType& type, co
   RequestResult result;
   RunContext ctx(platform);
   ctx.set_lock_wait_ms(request.lock_wait_ms);
+  if (request.hold_back_writes) ctx.files().hold_back_writes();
   ctx.set_row_sink(request.rows);
   platform.begin_report(ctx.state(), request_dialog_actions(type, request.actions, request.accounts));
   std::string client = request.client, mode = request.mode, code(type.code);

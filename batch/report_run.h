@@ -20,6 +20,9 @@ struct RequestRun {
   std::vector<std::string> accounts;  // the account detail's chain
   RowSink* rows = nullptr;            // the export's rows; none for a printed run
   int lock_wait_ms = kClientLockWaitMs;
+  // Every write held back (FileTable::hold_back_writes): the run leaves the
+  // client's files as it found them (an export).
+  bool hold_back_writes = false;
 };
 
 struct RequestResult {

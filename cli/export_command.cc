@@ -85,9 +85,6 @@ int ExportCommand::run(LinuxPlatform& platform) const {
   }
   request.format = *format;
   request.lock_wait_ms = platform.lock_wait_ms();
-  std::error_code ec;
-  request.scratch_parent = std::filesystem::temp_directory_path(ec).string();
-  if (ec) request.scratch_parent = "/tmp";
   try {
     const ExportResult result = run_export(platform, request, std::cout);
     for (const Finding& f : result.findings)

@@ -212,7 +212,6 @@ std::string export_rows(LinuxPlatform& platform, const std::string& client, cons
   request.format = choice.format == Format::kXlsx ? ExportFormat::kXlsx : ExportFormat::kCsv;
   request.output = path;
   request.accounts = choice.accounts;
-  request.scratch_parent = platform.environment().find("TMPDIR").value_or("/tmp");
   const ExportResult result = run_export(platform, request, std::cout);
   return result.status == ExportResult::kDone ? std::string() : result.message;
 }

@@ -101,6 +101,11 @@ YtdDetailWriter::YtdDetailWriter(RunContext& ctx, std::string_view client_id, st
     : ctx_(ctx), option_(option_of(ytdopt)), out_([](const std::string& final_path) {
         return final_path + "." + std::to_string(::getpid()) + "." + random_name_part() + std::string(kTempSuffix);
       }) {
+  // A run whose writes are held back (an export) leaves the folder as it is.
+  if (ctx.files().holds_back_writes()) {
+    option_ = Option::kOff;
+    return;
+  }
   // Every ledger run clears what dead runs left, whatever it writes itself.
   if (const std::string any = ctx.files().resolve(client_path(client_id, ytd_detail_file_name(1))); !any.empty())
     remove_leftovers(directory_of(any));

@@ -205,9 +205,9 @@ QLRPT1_API void REPORTPROC(QLTEXT* clientId, QLTEXT* outMode, QLTEXT* reportType
  * outputPath ("-" or null: standard output) in format "csv", "json",
  * "xlsx" or "html" (null or empty: from outputPath's extension; csv for
  * standard output). The export changes and creates no file of the client:
- * the report runs on a scratch copy made beside the output (or beside the
- * client for standard output) and removed afterwards; the output is
- * written under a temporary name in its folder and renamed when whole.
+ * the report reads the client's own files under the client's lock with
+ * every write held back; the output is written under a temporary name in
+ * its folder and renamed when whole.
  * Returns 0 when done (also when the report only showed a notice, such as
  * "No records to print", which the file then holds), 2 for an unknown code
  * or format or a workbook to standard output, 3 when the client has no

@@ -278,7 +278,7 @@ Delivered LinuxPlatform::run_and_wait(std::string_view command_line, std::string
     const FileBytes read = read_whole(path);
     if (!read.bytes) return failed("cannot read " + path + ": " + read.reason);
     const std::optional<std::string>& bytes = read.bytes;
-    std::cout << print::render_text(print::read_pages(*bytes)) << std::flush;
+    std::cout << print::render_text_of(*bytes) << std::flush;
     if (!std::cout) return failed("cannot write the report to standard output");
     return {};
   }

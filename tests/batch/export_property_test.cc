@@ -168,7 +168,6 @@ TEST(ExportProperty, FiguresOfThePageAreTheCellsOfTheExportInOrder) {
       request.client = exported;
       request.code = std::string(code);
       request.output = "-";
-      request.scratch_parent = dir.path();
       if (code == "DET") request.accounts = {account};
       FakePlatform quiet;
       quiet.home = exported;
