@@ -145,17 +145,19 @@ TEST(HandOff, WithoutACopyTheLockStaysThroughTheViewer) {
 class SlowHands : public FakePlatform {
  public:
   SlowHands(unsigned seed, int most_ms) : random_(seed), most_ms_(most_ms) {}
-  void run_and_wait(std::string_view command, std::string_view directory) override {
+  Delivered run_and_wait(std::string_view command, std::string_view directory) override {
     pause();
     received.push_back(read_file(resolve_host_path(command.substr(command.find(' ') + 1), directory)));
+    return {};
   }
   std::string get_the_printer(std::string_view) override {
     pause();
     return "x*LPT1*drv*N";
   }
-  void dll_print(const PrintJob& job) override {
+  Delivered dll_print(const PrintJob& job) override {
     pause();
     received.push_back(read_file(resolve_host_path(job.path, job.directory)));
+    return {};
   }
   void sleep_ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10)); }
 
