@@ -1,13 +1,11 @@
-#include <filesystem>
 #include <iostream>
 
 #include "abi/abi_support.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 
 extern "C" int32_t QLEXPORT(QLTEXT clientId, QLTEXT reportCode, QLTEXT format, QLTEXT outputPath) {
   int32_t status = qlrpt::ExportResult::kFailed;
   qlrpt::abi::guarded([&] {
-    namespace fs = std::filesystem;
     qlrpt::ExportRequest r;
     r.client = qlrpt::abi::to_string(clientId);
     r.code = qlrpt::abi::to_string(reportCode);

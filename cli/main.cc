@@ -142,19 +142,21 @@ int main(int argc, char** argv) {
     std::cout << app.help();
     return qlrpt::kExitDone;
   }
-  // The subcommands that run reports read these variables; a value they
-  // cannot use is refused before anything is run.
+  // The subcommands that run reports read these variables, taken once here;
+  // a value they cannot use is refused before anything is run.
+  const qlrpt::Environment environment = qlrpt::Environment::current();
   if (!*filedate && !*demo && !render.chosen()) {
-    if (const std::optional<std::string> problem = qlrpt::environment_problem()) {
+    if (const std::optional<std::string> problem = qlrpt::environment_problem(environment)) {
       std::cerr << "ledgerly: " << *problem << "\n";
       return qlrpt::kExitUsage;
     }
   }
 
-  qlrpt::LinuxPlatform platform;
+  qlrpt::LinuxPlatform platform(environment);
   if (export_command.chosen()) return export_command.run(platform);
   if (journal_command.chosen()) return journal_command.run(platform);
   RunContext ctx(platform);
+  ctx.set_lock_wait_ms(platform.lock_wait_ms());
   platform.pdf_file_name = [&ctx] { return qlrpt::report_pdf_name(ctx.state()); };
 
   if (*call) {
@@ -168,7 +170,7 @@ int main(int argc, char** argv) {
       return qlrpt::kExitUsage;
     }
     if (!apply_state(ctx, settings)) return qlrpt::kExitUsage;
-    if (!qlrpt::check_client(client)) return qlrpt::kExitFailed;
+    if (!qlrpt::check_client(ctx, client)) return qlrpt::kExitFailed;
     // The run holds the client's lock from its first open file to its end.
     const qlrpt::ClientLock lock(ctx, client);
     if (lock.refused()) return qlrpt::kExitBusy;
@@ -177,7 +179,7 @@ int main(int argc, char** argv) {
     if (const std::string warning = qlrpt::take_statement_config_warning(ctx); !warning.empty()) std::cerr << "ledgerly: " << warning << "\n";
     ctx.files().close_all();
     if (show) qlrpt::show_state(ctx, std::cout);
-    return qlrpt::run_status(ctx, platform);
+    return qlrpt::exit_status(ctx.outcome());
   }
   if (request.chosen()) return request.run(ctx, platform);
   if (open.chosen()) return open.run(ctx, platform);

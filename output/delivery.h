@@ -31,6 +31,10 @@ std::string print_command(std::string_view path, std::string_view choice, std::s
 // "Print ", a dash and the client's name, e.g. "Trial Balance - HARBOUR
 // HARDWARE SUPPLY CO.".
 std::string print_job_title(std::string_view report_type, std::string_view client_name);
+// The job of a report printed into a file of the user's naming (no printer,
+// no "/NP"): the type's "/80", zoomed to fit, titled as PRINTFILE titles it,
+// so that a PDF made from it matches the printer's.
+PrintJob file_copy_job(std::string_view path, std::string_view report_type, std::string_view client_name);
 
 inline constexpr std::string_view kControlCharacterRefusal =
     "Nothing was printed: the printer choice or the report path holds a control character.";
@@ -39,7 +43,8 @@ inline constexpr std::string_view kControlCharacterRefusal =
 // closed whether or not anything is printed. A command that would hold a
 // control character is refused with a message instead.
 // report_type: the code of the report printing (its title names the job);
-// empty: the request's RPTTYPE.
-void PRINTFILE(RunContext& ctx, std::string_view path, std::string_view report_type = {});
+// empty: the request's RPTTYPE. copy_of: the report file when path is the
+// run's own copy of it (PrintJob::report).
+void PRINTFILE(RunContext& ctx, std::string_view path, std::string_view report_type = {}, std::string_view copy_of = {});
 
 }  // namespace qlrpt

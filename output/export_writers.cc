@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "output/html_text.h"
+
 namespace qlrpt {
 
 namespace {
@@ -50,7 +52,16 @@ bool plain_ascii(std::string_view s) {
   return true;
 }
 
-void csv_field(std::string& out, std::string_view s) {
+bool formula_start(std::string_view s) {
+  return !s.empty() && std::string_view("=+-@\t\r").find(s.front()) != std::string_view::npos;
+}
+
+void csv_field(std::string& out, std::string_view s, CsvText text) {
+  if (text == CsvText::kGuarded && formula_start(s)) {
+    std::string guarded = "'";
+    guarded += s;
+    return csv_field(out, guarded, CsvText::kAsStored);
+  }
   if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
     out += s;
     return;
@@ -73,18 +84,6 @@ void json_string(std::string& out, std::string_view s) {
     return;
   }
   out += Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-void html_text(std::string& out, std::string_view s) {
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
 }
 
 // "ledger_debit" as "Ledger debit": the page is read by people.
@@ -154,7 +153,7 @@ class StreamWriter : public ExportWriter {
 
 class CsvWriter : public StreamWriter {
  public:
-  using StreamWriter::StreamWriter;
+  CsvWriter(std::ostream& out, CsvText text) : StreamWriter(out), text_(text) {}
   void begin(const ExportHead& head) override {
     set_columns(head.columns);
     line_ = "kind";
@@ -170,7 +169,7 @@ class CsvWriter : public StreamWriter {
         if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount) {
           field_.clear();
           append_cell(field_, r, *cell);
-          csv_field(line_, field_);
+          csv_field(line_, field_, text_);
         } else {
           append_cell(line_, r, *cell);
         }
@@ -182,6 +181,7 @@ class CsvWriter : public StreamWriter {
   void end(const std::vector<std::string>&) override {}
 
  private:
+  CsvText text_;
   std::string field_;
 };
 
@@ -257,7 +257,7 @@ class HtmlWriter : public StreamWriter {
   void begin(const ExportHead& head) override {
     set_columns(head.columns);
     line_ = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-    html_text(line_, head.title + " - " + head.client_name);
+    append_html_text(line_, head.title + " - " + head.client_name);
     line_ +=
         "</title>\n<style>\n"
         "body { font-family: \"DejaVu Sans\", Arial, sans-serif; font-size: 13px; margin: 2em; color: #111; }\n"
@@ -280,17 +280,17 @@ class HtmlWriter : public StreamWriter {
         "  tr { page-break-inside: avoid; }\n"
         "}\n"
         "</style>\n</head>\n<body>\n<h1>";
-    html_text(line_, head.title);
+    append_html_text(line_, head.title);
     line_ += "</h1>\n<p class=\"heading\">";
-    html_text(line_, head.client_name);
+    append_html_text(line_, head.client_name);
     line_ += " (";
-    html_text(line_, head.client_id);
+    append_html_text(line_, head.client_id);
     line_ += ")</p>\n";
     if (!head.period_end.empty()) line_ += "<p class=\"heading\">Period ending " + head.period_end + "</p>\n";
     line_ += "<table>\n<thead><tr>";
     for (const Column& c : columns_) {
       line_.append("<th class=\"").append(column_type_name(c.type)).append("\">");
-      html_text(line_, column_heading(c.name));
+      append_html_text(line_, column_heading(c.name));
       line_ += "</th>";
     }
     line_ += "</tr></thead>\n<tbody>\n";
@@ -311,7 +311,7 @@ class HtmlWriter : public StreamWriter {
         if (cell->type == ColumnType::kAmount)
           line_ += grouped(cell->number);
         else
-          html_text(line_, cell_text(r, *cell));
+          append_html_text(line_, cell_text(r, *cell));
       }
       line_ += "</td>";
     }
@@ -324,7 +324,7 @@ class HtmlWriter : public StreamWriter {
       line_ += "<ul class=\"messages\">\n";
       for (const std::string& m : messages) {
         line_ += "<li>";
-        html_text(line_, m);
+        append_html_text(line_, m);
         line_ += "</li>\n";
       }
       line_ += "</ul>\n";
@@ -336,25 +336,9 @@ class HtmlWriter : public StreamWriter {
 
 }  // namespace
 
-std::optional<ExportFormat> parse_export_format(std::string_view name) {
-  const std::string n = lower(name);
-  if (n == "csv") return ExportFormat::kCsv;
-  if (n == "json") return ExportFormat::kJson;
-  if (n == "xlsx") return ExportFormat::kXlsx;
-  if (n == "html") return ExportFormat::kHtml;
-  return std::nullopt;
-}
-
-std::optional<ExportFormat> format_of_path(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
-  return parse_export_format(path.substr(dot + 1));
-}
-
-std::unique_ptr<ExportWriter> stream_writer(ExportFormat format, std::ostream& out) {
+std::unique_ptr<ExportWriter> stream_writer(ExportFormat format, std::ostream& out, CsvText csv_text) {
   switch (format) {
-    case ExportFormat::kCsv: return std::make_unique<CsvWriter>(out);
+    case ExportFormat::kCsv: return std::make_unique<CsvWriter>(out, csv_text);
     case ExportFormat::kJson: return std::make_unique<JsonWriter>(out);
     case ExportFormat::kHtml: return std::make_unique<HtmlWriter>(out);
     case ExportFormat::kXlsx: break;

@@ -150,4 +150,22 @@ std::span<const Cell* const> CellsByColumn::place(const Row& row) {
   return cells_;
 }
 
+void ColumnCheck::row(Row&& r) {
+  if (problem_.empty()) {
+    for (const Cell& c : r.cells()) {
+      const std::size_t k = by_column_.index_of(c.column);
+      const auto column = k == CellsByColumn::kNone ? columns_.end() : columns_.begin() + static_cast<std::ptrdiff_t>(k);
+      if (column != columns_.end() && column->type == c.type) continue;
+      problem_ = "a row of kind \"" + std::string(r.kind()) + "\" has a cell \"" + std::string(c.column) + "\"";
+      if (column == columns_.end())
+        problem_ += ", which is no column of the report";
+      else
+        problem_ += " of type " + std::string(column_type_name(c.type)) + " in a column of type " +
+                    std::string(column_type_name(column->type));
+      break;
+    }
+  }
+  next_.row(std::move(r));
+}
+
 }  // namespace qlrpt

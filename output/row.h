@@ -101,10 +101,11 @@ class CellsByColumn {
   // Entry k is the row's first cell of column k, or null; valid until the
   // next call.
   std::span<const Cell* const> place(const Row& row);
-
- private:
+  // The index of the first column of this name, or kNone.
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t index_of(std::string_view column);
+
+ private:
 
   std::span<const Column> columns_;
   bool distinct_ = true;  // else every column is found by name
@@ -135,6 +136,27 @@ class RowCollector : public RowSink {
 
  private:
   std::vector<Row>& rows_;
+};
+
+// Passes rows on and holds each cell to the report's columns: the first
+// cell whose column the report does not have, or whose type is not its
+// column's, is kept as the problem (a cell no writer would have found, lost
+// without a word otherwise). Every export runs through one.
+class ColumnCheck : public RowSink {
+ public:
+  ColumnCheck(RowSink& next, std::span<const Column> columns) : next_(next), columns_(columns) {
+    by_column_.set_columns(columns);
+  }
+  void row(Row&& r) override;
+  // "a row of kind \"line\" has a cell \"sales\", which is no column of the
+  // report"; empty while every cell had its column.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  RowSink& next_;
+  std::span<const Column> columns_;
+  CellsByColumn by_column_;  // each cell's column, by where its name lies
+  std::string problem_;
 };
 
 // CP437 bytes as UTF-8, blanks at the end dropped; the page's box-drawing

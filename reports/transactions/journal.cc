@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/century.h"
 #include "data/period_files.h"
 #include "data/client_profile.h"
 #include "core/host_text.h"
@@ -47,13 +48,13 @@ int record_count_of(const ControlRecord& r) { return std::max<int>(0, r.TRANCOUN
 // MM/DD/YY by an earlier listing's header.
 struct MonthYear {
   int month = 0;
-  int year = 0;  // years from 2000 count 100 more
+  int year = 0;  // years since 1900: from 2000 they count 100 more
 };
 MonthYear month_year(std::string_view date) {
   const std::size_t year_at = mid(date, 2, 1) == "/" ? 6 : 4;
   MonthYear my{static_cast<int>(round_half_even(text_value(mid(date, 0, 2)))),
                static_cast<int>(round_half_even(text_value(mid(date, year_at, 2))))};
-  if (my.year < 80) my.year += 100;
+  my.year = full_year(my.year) - 1900;
   return my;
 }
 std::string six_digits(std::string_view date) {
@@ -274,7 +275,7 @@ bool JournalListing::select_period() {
   FileTable& files = ctx_.files();
   const std::string transactions = client_path(client_, closed_transaction_file_name(period));
   if (!is_nonempty_file(files, transactions)) {
-    ctx_.message(kNoClosedPeriod);
+    ctx_.message(kNoClosedPeriod, Finding::Kind::warning, Finding::Reason::file_missing, files.resolve(transactions));
     files.close_all();
     return false;
   }

@@ -17,7 +17,7 @@
 
 #include "cli/demo_client.h"
 #include "core/run_context.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 #include "platform/fake_platform.h"
 #include "testing/client_builder.h"
 #include "tests/support/golden.h"

@@ -38,6 +38,34 @@ TEST_F(ExportCommand, FormatFollowsTheOutputNameAndDefaultsToCsvOnStandardOutput
   EXPECT_TRUE(html.out.starts_with("<!DOCTYPE html>"));
   EXPECT_EQ(html.out.find("<script"), std::string::npos);
   EXPECT_EQ(html.out.find("http"), std::string::npos);
+
+  // Any letter case; a pipe named as a file is written into, not replaced.
+  const auto upper = run_program({"ledgerly", "export", client(), "TB", "-f", "CSV", "-o", dir.file("TB.JSON")});
+  ASSERT_EQ(upper.status, 0) << upper.err;
+  EXPECT_EQ(read_file(dir.file("TB.JSON")), to_stdout.out);
+  const auto by_name = run_program({"ledgerly", "export", client(), "TB", "-o", dir.file("tb.Json")});
+  ASSERT_EQ(by_name.status, 0) << by_name.err;
+  EXPECT_TRUE(read_file(dir.file("tb.Json")).starts_with("{"));
+  const auto piped = run_program({"ledgerly", "export", client(), "TB", "-f", "csv", "-o", "/dev/stdout"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, to_stdout.out);
+}
+
+// An account described as a formula reaches a spreadsheet as text, and as
+// stored with --csv-raw.
+TEST_F(ExportCommand, CsvRawWritesTextCellsAsStored) {
+  ClientBuilder b(client());
+  b.profile().curdate = "113026";
+  AccountSpec a{.number = "1010", .description = "=cmd|' /C calc'!A0"};
+  a.balfwd[0] = -1234.56;
+  b.account(a).write();
+  const auto guarded = run_program({"ledgerly", "export", client(), "TB"});
+  const auto raw = run_program({"ledgerly", "export", client(), "TB", "--csv-raw"});
+  ASSERT_EQ(guarded.status, 0) << guarded.err;
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  EXPECT_NE(guarded.out.find("account,1010,'=cmd|' /C calc'!A0,"), std::string::npos) << guarded.out;
+  EXPECT_NE(raw.out.find("account,1010,=cmd|' /C calc'!A0,"), std::string::npos) << raw.out;
+  EXPECT_NE(guarded.out.find("\nout_of_balance,,OUT OF BALANCE BY,,,,,,,-1234.56\n"), std::string::npos) << guarded.out;
 }
 
 TEST_F(ExportCommand, ColumnsListsTheSchema) {

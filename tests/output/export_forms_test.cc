@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/demo_client.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 #include "platform/fake_platform.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"

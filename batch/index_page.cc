@@ -1,30 +1,12 @@
-#include "cli/pack_page.h"
+#include "batch/index_page.h"
 
 #include <cstdio>
+
+#include "output/html_text.h"
 
 namespace qlrpt {
 
 namespace {
-
-std::string escape(std::string_view s) {
-  std::string e;
-  for (char c : s) {
-    switch (c) {
-      case '&': e += "&amp;"; break;
-      case '<': e += "&lt;"; break;
-      case '>': e += "&gt;"; break;
-      case '"': e += "&quot;"; break;
-      default:
-        // Control bytes and bytes of the host's code page are shown as
-        // what they stand for, a replacement mark, rather than as bytes a
-        // browser would guess at.
-        if (static_cast<unsigned char>(c) < 32 && c != '\n') e += "\xef\xbf\xbd";
-        else if (static_cast<unsigned char>(c) >= 128) e += "\xef\xbf\xbd";
-        else e += c;
-    }
-  }
-  return e;
-}
 
 // A link to a file below the page's own directory, each path segment
 // percent-encoded where it must be.
@@ -81,8 +63,8 @@ PackTotals pack_totals(const std::vector<std::vector<ReportResult>>& results, do
   for (const auto& row : results)
     for (const ReportResult& r : row) {
       ++t.reports;
-      if (r.status == "failed") ++t.failed;
-      if (r.status == "skipped") ++t.skipped;
+      if (r.status == ReportStatus::failed) ++t.failed;
+      if (r.status == ReportStatus::skipped) ++t.skipped;
     }
   return t;
 }
@@ -95,7 +77,7 @@ void write_summary(std::ostream& out, const PackTotals& t) {
   if (t.interrupted) out << "interrupted: the reports not yet started were not run\n";
 }
 
-std::string index_page(const std::vector<PackClient>& clients, const std::vector<const ReportType*>& reports,
+std::string index_page(const std::vector<BatchClient>& clients, const std::vector<const ReportType*>& reports,
                        const std::vector<std::vector<ReportResult>>& results, const PackTotals& t) {
   std::string h = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Month-end pack</title>\n<style>";
   h += kStyle;
@@ -110,25 +92,26 @@ std::string index_page(const std::vector<PackClient>& clients, const std::vector
   total("time", seconds_text(t.seconds));
   if (t.interrupted) total("", "interrupted");
   h += "</div>\n<table>\n<tr><th>client</th>";
-  for (const ReportType* type : reports) h += "<th>" + escape(type->code) + "</th>";
+  for (const ReportType* type : reports) h += "<th>" + html_text(type->code) + "</th>";
   h += "</tr>\n";
   for (std::size_t i = 0; i < clients.size(); ++i) {
-    h += "<tr><th>" + escape(clients[i].id) + "</th>";
+    h += "<tr><th>" + html_text(clients[i].id) + "</th>";
     for (const ReportType* type : reports) {
       const ReportResult* r = i < results.size() ? find(results[i], type->code) : nullptr;
       if (!r) {
         h += "<td class=\"none\"><span class=\"st\">not run</span></td>";
         continue;
       }
-      h += "<td class=\"" + escape(r->status) + "\"><span class=\"st\">" + escape(r->status) + "</span>";
+      const std::string status(status_name(r->status));
+      h += "<td class=\"" + html_text(status) + "\"><span class=\"st\">" + html_text(status) + "</span>";
       for (const std::string& f : r->files) {
         const std::size_t dot = f.rfind('.');
-        h += "<a href=\"" + href(f) + "\">" + escape(dot == std::string::npos ? f : f.substr(dot + 1)) + "</a>";
+        h += "<a href=\"" + href(f) + "\">" + html_text(dot == std::string::npos ? f : f.substr(dot + 1)) + "</a>";
       }
-      if (r->status == "ok" && r->files.empty()) h += "<span class=\"note\">nothing printed</span>";
-      if (r->status != "ok" || r->files.empty())
+      if (r->status == ReportStatus::ok && r->files.empty()) h += "<span class=\"note\">nothing printed</span>";
+      if (r->status != ReportStatus::ok || r->files.empty())
         for (const std::string& m : r->messages)
-          h += std::string(r->status == "failed" ? "<span class=\"msg\">" : "<span class=\"note\">") + escape(m) + "</span>";
+          h += std::string(r->status == ReportStatus::failed ? "<span class=\"msg\">" : "<span class=\"note\">") + html_text(m) + "</span>";
       h += "</td>";
     }
     h += "</tr>\n";

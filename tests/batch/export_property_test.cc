@@ -1,7 +1,8 @@
 // The export and the page agree: over seeded damage to the demo client's
 // amounts and files, every figure a report prints (amounts and percentages)
 // is, in the page's order, exactly the amount and percentage cells of its
-// export's rows, and the export leaves every client file as it was.
+// export's rows, every cell lies in a column of its report (an export with
+// a stray cell fails), and the export leaves every client file as it was.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -17,7 +18,7 @@
 #include "core/run_context.h"
 #include "data/byte_order.h"
 #include "entry/dialog_script.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 #include "entry/report_request.h"
 #include "platform/fake_platform.h"
 #include "tests/support/temp_dir.h"
@@ -106,9 +107,9 @@ void damage(std::mt19937& rng, const std::string& client) {
 class DeliveredFile : public FakePlatform {
  public:
   using FakePlatform::run_and_wait;
-  void run_and_wait(std::string_view command_line, std::string_view directory) override {
+  Delivered run_and_wait(std::string_view command_line, std::string_view directory) override {
     keep(command_line.substr(command_line.find(' ') + 1));
-    FakePlatform::run_and_wait(command_line, directory);
+    return FakePlatform::run_and_wait(command_line, directory);
   }
   std::string get_the_printer(std::string_view path) override {
     keep(path);
