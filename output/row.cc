@@ -124,17 +124,16 @@ void CellsByColumn::set_columns(std::span<const Column> columns) {
 }
 
 std::size_t CellsByColumn::index_of(std::string_view column) {
-  // Two names whose bytes start at one place with one length are one name.
+  // A name met before is found by where its bytes lie, and compared once
+  // (bytes freed and reused for another name are not taken for it).
   for (const Seen& s : seen_)
-    if (s.data == column.data() && s.size == column.size()) return s.index;
-  std::size_t index = kNone;
+    if (s.data == column.data() && s.size == column.size() && columns_[s.index].name == column) return s.index;
   for (std::size_t k = 0; k < columns_.size(); ++k)
     if (columns_[k].name == column) {
-      index = k;
-      break;
+      seen_.push_back({column.data(), column.size(), k});
+      return k;
     }
-  seen_.push_back({column.data(), column.size(), index});
-  return index;
+  return kNone;  // not kept: the report has no such column, which is rare
 }
 
 std::span<const Cell* const> CellsByColumn::place(const Row& row) {

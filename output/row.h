@@ -91,8 +91,8 @@ class Row {
 };
 
 // A row's cells by the columns of its report, for a writer that asks for
-// every column of every row: each cell is placed once, by its column name's
-// bytes as the report wrote them (the reports name columns by literals), so
+// every column of every row: each cell is placed once, its column found by
+// where its name's bytes lie (the reports name columns by literals), so
 // that no column is looked for by name among the cells. The same cells as
 // Row::find gives, column by column.
 class CellsByColumn {
@@ -110,8 +110,7 @@ class CellsByColumn {
   std::span<const Column> columns_;
   bool distinct_ = true;  // else every column is found by name
   std::vector<const Cell*> cells_;
-  // Column names met so far, by where their bytes lie: the column's index
-  // or kNone.
+  // Column names met so far, by where their bytes lie, and their columns.
   struct Seen {
     const char* data;
     std::size_t size;

@@ -39,6 +39,24 @@ TEST(Row, CellsByColumnAreTheCellsFoundByName) {
   }
 }
 
+// A column named by bytes that are later another name's: the second row's
+// cell goes to its own column.
+TEST(Row, CellsByColumnTellBytesReusedForAnotherName) {
+  const std::vector<Column> columns = {{"a", ColumnType::kText}, {"b", ColumnType::kText}};
+  CellsByColumn by_column;
+  by_column.set_columns(columns);
+  char name[] = "a";
+  {
+    const Row first = Row("line").text(std::string_view(name, 1), "1");
+    EXPECT_EQ(by_column.place(first)[0], first.find("a"));
+  }
+  name[0] = 'b';
+  const Row second = Row("line").text(std::string_view(name, 1), "2");
+  const std::span<const Cell* const> cells = by_column.place(second);
+  EXPECT_EQ(cells[0], nullptr);
+  EXPECT_EQ(cells[1], second.find("b"));
+}
+
 TEST(Row, DatesAsIso) {
   struct Case {
     const char* date;
