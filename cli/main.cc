@@ -21,6 +21,7 @@
 #include "cli/render_command.h"
 #include "cli/request_command.h"
 #include "cli/request_fields.h"
+#include "cli/serve_command.h"
 #include "cli/state_listing.h"
 #include "entry/file_date.h"
 #include "core/client_lock.h"
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
   qlrpt::PackCommand pack(app);
   // export
   qlrpt::ExportCommand export_command(app);
+  // serve
+  qlrpt::ServeCommand serve(app);
 
   // Set after the subcommands, which would otherwise inherit it.
   app.footer(std::string("\n") + qlrpt::kExitStatusHelp + "\n" + qlrpt::kEnvironmentHelp);
@@ -139,6 +142,7 @@ int main(int argc, char** argv) {
     std::cout << app.help();
     return qlrpt::kExitDone;
   }
+  if (serve.chosen()) return serve.exec_server(argc, argv);
   // The subcommands that run reports read these variables; a value they
   // cannot use is refused before anything is run.
   if (!*filedate && !*demo && !render.chosen()) {

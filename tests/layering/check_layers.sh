@@ -10,7 +10,7 @@
 # written with quotes or starts with a folder of the tree (an angle-bracket
 # include of anything else is the system's). An include through a macro
 # cannot be checked and fails too. include/ holds only the C header. Only
-# abi and cli link the Linux platform; no layer links the client builder.
+# abi, cli and the serve program link the Linux platform; no layer links the client builder.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$root" || exit 2
@@ -49,7 +49,7 @@ status=0
 # The Linux platform is for the shared library and the host program to hand
 # to a run; the client builder is for tests and benchmarks only.
 for layer in "${!depends[@]}"; do
-  if [[ ${depends[$layer]} == *" platform "* ]] && [ "$layer" != abi ] && [ "$layer" != cli ]; then
+  if [[ ${depends[$layer]} == *" platform "* ]] && [ "$layer" != abi ] && [ "$layer" != cli ] && [ "$layer" != serve ]; then
     echo "CMakeLists.txt: $layer links the Linux platform, which only abi and cli may link" >&2
     status=1
   fi
