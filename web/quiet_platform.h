@@ -1,6 +1,7 @@
 // The platform the pages' own small runs use (a lock taken, a client file
-// read, a dialog built): nothing shown, printed or started, no pause, the
-// dialog cancelled; today's date and the home folder are the base's.
+// read, a dialog built): nothing shown, printed or started, the dialog
+// cancelled; today's date, the home folder and the pauses (a lock's wait)
+// are the base's.
 #pragma once
 
 #include "core/dialog_model.h"
@@ -16,7 +17,7 @@ class QuietPlatform : public Platform {
   std::string get_the_printer(std::string_view) override { return {}; }
   void dll_print(const PrintJob&) override {}
   CalendarDate today() override { return base_.today(); }
-  void sleep_ms(int) override {}
+  void sleep_ms(int milliseconds) override { base_.sleep_ms(milliseconds); }
   void run_dialog(DialogModel& dialog) override { dialog.cancel(); }
   std::string home_directory() override { return base_.home_directory(); }
 

@@ -745,6 +745,10 @@ struct Server::Impl {
     });
     http.Get(R"(/client/(.+))", [this](const httplib::Request& q, httplib::Response& r) { client_page(q, r); });
     http.Post(R"(/run/([A-Za-z0-9]+)/(.+))", [this](const httplib::Request& q, httplib::Response& r) { run_page(q, r); });
+    http.Get(R"(/run/.*)", [](const httplib::Request&, httplib::Response& r) {
+      r.set_header("Allow", "POST");
+      send_error(r, 405, "Use the form", "A report runs only from its form.");
+    });
     http.Get("/monthend", [this](const httplib::Request& q, httplib::Response& r) { monthend_page(q, r); });
     http.Post("/monthend", [this](const httplib::Request& q, httplib::Response& r) { start_monthend(q, r); });
     http.Get(R"(/monthend/([^/]+))", [this](const httplib::Request& q, httplib::Response& r) { monthend_run_page(q, r); });
