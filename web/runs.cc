@@ -1,6 +1,7 @@
 #include "web/runs.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 // The program's exit statuses the runs below tell apart.
 constexpr int kExitUsage = 2;
 constexpr int kExitBusy = 75;
+// How often a busy client is tried again.
+constexpr int kLockRetryMs = 50;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -247,10 +250,23 @@ class SpawnedPack final : public PackRun {
   std::thread waiter_;
 };
 
+// The export's own lock does not wait (its platform skips every pause), so
+// a client another program holds is tried again here until the lock's wait
+// has passed.
+template <typename Run>
+ExportResult waiting_for_lock(Platform& platform, const Run& run) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClientLockWaitMs);
+  for (;;) {
+    ExportResult r = run();
+    if (r.status != ExportResult::kBusy || std::chrono::steady_clock::now() >= end) return r;
+    platform.sleep_ms(kLockRetryMs);
+  }
+}
+
 }  // namespace
 
 ViewResult view_report(Platform& platform, const ProgramPaths& paths, const RunRequest& request) {
-  ExportResult run = collect_export(platform, export_request(paths, request));
+  ExportResult run = waiting_for_lock(platform, [&] { return collect_export(platform, export_request(paths, request)); });
   ViewResult r;
   r.status = status_of(run.status);
   r.message = run.message;
@@ -266,7 +282,7 @@ FileResult export_report(Platform& platform, const ProgramPaths& paths, const Ru
   e.format = format;
   e.output = out.dir() + "/export";
   std::ostringstream unused;
-  const ExportResult run = run_export(platform, e, unused);
+  const ExportResult run = waiting_for_lock(platform, [&] { return run_export(platform, e, unused); });
   r.status = status_of(run.status);
   r.message = run.message;
   if (r.status == RunStatus::kDone) r.bytes = read_file(e.output);
