@@ -14,9 +14,8 @@
 #include <sstream>
 #include <thread>
 #include <sys/random.h>
+#include <sys/socket.h>
 
-// The listen queue takes a burst of connections at once.
-#define CPPHTTPLIB_LISTEN_BACKLOG 512
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -44,6 +43,8 @@ constexpr int kReadSeconds = 10;
 constexpr int kWriteSeconds = 30;
 // Visitors whose anti-forgery token is kept; the oldest goes first.
 constexpr std::size_t kMaxSessions = 4096;
+// Connections waiting to be taken.
+constexpr int kListenQueue = 512;
 
 constexpr const char* kSessionCookie = "ledgerly_session";
 constexpr const char* kTokenCookie = "ledgerly_token";
@@ -247,6 +248,7 @@ struct Server::Impl {
   ServeSettings settings;
   httplib::Server http;
   int port = 0;
+  int socket = -1;  // the listening socket
 
   // The anti-forgery token of each visitor's session cookie.
   std::mutex sessions_mutex;
@@ -721,6 +723,13 @@ struct Server::Impl {
   }
 
   void routes() {
+    // The library listens with a queue of 5; a burst of visitors at once
+    // would wait out a second for their connection's retry. The socket is
+    // kept here and given a longer queue once bound.
+    http.set_socket_options([this](int fd) {
+      httplib::default_socket_options(fd);
+      socket = fd;
+    });
     http.set_payload_max_length(kMaxBody);
     http.set_read_timeout(kReadSeconds, 0);
     http.set_write_timeout(kWriteSeconds, 0);
@@ -786,6 +795,7 @@ bool Server::bind(std::string& error) {
   } else {
     impl_->port = -1;
   }
+  if (impl_->port > 0 && impl_->socket >= 0) ::listen(impl_->socket, kListenQueue);
   if (impl_->port <= 0) {
     error = "cannot listen on " + impl_->settings.host + ":" + std::to_string(impl_->settings.port);
     return false;

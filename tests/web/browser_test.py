@@ -128,7 +128,7 @@ class BrowserTest(unittest.TestCase):
 if __name__ == "__main__":
     args = sys.argv[1:]
     if args and not args[0].startswith("-"):
-        PROGRAM = args.pop(0)
+        PROGRAM = os.path.abspath(args.pop(0))
     if args[:1] == ["--screenshots"]:
         SHOTS = os.path.abspath(args[1])
         args = args[2:]

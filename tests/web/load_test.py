@@ -140,7 +140,7 @@ class LoadTest(unittest.TestCase):
 if __name__ == "__main__":
     args = sys.argv[1:]
     if args and not args[0].startswith("-"):
-        PROGRAM = args.pop(0)
+        PROGRAM = os.path.abspath(args.pop(0))
     if args[:1] == ["--figures"]:
         FIGURES = True
         args = args[1:]

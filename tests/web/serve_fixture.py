@@ -64,8 +64,10 @@ class Server:
             args += ["--token", token]
         if jobs:
             args += ["--jobs", str(jobs)]
+        # Started in the root's parent: the statements' last-client file of a
+        # pack goes to the working folder when no LEDGERLY_HOME is set.
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env or os.environ.copy(),
-                                     text=True)
+                                     text=True, cwd=os.path.dirname(os.path.abspath(root)))
         line = self.proc.stdout.readline()
         m = re.search(r"(http://[^\s]+)", line)
         if not m:

@@ -255,5 +255,5 @@ class StopTest(unittest.TestCase):
 
 if __name__ == "__main__":
     if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        PROGRAM = sys.argv.pop(1)
+        PROGRAM = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
