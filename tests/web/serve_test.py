@@ -192,6 +192,46 @@ class ServeTest(unittest.TestCase):
             self.assertNotEqual(f.read(), control)
 
 
+GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "serve")
+
+
+class PagesTest(unittest.TestCase):
+    """Whole pages against files reviewed line by line: a client's reports
+    with their dialogs as forms (the client named with markup and CP437),
+    and the trial balance's view with its options changed."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.base = fx.temp_base()
+        cls.root = fx.make_root(PROGRAM, cls.base, copies=0)
+        env = os.environ.copy()
+        env["LEDGERLY_TODAY"] = "2026-12-15"
+        cls.server = fx.Server(PROGRAM, cls.root, env=env)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        shutil.rmtree(cls.base, ignore_errors=True)
+
+    def check(self, name, body, csrf):
+        body = body.replace(csrf.encode(), b"CSRF")
+        path = os.path.join(GOLDEN, name)
+        if os.environ.get("LEDGERLY_UPDATE_GOLDEN"):
+            with open(path, "wb") as f:
+                f.write(body)
+        with open(path, "rb") as f:
+            self.assertEqual(body.decode("utf-8"), f.read().decode("utf-8"))
+
+    def test_pages(self):
+        v = fx.Visitor(self.server)
+        status, _, body = v.get("/client/evil")
+        self.assertEqual(status, 200)
+        self.check("evil-client.html", body, v.csrf)
+        status, _, body = v.post("/run/TB/demo", {"action": "view", "box122": "1", "box123": "N"})
+        self.assertEqual(status, 200)
+        self.check("demo-tb-view.html", body, v.csrf)
+
+
 class TokenTest(unittest.TestCase):
     """Another address than loopback: every request carries the token."""
 
