@@ -127,9 +127,9 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(self.printed(), printed)
 
     def test_downloads_equal_the_export_and_change_no_client_file(self):
-        v = self.visitor()
         demo = os.path.join(self.root, "demo")
-        before = fx.folder_digest(demo)
+        before = fx.folder_digest(demo)  # before its page builds the dialogs too
+        v = self.visitor()
         fields = {"box122": "2", "box123": "N"}
         for fmt in ["csv", "json"]:
             with self.subTest(format=fmt):
