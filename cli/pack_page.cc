@@ -2,29 +2,11 @@
 
 #include <cstdio>
 
+#include "output/html_text.h"
+
 namespace qlrpt {
 
 namespace {
-
-std::string escape(std::string_view s) {
-  std::string e;
-  for (char c : s) {
-    switch (c) {
-      case '&': e += "&amp;"; break;
-      case '<': e += "&lt;"; break;
-      case '>': e += "&gt;"; break;
-      case '"': e += "&quot;"; break;
-      default:
-        // Control bytes and bytes of the host's code page are shown as
-        // what they stand for, a replacement mark, rather than as bytes a
-        // browser would guess at.
-        if (static_cast<unsigned char>(c) < 32 && c != '\n') e += "\xef\xbf\xbd";
-        else if (static_cast<unsigned char>(c) >= 128) e += "\xef\xbf\xbd";
-        else e += c;
-    }
-  }
-  return e;
-}
 
 // A link to a file below the page's own directory, each path segment
 // percent-encoded where it must be.
@@ -110,25 +92,25 @@ std::string index_page(const std::vector<PackClient>& clients, const std::vector
   total("time", seconds_text(t.seconds));
   if (t.interrupted) total("", "interrupted");
   h += "</div>\n<table>\n<tr><th>client</th>";
-  for (const ReportType* type : reports) h += "<th>" + escape(type->code) + "</th>";
+  for (const ReportType* type : reports) h += "<th>" + html_text(type->code) + "</th>";
   h += "</tr>\n";
   for (std::size_t i = 0; i < clients.size(); ++i) {
-    h += "<tr><th>" + escape(clients[i].id) + "</th>";
+    h += "<tr><th>" + html_text(clients[i].id) + "</th>";
     for (const ReportType* type : reports) {
       const ReportResult* r = i < results.size() ? find(results[i], type->code) : nullptr;
       if (!r) {
         h += "<td class=\"none\"><span class=\"st\">not run</span></td>";
         continue;
       }
-      h += "<td class=\"" + escape(r->status) + "\"><span class=\"st\">" + escape(r->status) + "</span>";
+      h += "<td class=\"" + html_text(r->status) + "\"><span class=\"st\">" + html_text(r->status) + "</span>";
       for (const std::string& f : r->files) {
         const std::size_t dot = f.rfind('.');
-        h += "<a href=\"" + href(f) + "\">" + escape(dot == std::string::npos ? f : f.substr(dot + 1)) + "</a>";
+        h += "<a href=\"" + href(f) + "\">" + html_text(dot == std::string::npos ? f : f.substr(dot + 1)) + "</a>";
       }
       if (r->status == "ok" && r->files.empty()) h += "<span class=\"note\">nothing printed</span>";
       if (r->status != "ok" || r->files.empty())
         for (const std::string& m : r->messages)
-          h += std::string(r->status == "failed" ? "<span class=\"msg\">" : "<span class=\"note\">") + escape(m) + "</span>";
+          h += std::string(r->status == "failed" ? "<span class=\"msg\">" : "<span class=\"note\">") + html_text(m) + "</span>";
       h += "</td>";
     }
     h += "</tr>\n";

@@ -27,7 +27,10 @@ int main(int argc, char** argv) {
     const int rc = app.exit(e);
     return rc == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
   }
-  if (const std::optional<std::string> problem = qlrpt::environment_problem()) {
+  // The environment, taken once: the platform's, and the one the runs the
+  // server starts are given.
+  const qlrpt::Environment environment = qlrpt::Environment::current();
+  if (const std::optional<std::string> problem = qlrpt::environment_problem(environment)) {
     std::cerr << "ledgerly: " << *problem << "\n";
     return qlrpt::kExitUsage;
   }
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
 
   int status = qlrpt::kExitDone;
   {
-    qlrpt::LinuxPlatform platform;
+    qlrpt::LinuxPlatform platform(environment);
     qlrpt::web::Server server(platform, settings);
     std::string error;
     if (!server.bind(error)) {
