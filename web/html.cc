@@ -1,24 +1,11 @@
 #include "web/html.h"
 
+#include "output/html_text.h"
 #include "output/row.h"
 
 namespace qlrpt::web {
 
-std::string escape(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (const char c : utf8) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string escape(std::string_view utf8) { return html_text(utf8); }
 
 std::string host_text(std::string_view cp437) { return escape(cp437_to_utf8(cp437)); }
 

@@ -8,7 +8,8 @@
 
 namespace qlrpt::web {
 
-// &, <, >, " and ' as entities; for element text and quoted attributes.
+// The shared escaper (output/html_text.h): &, <, > and " as entities, for
+// element text and attributes in double quotes, which are all the pages use.
 std::string escape(std::string_view utf8);
 // A host text (CP437 bytes) as escaped UTF-8.
 std::string host_text(std::string_view cp437);

@@ -100,7 +100,7 @@ class ServeTest(unittest.TestCase):
         page = body.decode("utf-8")
         self.assertNotIn("<script>x()", page)
         # The client file's name field holds 27 bytes; 0x82 and 0xE9 are CP437.
-        self.assertIn("&lt;script&gt;x()&lt;/script&gt;&quot;&#39;\u00e9t\u0398 &amp;</a>", page)
+        self.assertIn("&lt;script&gt;x()&lt;/script&gt;&quot;'\u00e9t\u0398 &amp;</a>", page)
         policy = headers["Content-Security-Policy"]
         self.assertIn("default-src 'none'", policy)
         self.assertIn("script-src 'self'", policy)
