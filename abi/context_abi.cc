@@ -13,7 +13,9 @@
 #include "platform/linux_platform.h"
 
 struct QLContext {
-  explicit QLContext(std::string directory) : ctx(platform, std::move(directory)) {}
+  explicit QLContext(std::string directory) : ctx(platform, std::move(directory)) {
+    ctx.set_lock_wait_ms(platform.lock_wait_ms());
+  }
   qlrpt::LinuxPlatform platform;
   qlrpt::RunContext ctx;
 };
@@ -56,10 +58,11 @@ int32_t QLContextRun(QLContext* c, const char* clientId, const char* outMode, co
   int32_t result = 0;
   try {
     std::string client(clientId), mode(outMode ? outMode : ""), type(reportType ? reportType : "");
+    // Each run answers for itself; the state carries on, its findings do not.
+    c->ctx.outcome() = {};
     qlrpt::ClientLock lock(c->ctx, client);
-    if (lock.refused()) return 75;
-    qlrpt::REPORTPROC(c->ctx, client, mode, type, ledgerOption);
-    result = mode == "X" ? 1 : 0;
+    if (!lock.refused()) qlrpt::REPORTPROC(c->ctx, client, mode, type, ledgerOption);
+    result = qlrpt::c_api_return(c->ctx.outcome());
   } catch (...) {
     result = -1;
   }

@@ -4,19 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/run_outcome.h"
 
 #include "platform/linux_platform.h"
 
 namespace qlrpt {
 
 class RunContext;
-class LinuxPlatform;
-
-inline constexpr int kExitDone = 0;       // made and delivered as asked
-inline constexpr int kExitCancelled = 1;  // the user cancelled
-inline constexpr int kExitUsage = 2;      // a wrong command line or environment variable
-inline constexpr int kExitFailed = 3;     // the run failed
-inline constexpr int kExitBusy = 75;      // the client stayed busy
 
 // The exit statuses as --help and the man page show them.
 extern const char* const kExitStatusHelp;
@@ -30,9 +26,10 @@ std::optional<std::string> environment_problem(const Environment& environment = 
 
 // Refuses a client folder that does not exist or holds no client file,
 // saying so on standard error; when it is there, warns of a missing chart or
-// transaction file, with which the run goes on as the host runs it. True
-// when the client is there.
-bool check_client(const std::string& client);
+// transaction file, with which the run goes on as the host runs it. Each is
+// a finding of the context's run. True when the client is there.
+bool check_client(RunContext& ctx, const std::string& client);
+
 
 // The statements read their configuration (QLCONFIG.F<set>) from the home
 // folder, and go on without it when it is missing. For the host program that
@@ -40,9 +37,5 @@ bool check_client(const std::string& client);
 // found it or did not look. Taking the warning clears the run's note of it,
 // so that a context that runs again warns of its own run only.
 std::string take_statement_config_warning(RunContext& ctx);
-
-// The exit status of a finished run that was not cancelled: 3 when a report
-// was not written whole or its delivery failed, else 0.
-int run_status(RunContext& ctx, const LinuxPlatform& platform);
 
 }  // namespace qlrpt

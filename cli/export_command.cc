@@ -8,7 +8,8 @@
 #include "cli/exit_status.h"
 #include "cli/request_command.h"
 #include "core/report_type.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
+#include "platform/linux_platform.h"
 
 namespace qlrpt {
 
@@ -43,7 +44,7 @@ ExportCommand::ExportCommand(CLI::App& app) {
 
 bool ExportCommand::chosen() const { return command_->parsed(); }
 
-int ExportCommand::run(Platform& platform) const {
+int ExportCommand::run(LinuxPlatform& platform) const {
   if (!columns_.empty()) return print_columns(columns_);
   if (client_.empty() || code_.empty()) {
     std::cerr << "ledgerly: export wants CLIENT and CODE\n";
@@ -83,11 +84,12 @@ int ExportCommand::run(Platform& platform) const {
     }
   }
   request.format = *format;
-  std::error_code ec;
-  request.scratch_parent = std::filesystem::temp_directory_path(ec).string();
-  if (ec) request.scratch_parent = "/tmp";
+  request.lock_wait_ms = platform.lock_wait_ms();
   try {
     const ExportResult result = run_export(platform, request, std::cout);
+    for (const Finding& f : result.findings)
+      if (f.kind == Finding::Kind::warning && (f.reason == Finding::Reason::file_missing || f.reason == Finding::Reason::file_torn))
+        std::cerr << "ledgerly: warning: " << f.text << '\n';
     if (result.status != ExportResult::kDone) std::cerr << "ledgerly: " << result.message << '\n';
     return result.status;
   } catch (const std::exception& e) {

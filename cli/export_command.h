@@ -13,14 +13,14 @@ class Option;
 
 namespace qlrpt {
 
-class Platform;
+class LinuxPlatform;
 
 class ExportCommand {
  public:
   explicit ExportCommand(CLI::App& app);
   bool chosen() const;
   // The exit status: 0 done, 2 usage, 3 the run failed.
-  int run(Platform& platform) const;
+  int run(LinuxPlatform& platform) const;
 
  private:
   CLI::App* command_ = nullptr;

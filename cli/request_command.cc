@@ -45,11 +45,6 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-const ReportType* find_report_code(std::string code) {
-  code = upper(code);
-  return is_known_report_type(code) ? &find_report_type(code) : nullptr;
-}
-
 std::string unknown_code_message(const std::string& code) {
   std::string message = "no report type '" + code + "'; the report types are " + code_list();
   const std::string wanted = upper(code);
@@ -96,7 +91,7 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   }
   std::optional<ReportOutput> output;
   if (!output_file_.empty()) output = report_output_for(output_file_);
-  if (!check_client(client_)) return kExitFailed;
+  if (!check_client(ctx, client_)) return kExitFailed;
   // A person at the terminal fills the dialog in on the screen; given
   // actions, or without a terminal, the script answers it.
   if (script.empty() && stdin_is_terminal() && stdout_is_terminal())
@@ -112,10 +107,8 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   REPORTPROC(ctx, client, mode, code, option);
   if (const std::string warning = take_statement_config_warning(ctx); !warning.empty()) std::cerr << "ledgerly: " << warning << "\n";
   if (show_state_) show_state(ctx, std::cout);
-  // A chain of account details ends with Cancel once its accounts ran.
-  const bool cancelled = ctx.state().CANCELLED != 0 && !(type->repeats && ctx.outcome().entries_called > 0);
-  if (cancelled) return kExitCancelled;
-  const int status = run_status(ctx, platform);
+  // Nothing is written for a run that failed, was refused or cancelled.
+  const int status = exit_status(ctx.outcome());
   if (status != kExitDone || !output) return status;
   const std::string failure =
       write_report_output(*output, client_, *type, ctx.state().CLIENTNAME, platform.environment(), platform.held_reports);

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   int status = qlrpt::kExitDone;
   {
     qlrpt::LinuxPlatform platform(environment);
+    settings.paths.lock_wait_ms = platform.lock_wait_ms();
     qlrpt::web::Server server(platform, settings);
     std::string error;
     if (!server.bind(error)) {

@@ -61,8 +61,7 @@ bool ReportFrame::close_files() {
   if (const std::optional<OutputFailure> f = files().take_output_failure(out_.file_number())) {
     failed_ = true;
     const std::string message = std::string(kReportFailureMessage) + f->path + ": " + f->reason;
-    ctx_.outcome().fail(message);
-    ctx_.message(message);
+    ctx_.message(message, Finding::Kind::error, Finding::Reason::not_written_whole, f->path);
   }
   return !failed_;
 }
@@ -106,10 +105,15 @@ bool ReportFrame::run_guarded(const std::function<void()>& body, const std::func
     // A report file not written whole is told by close_files(), by its path,
     // in place of the error that its failure may have raised.
     if (close_files()) {
-      // The report's own message ends the run; a caller that has to tell
-      // success from failure (the command line) learns it from the outcome.
-      ctx_.outcome().fail("error " + std::to_string(e.number()));
+      // The report's own message ends the run: what it showed is the
+      // run's finding, for every caller that tells success from failure.
+      const std::size_t shown = ctx_.messages().size();
       style(e.number());
+      std::string text;
+      for (std::size_t i = shown; i < ctx_.messages().size(); ++i)
+        text += (text.empty() ? "" : "\n") + ctx_.messages()[i].text;
+      if (text.empty()) text = "error " + std::to_string(e.number());
+      ctx_.add_finding({Finding::Kind::error, Finding::Reason::report_error, e.detail(), std::move(text)});
     }
     return false;
   }

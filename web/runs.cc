@@ -1,7 +1,6 @@
 #include "web/runs.h"
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,7 +17,7 @@
 
 #include "core/client_lock.h"
 #include "core/run_context.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 #include "web/quiet_platform.h"
 
 namespace qlrpt::web {
@@ -30,8 +29,6 @@ namespace fs = std::filesystem;
 // The program's exit statuses the runs below tell apart.
 constexpr int kExitUsage = 2;
 constexpr int kExitBusy = 75;
-// How often a busy client is tried again.
-constexpr int kLockRetryMs = 50;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -79,9 +76,11 @@ std::map<std::string, std::string> folder_files(const std::string& dir) {
 // The client's files copied into scratch/client under the client's lock,
 // so that the copy is one state of the books; the statement
 // configurations of the home into scratch/home.
-RunStatus copy_client(Platform& platform, const std::string& client, const Scratch& scratch, std::string& message) {
+RunStatus copy_client(Platform& platform, const std::string& client, int lock_wait_ms, const Scratch& scratch,
+                      std::string& message) {
   QuietPlatform quiet(platform);
   RunContext locker(quiet);
+  locker.set_lock_wait_ms(lock_wait_ms);
   const ClientLock lock(locker, client);
   if (lock.refused()) {
     message = "another program holds this client's lock";
@@ -112,7 +111,7 @@ ExportRequest export_request(const ProgramPaths& paths, const RunRequest& reques
   r.code = request.code;
   r.actions = request.actions;
   r.accounts = request.accounts;
-  r.scratch_parent = paths.scratch;
+  r.lock_wait_ms = paths.lock_wait_ms;
   return r;
 }
 
@@ -250,23 +249,10 @@ class SpawnedPack final : public PackRun {
   std::thread waiter_;
 };
 
-// The export's own lock does not wait (its platform skips every pause), so
-// a client another program holds is tried again here until the lock's wait
-// has passed.
-template <typename Run>
-ExportResult waiting_for_lock(Platform& platform, const Run& run) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClientLockWaitMs);
-  for (;;) {
-    ExportResult r = run();
-    if (r.status != ExportResult::kBusy || std::chrono::steady_clock::now() >= end) return r;
-    platform.sleep_ms(kLockRetryMs);
-  }
-}
-
 }  // namespace
 
 ViewResult view_report(Platform& platform, const ProgramPaths& paths, const RunRequest& request) {
-  ExportResult run = waiting_for_lock(platform, [&] { return collect_export(platform, export_request(paths, request)); });
+  ExportResult run = collect_export(platform, export_request(paths, request));
   ViewResult r;
   r.status = status_of(run.status);
   r.message = run.message;
@@ -282,7 +268,7 @@ FileResult export_report(Platform& platform, const ProgramPaths& paths, const Ru
   e.format = format;
   e.output = out.dir() + "/export";
   std::ostringstream unused;
-  const ExportResult run = waiting_for_lock(platform, [&] { return run_export(platform, e, unused); });
+  const ExportResult run = run_export(platform, e, unused);
   r.status = status_of(run.status);
   r.message = run.message;
   if (r.status == RunStatus::kDone) r.bytes = read_file(e.output);
@@ -294,7 +280,7 @@ FileResult printed_report(Platform& platform, const ProgramPaths& paths, const R
   FileResult r;
   Scratch scratch;
   if (!scratch.make(paths.scratch, r)) return r;
-  r.status = copy_client(platform, request.client, scratch, r.message);
+  r.status = copy_client(platform, request.client, paths.lock_wait_ms, scratch, r.message);
   if (r.status != RunStatus::kDone) return r;
   const std::string client = scratch.dir() + "/client";
   const std::map<std::string, std::string> before = folder_files(client);

@@ -2,9 +2,16 @@
 // downloads, its printed text or PDF, a print, the month-end pack. The pages
 // reach the report library only through these functions.
 //
-// Views and downloads are read-only: the report runs on a scratch copy of
-// the client's files. A print runs on the client itself, with the
-// write-backs a print makes. A client whose lock another program holds past
+// A view or a download is the batch layer's export run, in this process. A
+// PDF, a text, a print and a pack are the program's own subcommands
+// (`ledgerly request -o`, `request --mode P`, `pack`), started with an
+// argument vector: the batch's client run takes no dialog actions, and its
+// worker pool forks, which a process with the server's threads must not.
+//
+// Views and downloads are read-only: the export runs on the client's files
+// with every write held back; a PDF or a text runs on a scratch copy of
+// them. A print runs on the client itself, with the write-backs a print
+// makes. A client whose lock another program holds past
 // the lock's wait comes back busy.
 #pragma once
 
@@ -14,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/client_lock.h"
 #include "core/platform.h"
 #include "entry/dialog_script.h"
 #include "output/export_writers.h"
@@ -26,6 +34,7 @@ struct ProgramPaths {
   std::string program;                // the ledgerly program
   std::vector<std::string> environment;  // NAME=VALUE
   std::string scratch;                // a folder of the server's own, for scratch copies
+  int lock_wait_ms = kClientLockWaitMs;  // how long a run waits for a client another program holds
 };
 
 struct RunRequest {

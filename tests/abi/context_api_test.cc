@@ -89,7 +89,7 @@ TEST_F(ContextApi, SettingsRunsAndMessages) {
   EXPECT_EQ(QLContextSet(ctx, "NOSUCHFIELD", "1"), -1);
   EXPECT_EQ(QLContextSet(ctx, nullptr, "1"), -1);
   EXPECT_EQ(QLContextSet(ctx, "RPTDATE", "01/15/27"), 0);
-  EXPECT_EQ(QLContextRun(ctx, "ZZ", "P", "TB", 0), 0);  // no such client: its own messages
+  EXPECT_EQ(QLContextRun(ctx, "ZZ", "P", "TB", 0), 3);  // no such client: no report could be written
   EXPECT_EQ(QLContextRun(ctx, "A", "P", "ZZ", 0), 1);   // no such type: only cancelled
   EXPECT_EQ(QLContextRun(nullptr, "A", "P", "TB", 0), -1);
   EXPECT_EQ(QLContextRun(ctx, nullptr, "P", "TB", 0), -1);

@@ -21,6 +21,7 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     webdriver = None
@@ -86,9 +87,11 @@ class BrowserTest(unittest.TestCase):
         d.find_element(By.ID, "filter").send_keys("c1")
         shown = [r for r in d.find_elements(By.CSS_SELECTOR, "tr.client") if r.is_displayed()]
         self.assertEqual(len(shown), 10)  # c10 ... c19
-        d.find_element(By.ID, "filter").clear()
+        d.find_element(By.ID, "filter").send_keys(Keys.BACKSPACE, Keys.BACKSPACE)
+        self.assertEqual(len([r for r in d.find_elements(By.CSS_SELECTOR, "tr.client") if r.is_displayed()]), 20)
 
         d.find_element(By.LINK_TEXT, "HARBOUR HARDWARE SUPPLY CO.").click()  # the first: c01
+        WebDriverWait(d, 60).until(lambda drv: drv.current_url.endswith("/client/c01"))
         d.get(self.server.base + "/client/demo")
         tb = d.find_element(By.ID, "report-TB")
         for field, value in [("box122", "1"), ("box123", "N")]:
@@ -96,7 +99,8 @@ class BrowserTest(unittest.TestCase):
             box.clear()
             box.send_keys(value)
         self.submit(tb, "view")
-        table = d.find_element(By.CSS_SELECTOR, "table.rows")
+        # The form's answer replaces the page once it has come.
+        table = WebDriverWait(d, 60).until(lambda drv: drv.find_element(By.CSS_SELECTOR, "table.rows"))
         self.assertIn("Cash - operating", table.text)
         self.shot("serve-report.png")
 
@@ -118,11 +122,12 @@ class BrowserTest(unittest.TestCase):
         d.get(self.server.base + "/monthend")
         self.assertEqual(len(d.find_elements(By.CSS_SELECTOR, "input[name='client']:checked")), 20)
         d.find_element(By.ID, "start-pack").click()
+        WebDriverWait(d, 60).until(lambda drv: drv.find_elements(By.ID, "pack-done"))
         WebDriverWait(d, 300).until(lambda drv: drv.find_element(By.ID, "pack-done").is_displayed())
         self.assertIn("160 of 160 reports", d.find_element(By.ID, "pack-count").text)
         self.shot("serve-monthend.png")
         d.find_element(By.ID, "pack-index").click()
-        self.assertIn("c19", d.page_source)
+        WebDriverWait(d, 60).until(lambda drv: "c19" in drv.page_source and "/index.html" in drv.current_url)
 
 
 if __name__ == "__main__":

@@ -22,6 +22,7 @@ class ServeTest(unittest.TestCase):
         env = os.environ.copy()
         cls.print_log = os.path.join(cls.base, "print.log")
         env["LEDGERLY_PRINT_LOG"] = cls.print_log
+        env["LEDGERLY_LOCK_WAIT"] = "0.3"  # the busy client's wait
         env["LEDGERLY_PRINTER"] = "x*PDF*"  # a PDF file in the client folder: no print service needed
         cls.server = fx.Server(PROGRAM, cls.root, env=env)
 

@@ -1,6 +1,6 @@
 // Exports of the demo client, whole, against reviewed goldens; the read-only
 // promise over every client file; and the one-line failures.
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 
 #include <filesystem>
 #include <map>
@@ -42,7 +42,6 @@ class DemoExport : public ::testing::Test {
     r.code = std::string(code);
     r.format = format;
     r.output = "-";
-    r.scratch_parent = scratch.path();
     if (code == "DET") r.accounts = {"1010", "1100"};
     return r;
   }
@@ -56,7 +55,7 @@ class DemoExport : public ::testing::Test {
     return out.str();
   }
 
-  TempDir dir, scratch;
+  TempDir dir;
   FakePlatform platform;
 };
 
@@ -91,9 +90,8 @@ TEST_F(DemoExport, ChangesAndCreatesNoClientFile) {
     }
   }
   EXPECT_EQ(snapshot(client()), before);
-  // Only the outputs are left: no temporary names, no scratch copies.
+  // Only the outputs are left: no temporary names.
   EXPECT_EQ(snapshot(out.path()).size(), std::size(kReports) * 4);
-  EXPECT_TRUE(fs::is_empty(scratch.path()));
 }
 
 TEST_F(DemoExport, AReportThatOnlyShowsAMessageExportsTheMessage) {
