@@ -22,6 +22,19 @@ struct QLContext {
 
 namespace {
 
+// A message's title or text on one line of the list: a backslash, line feed
+// or carriage return inside it is written as \\, \n or \r.
+void append_escaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+}
+
 std::string current_directory() {
   char buffer[PATH_MAX];
   return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
@@ -77,7 +90,13 @@ QLTEXT QLContextMessages(QLContext* c) {
   if (!c) return nullptr;
   try {
     std::string all;
-    for (const qlrpt::RunMessage& m : c->ctx.messages()) all += "[" + m.title + "] " + m.text + "\n";
+    for (const qlrpt::RunMessage& m : c->ctx.messages()) {
+      all += '[';
+      append_escaped(all, m.title);
+      all += "] ";
+      append_escaped(all, m.text);
+      all += '\n';
+    }
     return all.empty() ? nullptr : QLTextAlloc(all.data(), static_cast<int32_t>(all.size()));
   } catch (...) {
     return nullptr;

@@ -188,7 +188,7 @@ ExportResult run_export(Platform& platform, const ExportRequest& request, std::o
     run.document.messages = messages;
     return run;
   };
-  if (request.output == "-") return run_into(*stream_writer(request.format, out), "cannot write to standard output");
+  if (request.output == "-") return run_into(*stream_writer(request.format, out, request.csv_text), "cannot write to standard output");
   // The folder is checked before the report runs, so a bad one costs
   // nothing and leaves nothing.
   WholeFile file;
@@ -199,7 +199,7 @@ ExportResult run_export(Platform& platform, const ExportRequest& request, std::o
     writer = xlsx_writer(file.path_for_writer());
   } else {
     stream.open(file.path_for_writer(), std::ios::binary | std::ios::trunc);
-    writer = stream_writer(request.format, stream);
+    writer = stream_writer(request.format, stream, request.csv_text);
   }
   ExportResult run = run_into(*writer, {});
   if (run.status != ExportResult::kDone) return run;

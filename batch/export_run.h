@@ -33,6 +33,8 @@ struct ExportRequest {
   // The account detail's accounts, one report each, in one file.
   std::vector<std::string> accounts;
   int lock_wait_ms = kClientLockWaitMs;
+  // kAsStored: CSV text cells exactly as the books hold them.
+  CsvText csv_text = CsvText::kGuarded;
 };
 
 struct ExportResult {

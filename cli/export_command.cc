@@ -36,6 +36,9 @@ ExportCommand::ExportCommand(CLI::App& app) {
   command_->add_option("-o,--output", output_, "Output file, or - for standard output (the default)");
   dialog_.emplace(*command_, DialogOptions::Buttons::kNone);
   command_->add_option("--columns", columns_, "Print the columns of report CODE and stop")->type_name("CODE");
+  command_->add_flag("--csv-raw", csv_raw_,
+                     "Write CSV text cells as the books hold them, without the apostrophe put before a leading =, +, -, @, "
+                     "tab or carriage return");
   command_->footer(
       "Runs the report as a request does after OK on its dialog, filled in by the named options and --type\n"
       "in their order, and shows no dialog, viewer or printer. Several --account of DET go into one file.\n"
@@ -63,6 +66,7 @@ int ExportCommand::run(LinuxPlatform& platform) const {
   request.client = client_;
   request.code = std::string(type->code);
   request.output = output_;
+  if (csv_raw_) request.csv_text = CsvText::kAsStored;
   std::string problem;
   request.actions = dialog_->actions(*type, problem);
   if (!problem.empty()) {

@@ -26,6 +26,7 @@ class ExportCommand {
   CLI::App* command_ = nullptr;
   std::string client_, code_, format_, output_ = "-";
   std::string columns_;
+  bool csv_raw_ = false;
   std::optional<DialogOptions> dialog_;  // made once the options before it are
 };
 

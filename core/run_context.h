@@ -103,6 +103,8 @@ class RunContext {
     release_lock_ = std::move(release);
     retake_lock_ = std::move(retake);
   }
+  // The run holds its client's lock now.
+  bool holds_client_lock() const { return static_cast<bool>(release_lock_); }
   // True when a lock was held and is now let go.
   bool release_client_lock() {
     if (!release_lock_) return false;

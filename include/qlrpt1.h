@@ -274,8 +274,12 @@ QLRPT1_API int32_t QLContextRun(QLContext* ctx, const char* clientId, const char
                                 int16_t ledgerOption);
 
 /* Every message the context's runs showed so far, in order, one line each:
- * "[TITLE] TEXT" and a line feed. A new text, freed with QLTextFree; the
- * empty text (NULL) when there were none. */
+ * "[TITLE] TEXT" and a line feed. A line break inside a title or text is
+ * written as the two characters \r (carriage return) or \n (line feed),
+ * and a backslash as \\, so that each message stays on its line and reads
+ * back exactly: "[Ledgerly] YOU MUST SPECIFY TAX LINE \r\nAND TAX FORM ..."
+ * A new text, freed with QLTextFree; the empty text (NULL) when there were
+ * none. */
 QLRPT1_API QLTEXT QLContextMessages(QLContext* ctx);
 
 /* Closes whatever the context still has open and frees it; NULL is allowed. */

@@ -1,8 +1,11 @@
 #include "output/report_frame.h"
 
+#include <optional>
+
 #include "core/host_error.h"
 #include "data/period_files.h"
 #include "output/delivery.h"
+#include "output/handoff.h"
 #include "output/printer_codes.h"
 
 namespace qlrpt {
@@ -75,20 +78,27 @@ bool ReportFrame::deliver(const DeliveryPlan& plan) {
     if (row.mode == mode_.kind) delivery = row.delivery;
   const std::string file = path(plan.file);
   // Every file is closed and written back: the client's lock goes before
-  // the viewer or the printer choice waits on a person.
-  ctx_.release_client_lock();
+  // the viewer or the printer choice waits on a person. The next run may
+  // then rewrite the file at once, so what they read is this run's own
+  // copy, taken under the lock; without one the lock stays until they are
+  // done.
+  std::optional<HandOffCopy> copy;
+  if (delivery != Delivery::kNone && ctx_.holds_client_lock()) copy.emplace(ctx_, file);
+  const bool own = copy && copy->taken();
+  if (own || delivery == Delivery::kNone) ctx_.release_client_lock();
+  const std::string handed = own ? copy->host_path() : file;
   switch (delivery) {
     case Delivery::kViewer:
-      show_in_viewer(ctx_, file);
+      show_in_viewer(ctx_, handed);
       break;
     case Delivery::kPrinter:
-      PRINTFILE(ctx_, file, plan.report);
+      PRINTFILE(ctx_, handed, plan.report, own ? std::string_view(file) : std::string_view());
       // The mark is a write-back of its own, under the lock again.
       if (plan.mark == PrintedMark::kWhenPrinted && ctx_.retake_client_lock())
         mark_printed(ctx_, client_, plan.printed_position);
       break;
     case Delivery::kVga:
-      run_vga(ctx_, file);
+      run_vga(ctx_, handed);
       break;
     case Delivery::kNone:
       break;

@@ -346,15 +346,17 @@ Delivered LinuxPlatform::dll_print(const PrintJob& job) {
     out << job.command << '\n';
   }
   const std::string report = resolve_host_path(job.path, job.directory);
+  // What is named after the report goes beside the report, not its copy.
+  const std::string beside = job.report.empty() ? report : resolve_host_path(job.report, job.directory);
   const std::string field3 = job.field3.empty() ? std::string() : resolve_host_path(job.field3, job.directory);
-  print::PrintTarget target = print::resolve_print_target(job.printer, field3, report,
+  print::PrintTarget target = print::resolve_print_target(job.printer, field3, beside,
                                                           print::parse_printer_map(printer_map_text(environment_)));
   // A PDF chosen from the menu or the list, where no path was given, is
   // named after the report, so that the next one does not overwrite it.
   if (target.kind == print::PrintTarget::Kind::kPdfFile && field3.empty() && chosen_here_ && pdf_file_name) {
     if (const std::string name = pdf_file_name(); !name.empty()) {
-      const std::size_t slash = report.find_last_of('/');
-      target.pdf_path = (slash == std::string::npos ? std::string() : report.substr(0, slash + 1)) + name;
+      const std::size_t slash = beside.find_last_of('/');
+      target.pdf_path = (slash == std::string::npos ? std::string() : beside.substr(0, slash + 1)) + name;
     }
   }
   const auto fail = [&](const std::string& reason, Finding::Reason why = Finding::Reason::print_failed) -> Delivered {

@@ -98,5 +98,26 @@ TEST_F(ContextApi, SettingsRunsAndMessages) {
   QLContextClose(nullptr);
 }
 
+// One message a line, whatever line breaks a message holds: they come back
+// as visible escapes.
+TEST_F(ContextApi, MessagesAreOneLineEach) {
+  TempDir dir;
+  ClientBuilder b(dir.file("C"));
+  b.profile().curdate = "113026";
+  b.account({.number = "1000", .description = "Cash"}).write();
+  QLContext* ctx = QLContextOpen(dir.path().c_str());
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(QLContextRun(ctx, "C", "S", "TAXSUM", 0), 3);  // no tax codes in the chart: the report's own error
+  EXPECT_EQ(QLContextRun(ctx, "none", "S", "TB", 0), 3);   // no client there
+  const std::string all = messages(ctx);
+  QLContextClose(ctx);
+  const std::string tax =
+      "[No Records TO PRINT] YOU MUST SPECIFY TAX LINE \\r\\nAND TAX FORM IN COA MAINTENANCE\\r\\nSee Demo Client for an example.\n";
+  ASSERT_TRUE(all.starts_with(tax)) << all;
+  const std::string rest = all.substr(tax.size());
+  EXPECT_TRUE(rest.starts_with("[Ledgerly] The report could not be written")) << rest;
+  EXPECT_EQ(rest.find('\n'), rest.size() - 1) << "one line: " << rest;
+}
+
 }  // namespace
 }  // namespace qlrpt

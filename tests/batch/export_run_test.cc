@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "cli/demo_client.h"
 #include "platform/fake_platform.h"
@@ -177,6 +178,50 @@ TEST(ExportWriters, CsvQuotesAndJsonKeepsTwoDecimals) {
   EXPECT_NE(json.str().find("\"amount\": 1.00"), std::string::npos) << json.str();
   EXPECT_NE(json.str().find("\"percent\": 0.05"), std::string::npos) << json.str();
   EXPECT_NE(json.str().find("\"date\": null"), std::string::npos) << json.str();
+}
+
+// A text cell a spreadsheet would run as a formula is written behind an
+// apostrophe; the amount and count beside it, negative, never are; raw
+// writes the text as stored; JSON keeps it as it is. A tab or carriage
+// return of the books reads as a blank, which starts no formula.
+TEST(ExportWriters, CsvTextThatASpreadsheetWouldRunIsWrittenAsText) {
+  struct Case {
+    std::string_view stored;  // the description, CP437
+    std::string_view guarded;
+    std::string_view raw;
+  };
+  const Case cases[] = {
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0", "=cmd|' /C calc'!A0"},
+      {"+41", "'+41", "+41"},
+      {"-1234.56", "'-1234.56", "-1234.56"},
+      {"@SUM(A1)", "'@SUM(A1)", "@SUM(A1)"},
+      {"\tTAB", " TAB", " TAB"},
+      {"\rCR", " CR", " CR"},
+      {"=1,\"2\"", "\"'=1,\"\"2\"\"\"", "\"=1,\"\"2\"\"\""},
+      {"Net = Gross - Tax", "Net = Gross - Tax", "Net = Gross - Tax"},
+      {"", "", ""},
+  };
+  constexpr Column columns[] = {{"account", ColumnType::kAccount}, {"description", ColumnType::kText},
+                                {"amount", ColumnType::kAmount}, {"count", ColumnType::kCount}};
+  for (const Case& c : cases) {
+    ExportDocument doc;
+    doc.columns = columns;
+    doc.rows.push_back(
+        std::move(Row("line").account("account", "-100").text("description", c.stored).amount("amount", -123456).count("count", -3)));
+    for (const CsvText text : {CsvText::kGuarded, CsvText::kAsStored}) {
+      std::ostringstream out;
+      std::string error;
+      ASSERT_TRUE(write_documents(*stream_writer(ExportFormat::kCsv, out, text), std::span(&doc, 1), error));
+      const bool guarded = text == CsvText::kGuarded;
+      const std::string line = std::string("line,") + (guarded ? "'-100," : "-100,") +
+                               std::string(guarded ? c.guarded : c.raw) + ",-1234.56,-3\n";
+      EXPECT_EQ(out.str(), "kind,account,description,amount,count\n" + line) << c.stored;
+    }
+    std::ostringstream json;
+    write_json(json, doc);
+    if (c.raw.find('"') == std::string_view::npos)  // not quoted for CSV
+      EXPECT_NE(json.str().find(nlohmann::json(std::string(c.raw)).dump()), std::string::npos) << json.str();
+  }
 }
 
 }  // namespace
