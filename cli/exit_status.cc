@@ -5,8 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <tuple>
 
+#include "cli/check_command.h"
+#include "cli/escapes.h"
 #include "core/file_table.h"
+#include "data/client_check.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
 #include "data/chart_file.h"
@@ -64,16 +68,20 @@ std::optional<std::string> environment_problem() {
   return std::nullopt;
 }
 
-bool check_client(const std::string& client) {
-  if (!file_here(client, kClientFileName)) {
-    std::cerr << "ledgerly: " << client << ": no client here (no CLIENT file)\n";
-    return false;
-  }
-  for (const auto& [name, what] : {std::pair{kChartFileName, "chart of accounts"},
-                                   std::pair{kTransactionFileName, "transaction file"}})
-    if (!file_here(client, name))
-      std::cerr << "ledgerly: warning: " << client << ": no " << what << " ("
-                << std::string(name.substr(0, name.find_last_not_of('.') + 1)) << "); the reports run without it\n";
+bool client_is_here(const std::string& client) {
+  if (file_here(client, kClientFileName)) return true;
+  std::cerr << "ledgerly: " << shown_name(client) << ": no client here (no CLIENT file)\n";
+  return false;
+}
+
+bool check_client(const std::string& client, std::string_view code) {
+  if (!client_is_here(client)) return false;
+  for (const auto& [name, what, kind] : {std::tuple{kChartFileName, "chart of accounts", ClientFileKind::kChart},
+                                         std::tuple{kTransactionFileName, "transaction file", ClientFileKind::kTransactions}})
+    if ((code.empty() || report_reads(code, kind)) && !file_here(client, name))
+      std::cerr << "ledgerly: warning: " << shown_name(client) << ": no " << what << " ("
+                << std::string(name.substr(0, name.find_last_not_of('.') + 1)) << "); the report runs without it\n";
+  if (!code.empty()) warn_findings(client, code, std::cerr);
   return true;
 }
 

@@ -83,6 +83,7 @@ int ExportCommand::run(Platform& platform) const {
     }
   }
   request.format = *format;
+  if (!check_client(client_, type->code)) return kExitFailed;
   std::error_code ec;
   request.scratch_parent = std::filesystem::temp_directory_path(ec).string();
   if (ec) request.scratch_parent = "/tmp";

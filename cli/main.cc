@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/check_command.h"
 #include "cli/demo_client.h"
 #include "cli/entries.h"
 #include "cli/exit_status.h"
@@ -24,6 +25,7 @@
 #include "cli/state_listing.h"
 #include "entry/file_date.h"
 #include "core/client_lock.h"
+#include "data/client_file.h"
 #include "core/run_context.h"
 #include "core/run_state.h"
 #include "platform/linux_platform.h"
@@ -107,8 +109,13 @@ int main(int argc, char** argv) {
 
   // demo
   std::string demo_dir;
+  bool demo_force = false;
   CLI::App* demo = app.add_subcommand("demo", "Write the demo client into DIR");
   demo->add_option("DIR", demo_dir, "Directory for the demo client")->required();
+  demo->add_flag("--force", demo_force, "Write it even where a client file is already there, replacing that client's books");
+
+  // check
+  qlrpt::CheckCommand check(app);
 
   // request
   qlrpt::RequestCommand request(app);
@@ -141,7 +148,7 @@ int main(int argc, char** argv) {
   }
   // The subcommands that run reports read these variables; a value they
   // cannot use is refused before anything is run.
-  if (!*filedate && !*demo && !render.chosen()) {
+  if (!*filedate && !*demo && !render.chosen() && !check.chosen()) {
     if (const std::optional<std::string> problem = qlrpt::environment_problem()) {
       std::cerr << "ledgerly: " << *problem << "\n";
       return qlrpt::kExitUsage;
@@ -179,11 +186,21 @@ int main(int argc, char** argv) {
   if (open.chosen()) return open.run(ctx, platform);
   if (render.chosen()) return render.run();
   if (pack.chosen()) return pack.run();
+  if (check.chosen()) return check.run(std::cout);
   if (*filedate) {
-    if (auto d = qlrpt::FILEDATETIME(pattern)) std::cout << *d << '\n';
-    return qlrpt::kExitDone;
+    if (auto d = qlrpt::FILEDATETIME(pattern)) {
+      std::cout << *d << '\n';
+      return qlrpt::kExitDone;
+    }
+    std::cerr << "ledgerly: " << qlrpt::shown_name(pattern) << ": no such file\n";
+    return qlrpt::kExitFailed;
   }
   if (*demo) {
+    if (!demo_force && qlrpt::host_file_size(qlrpt::client_path(demo_dir, qlrpt::kClientFileName))) {
+      std::cerr << "ledgerly: " << qlrpt::shown_name(demo_dir)
+                << " already holds a client file; give --force to replace that client's books with the demo\n";
+      return qlrpt::kExitFailed;
+    }
     try {
       qlrpt::write_demo_client(demo_dir);
     } catch (const std::exception& e) {

@@ -96,7 +96,7 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   }
   std::optional<OutputFile> output;
   if (!output_file_.empty()) output = output_file_for(output_file_);
-  if (!check_client(client_)) return kExitFailed;
+  if (!check_client(client_, type->code)) return kExitFailed;
   // A person at the terminal fills the dialog in on the screen; given
   // actions, or without a terminal, the script answers it.
   if (script.empty() && stdin_is_terminal() && stdout_is_terminal())

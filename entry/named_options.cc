@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "core/dialog_model.h"
+#include "data/client_check.h"
 
 namespace qlrpt {
 
@@ -60,25 +61,12 @@ int number(std::string_view t) {
   return n;
 }
 
-// Month, day and two-digit year of the dialog's forms, as the reports read
-// them: six digits, or two digits each with "/" or "-" between them.
+// The dialog's date forms as the reports read them: six digits MMDDYY, or
+// two digits each with "/" or "-" between them.
 bool is_dialog_date(std::string_view t) {
-  std::string_view mm, dd, yy;
-  if (t.size() == 6 && digits(t)) {
-    mm = t.substr(0, 2), dd = t.substr(2, 2), yy = t.substr(4, 2);
-  } else if (t.size() == 8 && (t[2] == '/' || t[2] == '-') && t[5] == t[2]) {
-    mm = t.substr(0, 2), dd = t.substr(3, 2), yy = t.substr(6, 2);
-  } else {
-    return false;
-  }
-  if (!digits(mm) || !digits(dd) || !digits(yy)) return false;
-  const int m = number(mm), d = number(dd), y = number(yy);
-  if (m < 1 || m > 12 || d < 1) return false;
-  constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  // Years below 80 are 20YY, which puts 2000 (a leap year) at 00.
-  const int year = y < 80 ? 2000 + y : 1900 + y;
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  return d <= (m == 2 && !leap ? 28 : kDays[m - 1]);
+  if (t.size() == 8 && (t[2] == '/' || t[2] == '-') && t[5] == t[2])
+    return is_mmddyy(std::string(t.substr(0, 2)) + std::string(t.substr(3, 2)) + std::string(t.substr(6, 2)));
+  return is_mmddyy(t);
 }
 
 bool is_choice(std::string_view choices, std::string_view value) {
