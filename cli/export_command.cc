@@ -89,6 +89,7 @@ int ExportCommand::run(Platform& platform) const {
   if (ec) request.scratch_parent = "/tmp";
   try {
     const ExportResult result = run_export(platform, request, std::cout);
+    for (const std::string& shown : result.refusals) std::cerr << "ledgerly: " << shown << '\n';
     if (result.status != ExportResult::kDone) std::cerr << "ledgerly: " << result.message << '\n';
     return result.status;
   } catch (const std::exception& e) {

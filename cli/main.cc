@@ -77,6 +77,17 @@ bool report_type_help_asked(int argc, char** argv) {
   return true;
 }
 
+// A parser's complaint in the command line's own words: what was wrong and
+// where the help is.
+std::string parse_error_text(const CLI::App& app, const CLI::ParseError& e) {
+  std::string where = "ledgerly";
+  for (const CLI::App* sub : app.get_subcommands()) where += " " + sub->get_name();
+  std::string what = e.what();
+  for (const std::string_view lead : {"The following arguments were not expected: ", "The following argument was not expected: "})
+    if (what.starts_with(lead)) what = "unknown argument or option '" + what.substr(lead.size()) + "'";
+  return what + " (see " + where + " --help)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,9 +145,15 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e) == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e) == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e) == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
   } catch (const CLI::ParseError& e) {
-    const int rc = app.exit(e);
-    return rc == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
+    std::cerr << "ledgerly: " << parse_error_text(app, e) << "\n";
+    return qlrpt::kExitUsage;
   }
   if (man_page) {
     std::cout << qlrpt::man_help(app);

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -99,6 +100,10 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   if (!check_client(client_, type->code)) return kExitFailed;
   // A person at the terminal fills the dialog in on the screen; given
   // actions, or without a terminal, the script answers it.
+  // A scripted dialog that ends cancelled without a --cancel of its own had
+  // its OK refused: the options are wrong, nobody cancelled.
+  const bool cancel_given = std::any_of(script.begin(), script.end(),
+                                        [](const DialogAction& a) { return a.kind == DialogAction::Kind::kCancel; });
   if (script.empty() && stdin_is_terminal() && stdout_is_terminal())
     platform.interactive = true;
   else
@@ -106,6 +111,7 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   std::string client = client_, mode = output ? "P" : mode_, code(type->code);
   int16_t option = ledger_option_;
   platform.view_title = std::string(type->title) + " (" + client_ + ")";
+  platform.untitled_message_title = std::string(type->title);
   platform.hold_delivery = output.has_value();
   const ClientLock lock(ctx, client);
   if (lock.refused()) return kExitBusy;
@@ -114,6 +120,10 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   if (show_state_) show_state(ctx, std::cout);
   // A chain of account details ends with Cancel once its accounts ran.
   const bool cancelled = ctx.state().CANCELLED != 0 && !(type->repeats && ctx.outcome().entries_called > 0);
+  if (cancelled && !platform.interactive && !cancel_given) {
+    std::cerr << "ledgerly: " << options_refused_message(*type) << "\n";
+    return kExitUsage;
+  }
   if (cancelled) return kExitCancelled;
   const int status = run_status(ctx, platform);
   if (status != kExitDone || !output) return status;

@@ -20,6 +20,7 @@
 #include "data/client_profile.h"
 #include "data/statement_config.h"
 #include "entry/dialog_script.h"
+#include "entry/named_options.h"
 #include "entry/report_request.h"
 
 namespace qlrpt {
@@ -258,8 +259,14 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   int16_t option = 0;
   REPORTPROC(ctx, client, mode, code, option);
   for (const RunMessage& m : ctx.messages()) messages.push_back(cp437_to_utf8(m.text));
-  if (mode == "X")
-    return failure(ExportResult::kUsage, "the " + request.code + " dialog does not accept these options");
+  if (mode == "X") {
+    ExportResult refused = failure(ExportResult::kUsage, options_refused_message(type));
+    for (const RunMessage& m : ctx.messages()) {
+      std::string shown = "[" + cp437_to_utf8(m.title.empty() ? type.title : m.title) + "] " + cp437_to_utf8(m.text);
+      if (refused.refusals.empty() || refused.refusals.back() != shown) refused.refusals.push_back(std::move(shown));
+    }
+    return refused;
+  }
   rows.begin_once();
   return {};
 }

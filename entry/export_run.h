@@ -36,6 +36,9 @@ struct ExportResult {
   enum Status { kDone = 0, kUsage = 2, kFailed = 3, kBusy = 75 };
   Status status = kDone;
   std::string message;  // one line naming the problem, when not done
+  // The message boxes of a dialog that refused the options, "[Title] text"
+  // in UTF-8, each once, as a request shows them.
+  std::vector<std::string> refusals;
   ExportDocument document;
 };
 

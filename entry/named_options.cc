@@ -135,6 +135,10 @@ std::optional<std::string> value_problem(const DialogField& field, std::string_v
   return std::nullopt;
 }
 
+std::string options_refused_message(const ReportType& type) {
+  return "the " + std::string(type.code) + " dialog does not accept these options";
+}
+
 std::string report_type_help(const ReportType& type) {
   std::string s = std::string(type.code) + ": " + std::string(type.title) + " (entry " + std::string(type.entry) + ")\n";
   s += "Usage: ledgerly request CLIENT " + std::string(type.code) + " [OPTIONS]\n\nFields of its dialog:\n";

@@ -53,6 +53,10 @@ bool has_button(DialogForm form, int id);
 // report then takes the client's period date, as from an empty box.
 std::optional<std::string> value_problem(const DialogField& field, std::string_view value);
 
+// What a caller says when the dialog refused the options it was given:
+// "the JRNL dialog does not accept these options".
+std::string options_refused_message(const ReportType& type);
+
 // `ledgerly request CODE --help`: the type's fields, their options, ids and
 // defaults.
 std::string report_type_help(const ReportType& type);

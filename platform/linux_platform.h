@@ -98,6 +98,9 @@ class LinuxPlatform : public Platform {
   std::vector<std::string> held_reports;
   // What the default pager's prompt names, e.g. "Trial Balance (c1)".
   std::string view_title;
+  // The title a message box without one of its own shows on standard error
+  // (the report's name); empty: "Ledgerly".
+  std::string untitled_message_title;
   // The first delivery that failed (a viewer that could not be started or
   // failed, nothing printed although printing was asked); empty when none.
   std::string delivery_failure;
