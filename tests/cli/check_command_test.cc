@@ -10,6 +10,7 @@
 #include "testing/client_builder.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/process.h"
+#include "tests/support/small_client.h"
 #include "tests/support/temp_dir.h"
 
 namespace qlrpt {
@@ -17,13 +18,7 @@ namespace {
 
 using testing::run_program;
 
-void small_client(ClientBuilder& b) {
-  b.profile().curdate = "113026";
-  b.account({.number = "1000", .description = "Cash"});
-  b.account({.number = "4000", .description = "Sales"});
-  b.transaction({.jcode = "CR", .date = "113026", .ref = "1", .expl = "Sale", .account = "1000", .amount = 10});
-  b.transaction({.jcode = "CR", .date = "113026", .ref = "1", .expl = "Sale", .account = "4000", .amount = -10});
-}
+using testing::small_client;
 
 TEST(CheckCommand, ListsFindingsAsLinesOrJson) {
   testing::TempDir root;
@@ -56,10 +51,6 @@ TEST(CheckCommand, ListsFindingsAsLinesOrJson) {
   EXPECT_EQ(sound.status, 0) << sound.out;
   EXPECT_EQ(sound.out, "");
   EXPECT_EQ(sound.err, "");
-
-  const auto nobody = run_program({"ledgerly", "check", root.file("nobody")});
-  EXPECT_EQ(nobody.status, 3);
-  EXPECT_EQ(nobody.err, "ledgerly: " + root.file("nobody") + ": no client here (no CLIENT file)\n");
 }
 
 TEST(CheckCommand, RequestAndExportWarnOfTheFilesTheReportReads) {
@@ -136,8 +127,10 @@ TEST(OneVoice, EverySubcommandRefusesABadInputAlike) {
       EXPECT_EQ(r.out, "") << sub;
     }
   }
-  for (const std::string sub : {"request", "export"}) {
-    const auto r = run_program({"ledgerly", sub, nobody, "TB"});
+  for (const std::string sub : {"request", "export", "check"}) {
+    std::vector<std::string> argv = {"ledgerly", sub, nobody};
+    if (sub != "check") argv.push_back("TB");
+    const auto r = run_program(argv);
     EXPECT_EQ(r.status, 3) << sub;
     EXPECT_EQ(r.err, "ledgerly: " + nobody + ": no client here (no CLIENT file)\n") << sub;
   }

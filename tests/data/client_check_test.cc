@@ -9,6 +9,7 @@
 #include "cli/demo_client.h"
 #include "data/client_check.h"
 #include "testing/client_builder.h"
+#include "tests/support/small_client.h"
 #include "tests/support/temp_dir.h"
 
 namespace qlrpt {
@@ -16,13 +17,9 @@ namespace {
 
 using Kind = ClientFileKind;
 
-// A small client whose files agree with themselves.
+// The small client, with a year-to-date file in the chart's order.
 void sound_client(ClientBuilder& b) {
-  b.profile().curdate = "113026";
-  b.account({.number = "1000", .description = "Cash"});
-  b.account({.number = "4000", .description = "Sales"});
-  b.transaction({.jcode = "CR", .date = "113026", .ref = "1", .expl = "Sale", .account = "1000", .amount = 10});
-  b.transaction({.jcode = "CR", .date = "113026", .ref = "1", .expl = "Sale", .account = "4000", .amount = -10});
+  testing::small_client(b);
   b.ytd_detail(1, {{.jcode = "CR", .date = "013126", .ref = "1", .account = "1000", .amount = 5},
                    {.jcode = "CR", .date = "013126", .ref = "1", .account = "4000", .amount = -5}});
 }
