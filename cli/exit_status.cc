@@ -28,12 +28,15 @@ const char* const kExitStatusHelp =
     "  2   usage: an unknown subcommand, report code, control id or option, or a bad value in an\n"
     "      environment variable the command reads\n"
     "  3   the run failed: no such client, the report not written whole, the viewer or printer\n"
-    "      failed or could not be reached, nothing printed although printing was asked\n"
-    "  75  the client stayed busy: another run held its files past the wait\n";
+    "      failed or could not be reached, nothing printed although printing was asked; check\n"
+    "      found something; filedate found no file; demo met a client already there\n"
+    "  75  the client stayed busy: another run held its files past the wait\n"
+    "  130  interrupted (Ctrl-C, SIGINT)\n";
 
 const char* const kEnvironmentHelp =
     "Environment:\n"
-    "  LEDGERLY_HOME       folder of the statement configuration and the last-client file (default: .)\n"
+    "  LEDGERLY_HOME       folder of the statement configuration QLCONFIG.F<set> and the last-client\n"
+    "                      file (default: the current folder, never the client's)\n"
     "  LEDGERLY_TODAY      today's date as YYYY-MM-DD (default: the clock)\n"
     "  LEDGERLY_PAPER      paper of the PDFs: letter or a4 (default: letter)\n"
     "  LEDGERLY_VIEWER     program that shows a screen report (default: $PAGER, else less -RS)\n"
@@ -41,6 +44,7 @@ const char* const kEnvironmentHelp =
     "  LEDGERLY_PRINTER    printer choice of every print (set but empty: do not print)\n"
     "  LEDGERLY_PRINTERS   printer mapping (default: ~/.config/ledgerly/printers)\n"
     "  LEDGERLY_PRINT_LOG  file each print command is appended to\n"
+    "  CUPS_SERVER         the print service printing goes to (a host or a socket path)\n"
     "  PAGER               pager of screen reports\n"
     "  NO_COLOR            set: screen reports without colour\n";
 

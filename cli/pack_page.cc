@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/escapes.h"
+
 namespace qlrpt {
 
 namespace {
@@ -15,11 +17,10 @@ std::string escape(std::string_view s) {
       case '>': e += "&gt;"; break;
       case '"': e += "&quot;"; break;
       default:
-        // Control bytes and bytes of the host's code page are shown as
-        // what they stand for, a replacement mark, rather than as bytes a
-        // browser would guess at.
+        // Every text arrives as UTF-8 (host texts decoded, folder names
+        // escaped where they are not UTF-8); a control byte is shown as a
+        // replacement mark rather than as a byte a browser would guess at.
         if (static_cast<unsigned char>(c) < 32 && c != '\n') e += "\xef\xbf\xbd";
-        else if (static_cast<unsigned char>(c) >= 128) e += "\xef\xbf\xbd";
         else e += c;
     }
   }
@@ -113,7 +114,7 @@ std::string index_page(const std::vector<PackClient>& clients, const std::vector
   for (const ReportType* type : reports) h += "<th>" + escape(type->code) + "</th>";
   h += "</tr>\n";
   for (std::size_t i = 0; i < clients.size(); ++i) {
-    h += "<tr><th>" + escape(clients[i].id) + "</th>";
+    h += "<tr><th>" + escape(shown_name(clients[i].id)) + "</th>";
     for (const ReportType* type : reports) {
       const ReportResult* r = i < results.size() ? find(results[i], type->code) : nullptr;
       if (!r) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cli/escapes.h"
 #include "testing/client_builder.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/process.h"
@@ -169,6 +170,36 @@ TEST(HostText, APrintedPdfReadsTheClientsLettersInUnicode) {
   const auto info = testing::run_tool({"pdfinfo", pdf});
   EXPECT_NE(info.out.find("Title:           Trial Balance - M\u00DCller & S\u00F6hne\n"), std::string::npos) << info.out;
   EXPECT_NE(testing::pdf_text(pdf).find("M\u00DCller & S\u00F6hne"), std::string::npos);
+}
+
+TEST(HostText, FolderNamesShowAsUtf8OrEscapes) {
+  struct Case {
+    std::string name, shown;
+  };
+  const Case cases[] = {
+      {"28-m\xC3\xBCller", "28-m\xC3\xBCller"},   // UTF-8 as it is
+      {"29-m\xFCller", "29-m\\xFCller"},           // Latin-1: no UTF-8
+      {"a\xC3", "a\\xC3"},                          // cut sequence
+      {"\xE0\x80\xAF", "\\xE0\\x80\\xAF"},          // overlong
+      {"tab\there", "tab\\x09here"},                // control byte
+      {"\xF0\x9F\x93\x92", "\xF0\x9F\x93\x92"},     // four bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown_name(c.name), c.shown) << c.shown;
+}
+
+TEST(HostText, ThePackPageShowsFolderNamesReadably) {
+  testing::TempDir root;
+  for (const char* folder : {"28-m\xC3\xBCller", "29-m\xFCller"}) {
+    ClientBuilder b(root.file("clients/") + folder);
+    small_client(b);
+    b.write();
+  }
+  const auto r = run_program({"ledgerly", "pack", "--all", root.file("clients"), "--reports", "TB", "--format", "text",
+                              "--out", root.file("out"), "--quiet"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = testing::read_file(root.file("out/index.html"));
+  EXPECT_NE(page.find("<th>28-m\xC3\xBCller</th>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<th>29-m\\xFCller</th>"), std::string::npos) << page;
 }
 
 }  // namespace
