@@ -183,10 +183,11 @@ ChartOrder check_chart(Checker& c, const HostFile& chart, const HostFile& index)
 
 // --- the period files -----------------------------------------------------
 
+// A memo line carries text only: its date is never read as one.
 void check_transaction_dates(Checker& c, const HostFile& f, RecordNumber last) {
   for (RecordNumber n = 1; n <= last; ++n) {
     const TransactionRecord t(f.record(n, kTransactionRecordLength));
-    if (!is_mmddyy(t.TDATE()))
+    if (!t.is_memo() && !is_mmddyy(t.TDATE()))
       c.find(f, n, "date " + in_quotes(t.TDATE()) + " does not read as MMDDYY", "the reports print it as it stands");
   }
 }

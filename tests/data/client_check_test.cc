@@ -74,8 +74,12 @@ const Damage kDamages[] = {
     {"periods code", [](ClientBuilder& b) { b.profile().periods_code = 7; }, Kind::kClient, "CLIENT", 2,
      "periods per year code 7, neither 12 nor 13"},
     {"transaction date that does not read",
-     [](ClientBuilder& b) { b.transaction({.jcode = "GJ", .date = "02/30/", .account = "*"}); }, Kind::kTransactions,
-     "GLTRAN", 3, "date '02/30/' does not read as MMDDYY"},
+     [](ClientBuilder& b) {
+       // A memo line's date is text, never read: only the posting's is found.
+       b.transaction({.jcode = "GJ", .date = "", .account = "*"}).transaction({.jcode = "GJ", .date = "02/30/", .account = "1000"});
+     },
+     Kind::kTransactions,
+     "GLTRAN", 4, "date '02/30/' does not read as MMDDYY"},
     {"closed period's count",
      [](ClientBuilder& b) { b.closed_period(3, {{.date = "033126", .account = "1000", .amount = 1}}, {.trancount = 4}); },
      Kind::kClosedTransactions, "GLTRAN03.ctl", 1, "counts 4 transactions, the transaction file holds 1"},
