@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/exit_status.h"
+#include "cli/menu_export.h"
 #include "core/file_table.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
@@ -39,6 +40,29 @@ struct Output {
 constexpr Output kOutputs[] = {{"screen", "S", {}}, {"printer", "P", {}}, {"PDF", "P", "x*PDF"}};
 constexpr int kOutputCount = static_cast<int>(std::size(kOutputs));
 
+// The keys of the report menu and of the client list: a footer for a wide
+// terminal, one for 40 columns, and the key list.
+constexpr std::string_view kMenuFooter = "Enter: run  Left/Right: output  e: export  ?: keys  Esc: leave";
+constexpr std::string_view kMenuShortFooter = "Enter:run e:export ?:keys q:leave";
+const std::vector<std::string> kMenuKeys = {
+    "Up, Down    move; Home, End",
+    "Enter, 1-9  run the report",
+    "Left, Right the output; o: next",
+    "e           export: CSV, XLSX, PDF",
+    "F1, ?, h    this list",
+    "Esc, q      leave",
+};
+constexpr std::string_view kClientFooter = "Enter: open  letters: find  ?: keys  Esc: leave";
+constexpr std::string_view kClientShortFooter = "Enter:open ?:keys Esc:leave";
+const std::vector<std::string> kClientKeys = {
+    "Up, Down    move; Home, End",
+    "letters     find by name or folder",
+    "Backspace   take a letter back",
+    "Enter, 1-9  open the client",
+    "F1, ?       this list",
+    "Esc         leave",
+};
+
 bool is_client_directory(const std::filesystem::path& dir) {
   std::error_code ec;
   return std::filesystem::is_regular_file(resolve_host_path(client_path(dir.string(), kClientFileName)), ec);
@@ -67,12 +91,14 @@ class ReportMenu {
   void refresh_header();
   bool change_output(const Key& k);
   void run_report(const ReportType& type);
+  void export_report(const ReportType& type);
 
   RunContext& ctx_;
   LinuxPlatform& platform_;
   std::string client_;
   int output_ = 0;
   ListScreen screen_;
+  MenuExport last_export_;
 };
 
 void ReportMenu::refresh_header() {
@@ -110,16 +136,39 @@ void ReportMenu::run_report(const ReportType& type) {
   if (!warning.empty()) screen_.status += " (" + warning + ")";
 }
 
+void ReportMenu::export_report(const ReportType& type) {
+  Screen& screen = *platform_.screen();
+  const std::optional<MenuExport> chosen = ask_export(screen, type, last_export_);
+  if (!chosen) return;
+  last_export_ = *chosen;
+  const MenuExportResult done = run_menu_export(ctx_, platform_, client_, type, *chosen);
+  if (done.failure.empty()) {
+    screen_.status = std::string(type.title) + ": saved as " + done.path;
+    return;
+  }
+  screen_.status = std::string(type.title) + ": not exported";
+  screen.message_box("Nothing was exported: " + done.failure, kProductTitle);
+}
+
 void ReportMenu::run() {
   screen_.title = kMenuTitle;
-  screen_.footer = "Enter: run  Left/Right: output  Esc/q: leave";
+  screen_.footer = kMenuFooter;
+  screen_.short_footer = kMenuShortFooter;
+  screen_.keys = kMenuKeys;
   const ReportEntries& built = library_report_entries();
   for (const ReportType& t : report_types()) {
     const bool available = has_report(built, t);
     screen_.items.push_back({std::string(t.title), available ? "" : std::string(kNotAvailable), available});
   }
   refresh_header();
-  const auto on_key = [this](const Key& k, ListScreen&) { return change_output(k); };
+  const auto on_key = [this](const Key& k, ListScreen& shown) {
+    if (!k.alt && k.code == 'e') {
+      export_report(report_types()[static_cast<std::size_t>(shown.selected)]);
+      refresh_header();
+      return true;
+    }
+    return change_output(k);
+  };
   for (int chosen; (chosen = platform_.screen()->run_list(screen_, on_key)) >= 0;) {
     run_report(report_types()[static_cast<std::size_t>(chosen)]);
     refresh_header();
@@ -138,7 +187,10 @@ std::optional<std::string> choose_client(RunContext& ctx, Screen& terminal, cons
     LOADCLIENT(probe, d);
     screen.items.push_back({d, client_name(probe), true});
   }
-  screen.footer = "Enter: open  Esc/q: leave";
+  screen.footer = kClientFooter;
+  screen.short_footer = kClientShortFooter;
+  screen.keys = kClientKeys;
+  screen.find_by_letters = true;
   const int chosen = terminal.run_list(screen, {});
   if (chosen < 0) return std::nullopt;
   return dirs[static_cast<std::size_t>(chosen)];
@@ -149,6 +201,10 @@ std::optional<std::string> choose_client(RunContext& ctx, Screen& terminal, cons
 OpenCommand::OpenCommand(CLI::App& app) {
   command_ = app.add_subcommand("open", "Run reports from a menu at the terminal");
   command_->add_option("CLIENT", client_, "Client directory; without one, choose among those below this one");
+  command_->footer(
+      "Keys: F1, ? or h lists them on each screen. In the menu Enter runs a report, Left and Right choose\n"
+      "the output, e exports the chosen report (CSV, XLSX or PDF into a folder), Esc or q leaves. In the\n"
+      "client list letters typed find a client by name or folder, Esc leaves.");
 }
 
 bool OpenCommand::chosen() const { return command_->parsed(); }

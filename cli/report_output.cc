@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 
 #include "cli/pack_run.h"
@@ -51,7 +50,7 @@ OutputFile output_file_for(const std::string& path) {
   return {path, OutputFile::Kind::kPrinterBytes};
 }
 
-bool write_output_file(const OutputFile& out, const std::string& client, const ReportType& type,
+std::string write_output_file(const OutputFile& out, const std::string& client, const ReportType& type,
                        const std::vector<std::string>& held) {
   std::string bytes;
   for (const std::string& h : held) bytes += h;
@@ -59,10 +58,7 @@ bool write_output_file(const OutputFile& out, const std::string& client, const R
     const std::string report = resolve_host_path(report_path(client));
     std::ifstream in(report, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-      std::cerr << "ledgerly: cannot read " << report << "\n";
-      return false;
-    }
+    if (!in && !in.eof()) return "cannot read " + report;
   }
   std::string data;
   switch (out.kind) {
@@ -79,26 +75,18 @@ bool write_output_file(const OutputFile& out, const std::string& client, const R
       options.title = std::string(type.title);
       DeviceModule devices;
       const DeviceEntries* entries = devices.entries();
-      if (!entries) {
-        std::cerr << "ledgerly: no PDF made: " << devices.error() << "\n";
-        return false;
-      }
+      if (!entries) return "no PDF made: " + devices.error();
       print::PdfResult pdf = entries->render_pdf(print::read_pages(bytes), options);
-      if (!pdf.error.empty()) {
-        std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
-        return false;
-      }
+      if (!pdf.error.empty()) return "no PDF made: " + pdf.error;
       data = std::move(pdf.bytes);
       break;
     }
   }
   // Under a temporary name first, so that a failed write leaves no part of
   // a report where the user looks for one.
-  if (const std::string reason = write_whole_file(out.path, data); !reason.empty()) {
-    std::cerr << "ledgerly: cannot write " << out.path << ": " << reason << "\n";
-    return false;
-  }
-  return true;
+  if (const std::string reason = write_whole_file(out.path, data); !reason.empty())
+    return "cannot write " + out.path + ": " + reason;
+  return {};
 }
 
 }  // namespace qlrpt

@@ -27,10 +27,9 @@ struct OutputFile {
 OutputFile output_file_for(const std::string& path);
 
 // Writes the report files handed over for printing (held, in order; the
-// client's report file when nothing was handed over) into out; false, with
-// the reason on standard error, when it could not be read, rendered or
-// written whole.
-bool write_output_file(const OutputFile& out, const std::string& client, const ReportType& type,
+// client's report file when nothing was handed over) into out; the reason
+// when it could not be read, rendered or written whole, empty when written.
+std::string write_output_file(const OutputFile& out, const std::string& client, const ReportType& type,
                        const std::vector<std::string>& held);
 
 }  // namespace qlrpt

@@ -127,7 +127,9 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   if (cancelled) return kExitCancelled;
   const int status = run_status(ctx, platform);
   if (status != kExitDone || !output) return status;
-  return write_output_file(*output, client_, *type, platform.held_reports) ? kExitDone : kExitFailed;
+  const std::string failure = write_output_file(*output, client_, *type, platform.held_reports);
+  if (!failure.empty()) std::cerr << "ledgerly: " << failure << "\n";
+  return failure.empty() ? kExitDone : kExitFailed;
 }
 
 }  // namespace qlrpt

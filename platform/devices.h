@@ -52,6 +52,15 @@ struct ListScreen {
   std::vector<ListItem> items;
   std::string status;  // a line below the list, e.g. the last run's outcome
   std::string footer;  // the keys, on the bottom line of the box
+  // The footer where the box is too narrow for footer (a 40-column
+  // terminal); footer is cut when empty.
+  std::string short_footer;
+  // The lines of the key list F1, ? and h show; the list's own keys when
+  // empty.
+  std::vector<std::string> keys;
+  // Letters typed find the first item whose text or note starts with them
+  // (a pause starts a new find); letters are then not keys of their own.
+  bool find_by_letters = false;
   int selected = 0;
 };
 
@@ -134,7 +143,7 @@ struct DeviceEntries {
 
 // Changes whenever DeviceEntries does, so that a module of another build is
 // refused rather than called.
-inline constexpr int kDeviceEntriesVersion = 1;
+inline constexpr int kDeviceEntriesVersion = 2;
 // The function the module exports, returning its entries for a version
 // (null for one it was not built with).
 inline constexpr const char* kDeviceEntriesSymbol = "ledgerly_device_entries";

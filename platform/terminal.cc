@@ -1,4 +1,5 @@
 #include "platform/terminal.h"
+#include "platform/terminal_message_box.h"
 
 #include <curses.h>
 #include <termios.h>
@@ -157,6 +158,16 @@ Key Terminal::read_key() {
   return next == ERR ? Key{kEscape, false} : Key{next, true};
 }
 
+std::optional<Key> Terminal::read_key_within(int ms) {
+  wtimeout(stdscr, std::max(0, ms));
+  errno = 0;
+  const int c = wgetch(stdscr);
+  wtimeout(stdscr, -1);
+  if (c == ERR) return std::nullopt;  // the time is up (an ended input shows at the next read_key)
+  ungetch(c);
+  return read_key();
+}
+
 int Terminal::attributes(Style s) const {
   if (colours_) {
     switch (s) {
@@ -241,5 +252,24 @@ void draw_too_small(Terminal& t, int lines_needed, int columns_needed) {
 
 bool is_enter(const Key& k) { return !k.alt && (k.code == '\n' || k.code == '\r' || k.code == KEY_ENTER); }
 bool is_backspace(const Key& k) { return !k.alt && (k.code == KEY_BACKSPACE || k.code == 127 || k.code == 8); }
+
+bool is_key_list_key(const Key& k, Typing typing) {
+  if (k.alt) return false;
+  if (k.code == KEY_F(1)) return true;
+  if (k.code == '?') return typing != Typing::kText;
+  return k.code == 'h' && typing == Typing::kNone;
+}
+
+void show_key_list(Terminal& t, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += (text.empty() ? "" : "\n") + l;
+  run_terminal_message_box(t, text, "Keys");
+}
+
+std::string_view first_fitting(std::initializer_list<std::string_view> forms, int width) {
+  for (std::string_view f : forms)
+    if (static_cast<int>(f.size()) <= width) return f;
+  return {};
+}
 
 }  // namespace qlrpt

@@ -7,6 +7,9 @@
 
 #include <csignal>
 #include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +58,8 @@ class Terminal {
   // The next key; waits. When the input has ended (or fails), Escape: every
   // screen takes it as Cancel, so nothing waits on a terminal that is gone.
   Key read_key();
+  // The next key if one comes within ms; none when none did.
+  std::optional<Key> read_key_within(int ms);
   // The curses attributes of a style: colours only where the terminal has
   // them and NO_COLOR is not set.
   int attributes(Style s) const;
@@ -81,6 +86,11 @@ class Terminal {
   std::vector<std::pair<int, struct sigaction>> saved_handlers_;
 };
 
+// A box leaves the terminal's last column empty: a terminal may take a
+// character written there as the end of the line and put the box's corner
+// at the start of the next one.
+inline constexpr int kLastColumn = 1;
+
 // Writes text at row, col in style, cut at max_width columns; bytes a
 // terminal cannot show as they are (controls, bytes above 126) show as "?".
 void put_text(Terminal& t, int row, int col, std::string_view text, Style style, int max_width);
@@ -92,5 +102,20 @@ void draw_too_small(Terminal& t, int lines_needed, int columns_needed);
 
 bool is_enter(const Key& k);
 bool is_backspace(const Key& k);
+// What typing means where a key is read: nothing, letters (a find among a
+// list's items) or any text (an edit box).
+enum class Typing { kNone, kLetters, kText };
+// F1, ? or h: the key list; only F1 and ? where letters find, only F1 in an
+// edit box.
+bool is_key_list_key(const Key& k, Typing typing);
+
+// The key list of a screen, one key a line, in a box over the screen until
+// Enter, Esc or Space. Each line fits a 40-column terminal (36 characters)
+// and a list fits its 12 lines (8 of them).
+void show_key_list(Terminal& t, const std::vector<std::string>& lines);
+
+// The first of forms (the longest first) no wider than width, for a
+// footer or the keys on a box's last line; empty when none fits.
+std::string_view first_fitting(std::initializer_list<std::string_view> forms, int width);
 
 }  // namespace qlrpt

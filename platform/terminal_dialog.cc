@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,22 @@ ShownText shown(const DialogControl& c) {
   return s;
 }
 
+// The keys of every dialog: the key list, and their hint on the box's last
+// line in the longest form that fits.
+const std::vector<std::string> kDialogKeys = {
+    "Tab, S-Tab  next, previous field",
+    "Enter       OK, or the button on",
+    "Esc         cancel",
+    "Space       press the button on",
+    "Up, Down    choose among options",
+    "Alt+letter  the underlined one",
+    "Left, Right, Home, End: in a box",
+    "F1 (? h off a box)  this list",
+};
+constexpr std::string_view kHint = "Tab: next  Enter: OK  Esc: cancel  F1: keys";
+constexpr std::string_view kShortHint = "Tab Enter:OK Esc:cancel F1:keys";
+constexpr std::string_view kShortestHint = "F1: keys";
+
 int cells(int units) { return units / kUnitsPerColumn; }
 // A one-line control stands on the line through its middle, so that a
 // button twice as tall as a line sits in the middle of its frame.
@@ -43,6 +62,68 @@ int line_of(const DialogControl& c) { return (c.y + c.height / 2) / kUnitsPerLin
 // A frame's edges go to the nearest cell.
 int nearest_line(int units) { return (units + kUnitsPerLine / 2) / kUnitsPerLine; }
 int nearest_column(int units) { return (units + kUnitsPerColumn / 2) / kUnitsPerColumn; }
+
+// Where a control stands, in cells from the top left of the box's inside;
+// a label of the narrow form may take several lines.
+struct Place {
+  int row = 0, col = 0;
+  int width = 0;  // an edit box's cells; the cells a push button is centred in
+  bool shown = true;
+  std::vector<std::string> lines;  // a label broken at blanks
+};
+
+// The dialog as its units place it, or, on a terminal too small for that,
+// in a narrow form: each line of controls in its order, a control that does
+// not fit on to the next line (an edit box at the right), a label too long
+// for the box broken at blanks, no frames, blank lines between the lines
+// only where there is room. A 40 x 12 terminal takes every dialog so.
+struct Layout {
+  int lines = 0, columns = 0;  // inside the border
+  std::vector<Place> places;   // by the controls' order
+};
+
+constexpr int kNarrowestForm = 30;
+
+int natural_width(const DialogControl& c, const std::string& shown_text) {
+  const int text = static_cast<int>(shown_text.size());
+  switch (c.kind) {
+    case ControlKind::kLabel: return text;
+    case ControlKind::kEditBox: return std::max(1, c.width / kUnitsPerColumn);
+    case ControlKind::kOptionButton: return 4 + text;
+    case ControlKind::kPushButton: return text + 4;
+    case ControlKind::kFrame: return 0;
+  }
+  return 0;
+}
+
+// A word wider than the box is broken after its last comma that fits, or
+// where the box ends.
+std::vector<std::string> broken_at_blanks(const std::string& text, int width) {
+  std::vector<std::string> lines(1);
+  std::string word;
+  const auto put = [&] {
+    if (word.empty()) return;
+    while (static_cast<int>(word.size()) > width) {
+      const std::size_t comma = word.rfind(',', static_cast<std::size_t>(width - 1));
+      const std::size_t cut = comma == std::string::npos ? static_cast<std::size_t>(width) : comma + 1;
+      if (!lines.back().empty()) lines.emplace_back();
+      lines.back() = word.substr(0, cut);
+      lines.emplace_back();
+      word.erase(0, cut);
+    }
+    if (word.empty()) return;
+    if (!lines.back().empty() && static_cast<int>(lines.back().size() + 1 + word.size()) > width) lines.emplace_back();
+    lines.back() += (lines.back().empty() ? "" : " ") + word;
+    word.clear();
+  };
+  for (const char c : text) {
+    if (c == ' ') put();
+    else word += c;
+  }
+  put();
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  return lines;
+}
 
 // Where the user is in the focused edit box.
 struct EditState {
@@ -65,9 +146,10 @@ class DialogScreen {
   void handle(const Key& k);
 
  private:
-  int box_lines() const { return (d_.height() + kUnitsPerLine - 1) / kUnitsPerLine + 2; }
-  int box_columns() const { return cells(d_.width()) + 2; }
-  bool fits() const { return t_.lines() >= box_lines() && t_.columns() >= box_columns(); }
+  Layout wide() const;
+  Layout narrow(int columns, int room_lines) const;
+  // The form that fits the terminal; none when neither does.
+  std::optional<Layout> layout() const;
 
   int first_focusable(bool edit_box_first) const;
   std::vector<int> tab_order() const;
@@ -84,8 +166,8 @@ class DialogScreen {
   void move_cursor(int key);
   void press_enter();
 
-  void draw_control(const DialogControl& c, int top, int left);
-  void draw_edit_box(const DialogControl& c, int row, int col);
+  void draw_control(const DialogControl& c, const Place& p, const Layout& l, int top, int left);
+  void draw_edit_box(const DialogControl& c, int row, int col, int width);
 
   Terminal& t_;
   DialogModel& d_;
@@ -234,9 +316,14 @@ void DialogScreen::handle(const Key& k) {
     d_.cancel();
     return;
   }
-  if (!fits()) return;
+  if (!layout()) return;
   const DialogControl* c = d_.control(focus_);
   const K kind = c ? c->kind : K::kLabel;
+  // In an edit box ? and h are text; F1 shows the keys everywhere.
+  if (is_key_list_key(k, kind == K::kEditBox ? Typing::kText : Typing::kNone)) {
+    show_key_list(t_, kDialogKeys);
+    return;
+  }
   if (k.alt) {
     jump_to_mnemonic(k.code);
   } else if (k.code == '\t') {
@@ -266,8 +353,7 @@ void DialogScreen::handle(const Key& k) {
   follow_model_focus();
 }
 
-void DialogScreen::draw_edit_box(const DialogControl& c, int row, int col) {
-  const int width = std::max(1, cells(c.width));
+void DialogScreen::draw_edit_box(const DialogControl& c, int row, int col, int width) {
   const bool focused = c.id == focus_;
   std::size_t scroll = 0;
   if (focused) {
@@ -287,10 +373,83 @@ void DialogScreen::draw_edit_box(const DialogControl& c, int row, int col) {
   put_text(t_, row, col, visible, focused && edit_.selected ? Style::kSelected : Style::kField, width);
 }
 
-void DialogScreen::draw_control(const DialogControl& c, int top, int left) {
-  const int row = top + (c.kind == K::kFrame ? nearest_line(c.y) : line_of(c));
-  const int col = left + cells(c.x);
-  const int room = left + cells(d_.width()) - col;  // to the dialog's right edge
+Layout DialogScreen::wide() const {
+  Layout l;
+  l.lines = (d_.height() + kUnitsPerLine - 1) / kUnitsPerLine;
+  l.columns = cells(d_.width());
+  for (const DialogControl& c : d_.controls())
+    l.places.push_back({c.kind == K::kFrame ? nearest_line(c.y) : line_of(c), cells(c.x), cells(c.width)});
+  return l;
+}
+
+Layout DialogScreen::narrow(int columns, int room_lines) const {
+  const std::span<const DialogControl> controls = d_.controls();
+  // The lines of controls as the units place them, each in its order.
+  std::map<int, std::vector<std::size_t>> lines;
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (controls[i].kind != K::kFrame) lines[line_of(controls[i])].push_back(i);
+  for (auto& [line, ids] : lines)
+    std::stable_sort(ids.begin(), ids.end(), [&](std::size_t a, std::size_t b) { return controls[a].x < controls[b].x; });
+  const auto build = [&](bool spaced) {
+    Layout l;
+    l.columns = columns;
+    l.places.resize(controls.size());
+    for (std::size_t i = 0; i < controls.size(); ++i) l.places[i].shown = controls[i].kind != K::kFrame;
+    int row = 0;
+    for (const auto& [line, ids] : lines) {
+      if (spaced && row > 0) ++row;
+      int col = 1;
+      bool used = false;
+      for (const std::size_t i : ids) {
+        const DialogControl& c = controls[i];
+        const std::string text = shown(c).text;
+        Place& p = l.places[i];
+        const int w = natural_width(c, text);
+        if (c.kind == K::kLabel && w > columns - 2) {
+          if (used) ++row;
+          p.lines = broken_at_blanks(text, columns - 2);
+          p.row = row;
+          p.col = 1;
+          p.width = columns - 2;
+          row += static_cast<int>(p.lines.size()) - 1;
+          col = 1 + static_cast<int>(p.lines.back().size());
+        } else {
+          int at = used ? col + (c.kind == K::kPushButton ? 2 : 1) : col;
+          if (used && at + w > columns - 1) {
+            ++row;
+            at = c.kind == K::kEditBox ? std::max(1, columns - 1 - w) : 1;
+          }
+          p.row = row;
+          p.col = at;
+          p.width = w;
+          col = at + w;
+        }
+        used = true;
+      }
+      ++row;
+    }
+    l.lines = row;
+    return l;
+  };
+  Layout spaced = build(true);
+  return spaced.lines <= room_lines ? spaced : build(false);
+}
+
+std::optional<Layout> DialogScreen::layout() const {
+  Layout l = wide();
+  if (t_.lines() >= l.lines + 2 && t_.columns() >= l.columns + 2) return l;
+  const int columns = std::min(t_.columns() - 2 - kLastColumn, l.columns);
+  if (columns < kNarrowestForm) return std::nullopt;
+  l = narrow(columns, t_.lines() - 2);
+  if (t_.lines() < l.lines + 2) return std::nullopt;
+  return l;
+}
+
+void DialogScreen::draw_control(const DialogControl& c, const Place& p, const Layout& l, int top, int left) {
+  if (!p.shown) return;
+  const int row = top + p.row;
+  const int col = left + p.col;
+  const int room = l.columns - p.col;  // to the dialog's right edge
   const bool focused = c.id == focus_;
   const ShownText s = shown(c);
   switch (c.kind) {
@@ -309,13 +468,18 @@ void DialogScreen::draw_control(const DialogControl& c, int top, int left) {
       return;
     }
     case K::kLabel:
+      if (!p.lines.empty()) {
+        for (std::size_t i = 0; i < p.lines.size(); ++i)
+          put_text(t_, row + static_cast<int>(i), col, p.lines[i], Style::kBox, room);
+        return;
+      }
       // Shown whole as far as the dialog reaches, even past the label's own
       // width, so that no prompt is cut short.
       put_text(t_, row, col, s.text, Style::kBox, room);
       if (s.hotkey >= 0) put_text(t_, row, col + s.hotkey, s.text.substr(s.hotkey, 1), Style::kHotkey, 1);
       return;
     case K::kEditBox:
-      draw_edit_box(c, row, col);
+      draw_edit_box(c, row, col, std::max(1, std::min(p.width, room)));
       return;
     case K::kOptionButton:
       put_text(t_, row, col, c.checked ? "(*) " : "( ) ", Style::kBox, room);
@@ -324,9 +488,8 @@ void DialogScreen::draw_control(const DialogControl& c, int top, int left) {
       return;
     case K::kPushButton: {
       const std::string face = "[ " + s.text + " ]";
-      const int width = cells(c.width);
-      const int start = col + std::max(0, (width - static_cast<int>(face.size())) / 2);
-      put_text(t_, row, start, face, focused ? Style::kSelected : Style::kBox, left + cells(d_.width()) - start);
+      const int start = col + std::max(0, (p.width - static_cast<int>(face.size())) / 2);
+      put_text(t_, row, start, face, focused ? Style::kSelected : Style::kBox, left + l.columns - start);
       if (s.hotkey >= 0) put_text(t_, row, start + 2 + s.hotkey, s.text.substr(s.hotkey, 1), Style::kHotkey, 1);
       return;
     }
@@ -334,36 +497,47 @@ void DialogScreen::draw_control(const DialogControl& c, int top, int left) {
 }
 
 void DialogScreen::draw() {
-  if (!fits()) {
-    draw_too_small(t_, box_lines(), box_columns());
+  const std::optional<Layout> shown_as = layout();
+  if (!shown_as) {
+    // What the narrow form needs on the narrowest terminal it is drawn on.
+    const Layout l = narrow(kNarrowestForm, 0);
+    draw_too_small(t_, l.lines + 2, l.columns + 2 + kLastColumn);
     refresh();
     return;
   }
+  const Layout& l = *shown_as;
+  const int box_lines = l.lines + 2, box_columns = l.columns + 2;
   attrset(A_NORMAL);
   erase();
-  const int top = (t_.lines() - box_lines()) / 2;
-  const int left = (t_.columns() - box_columns()) / 2;
-  draw_box(t_, top, left, box_lines(), box_columns(), d_.caption());
+  const int top = (t_.lines() - box_lines) / 2;
+  const int left = (t_.columns() - box_columns) / 2;
+  draw_box(t_, top, left, box_lines, box_columns, d_.caption());
+  if (const std::string_view hint = first_fitting({kHint, kShortHint, kShortestHint}, box_columns - 6); !hint.empty())
+    put_text(t_, top + box_lines - 1, left + 2, " " + std::string(hint) + " ", Style::kBox, box_columns - 4);
+  const std::span<const DialogControl> controls = d_.controls();
   // Frames first, so that the controls inside them are drawn over them.
-  for (const DialogControl& c : d_.controls())
-    if (c.kind == K::kFrame) draw_control(c, top + 1, left + 1);
-  for (const DialogControl& c : d_.controls())
-    if (c.kind != K::kFrame) draw_control(c, top + 1, left + 1);
+  for (const bool frames : {true, false})
+    for (std::size_t i = 0; i < controls.size(); ++i)
+      if ((controls[i].kind == K::kFrame) == frames) draw_control(controls[i], l.places[i], l, top + 1, left + 1);
 
   // The cursor stands where the user types, or on the focused button.
   curs_set(1);
-  if (const DialogControl* c = d_.control(focus_)) {
-    const int row = top + 1 + line_of(*c);
-    int col = left + 1 + cells(c->x);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const DialogControl* c = &controls[i];
+    if (c->id != focus_) continue;
+    const Place& p = l.places[i];
+    const int row = top + 1 + p.row;
+    int col = left + 1 + p.col;
     if (c->kind == K::kEditBox) {
       col += static_cast<int>(edit_.cursor - (c->max_chars == 0 ? edit_.scroll : 0));
     } else if (c->kind == K::kOptionButton) {
       col += 1;
     } else if (c->kind == K::kPushButton) {
       const int face = static_cast<int>(shown(*c).text.size()) + 4;
-      col += std::max(0, (cells(c->width) - face) / 2) + 2;
+      col += std::max(0, (p.width - face) / 2) + 2;
     }
     move(row, col);
+    break;
   }
   refresh();
 }

@@ -36,7 +36,7 @@ void draw(Terminal& t, std::string_view text, std::string_view title) {
     t.background();
   else
     erase();
-  const int room = std::max(1, t.columns() - 4);
+  const int room = std::max(1, t.columns() - 4 - kLastColumn);
   const std::vector<std::string> lines = text_lines(text, room);
   int inner = std::max<int>(static_cast<int>(kButton.size()), static_cast<int>(title.size()) + 2);
   for (const std::string& l : lines) inner = std::max<int>(inner, static_cast<int>(l.size()));

@@ -252,11 +252,93 @@ TEST_F(TerminalDialog, PrinterListAnswersWithTheChosenDestinationsChoice) {
   }
 }
 
-TEST_F(TerminalDialog, SmallTerminalSaysSoUntilResized) {
+// F1 shows the dialog's keys wherever the focus is; ? and h do where they
+// are not text, so that an edit box still takes them. The keys are named on
+// the box's last line.
+TEST_F(TerminalDialog, KeyListLeavesTheEditBoxItsLetters) {
+  constexpr std::string_view kKeyLine = "Tab, S-Tab  next, previous field";
+  TerminalSession t(request("TB", {"--show-state"}), env());
+  ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
+  const ScreenPosition hint = t.find(" Tab: next  Enter: OK  Esc: cancel  F1: keys ");
+  EXPECT_EQ(hint.row, t.find(" Trial Balance ").row + 17) << "on the box's last line\n" << t.screen();
+
+  t.send("?h");
+  ASSERT_TRUE(t.wait_until([&] { return t.text_after("Enter Report Date") == "?h"; })) << t.screen();
+  EXPECT_LT(t.find(kKeyLine).row, 0) << t.screen();
+  t.send(keys::kF1);
+  ASSERT_TRUE(t.wait_for(kKeyLine)) << t.screen();
+  t.send(keys::kEnter);
+  ASSERT_TRUE(t.wait_gone(kKeyLine)) << t.screen();
+  EXPECT_EQ(t.text_after("Enter Report Date"), "?h");
+
+  // On OK the letters open the list; Esc closes it and not the dialog.
+  for (std::string_view key : {std::string_view("?"), std::string_view("h")}) {
+    t.send(keys::kBackTab);
+    t.send(keys::kBackTab);  // OK, from the report date
+    ASSERT_TRUE(t.wait_cursor(on_ok_button(t))) << t.screen();
+    t.send(key);
+    ASSERT_TRUE(t.wait_for(kKeyLine)) << key << "\n" << t.screen();
+    t.send(keys::kEscape);
+    ASSERT_TRUE(t.wait_gone(kKeyLine)) << t.screen();
+    ASSERT_TRUE(t.wait_cursor(on_ok_button(t))) << "the dialog is still there\n" << t.screen();
+    t.send(keys::kTab);
+    t.send(keys::kTab);  // back to the report date
+  }
+  t.send(keys::kEscape);
+  EXPECT_EQ(t.wait_exit(), 1) << t.screen();
+}
+
+// Below the dialog's own size each line of controls follows the last, a
+// control that does not fit goes to the next line and a long label is
+// broken at blanks or commas: every prompt whole at 40 x 12.
+TEST_F(TerminalDialog, EveryDialogFitsFortyByTwelve) {
+  struct Case {
+    std::string code;
+    std::vector<std::string_view> shown;
+  };
+  const Case cases[] = {
+      {"JRNL", {"Enter Report Date 113026", "Sort Journal by: (N,J,E,R) N", "(N=None,J=Journal,E=Explanation,",
+                "R=Reference)", "Beginning Record Number to print", "Ending Record Number to print"}},
+      {"TB", {"Blank lines between accounts (0-9)", "Print accounts with Zero balnace", "(Y/N) Y"}},
+      {"CIP", {"Report Type 1", "( 1=M-T-D & Y-T-D,  2=Compararitive", "3=3 column Y-T-D )"}},
+      {"YTD", {"(*) Print all accounts", "( ) Print 1 account", "Account to print"}},
+      {"DET", {"Enter Account Number"}},
+  };
+  for (const Case& c : cases) {
+    TerminalSession t(request(c.code), env(), {}, 12, 40);
+    ASSERT_TRUE(t.wait_for("[ OK ]  [ Cancel ]")) << c.code << "\n" << t.screen();
+    for (std::string_view text : c.shown) EXPECT_GE(t.find(text).row, 0) << text << "\n" << t.screen();
+    EXPECT_GE(t.find(" Tab Enter:OK Esc:cancel F1:keys ").row, 0) << t.screen();
+    t.send(keys::kEscape);
+    EXPECT_EQ(t.wait_exit(), 1);
+  }
+
+  // Filled in by the same keys as on a large screen, it writes the same.
+  const auto scripted = testing::run_program(
+      {"ledgerly", "request", client, "TB", "--type", "122=2", "--type", "123=N", "--ok"}, env());
+  ASSERT_EQ(scripted.status, 0) << scripted.err;
+  const std::string want = testing::read_file(report());
+  std::remove(report().c_str());
   TerminalSession t(request("TB"), env(), {}, 12, 40);
+  ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
+  t.send(keys::kTab);
+  t.send("2");
+  // The box went to the next line, at the right.
+  const int box_row = t.find("Blank lines").row + 1;
+  ASSERT_TRUE(t.wait_until([&] { return t.find(" 2   ").row == box_row; })) << t.screen();
+  EXPECT_EQ(t.cursor(), (ScreenPosition{box_row, 35})) << "after the 2\n" << t.screen();
+  t.send(keys::kTab);
+  t.send("N");
+  ASSERT_TRUE(t.wait_for("(Y/N) N")) << t.screen();
+  t.send(keys::kEnter);
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+  EXPECT_EQ(testing::read_file(report()), want);
+}
+
+TEST_F(TerminalDialog, SmallTerminalSaysSoUntilResized) {
+  TerminalSession t(request("TB"), env(), {}, 10, 30);
   ASSERT_TRUE(t.wait_for("The terminal is too small.")) << t.screen();
-  EXPECT_TRUE(t.wait_for("This needs 52 columns and 18 lines;")) << t.screen();
-  EXPECT_GE(t.find("Enlarge it, or press Esc to cancel.").row, 0) << "cut at 40 columns:\n" << t.screen();
+  EXPECT_TRUE(t.wait_for("it has 30 and 10.")) << t.screen();
   t.resize(24, 80);
   ASSERT_TRUE(t.wait_for("Trial Balance")) << t.screen();
   t.send(keys::kEscape);

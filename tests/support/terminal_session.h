@@ -25,6 +25,8 @@ inline constexpr std::string_view kUp = "\x1bOA";
 inline constexpr std::string_view kDown = "\x1bOB";
 inline constexpr std::string_view kRight = "\x1bOC";
 inline constexpr std::string_view kLeft = "\x1bOD";
+inline constexpr std::string_view kF1 = "\x1bOP";
+inline constexpr std::string_view kBackspace = "\x7f";
 }  // namespace keys
 
 struct ScreenPosition {
