@@ -16,6 +16,7 @@
 #include "cli/help_text.h"
 #include "cli/escapes.h"
 #include "cli/export_command.h"
+#include "cli/journal_command.h"
 #include "cli/open_command.h"
 #include "cli/pack_command.h"
 #include "cli/report_output.h"
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
   qlrpt::PackCommand pack(app);
   // export
   qlrpt::ExportCommand export_command(app);
+  // journal
+  qlrpt::JournalCommand journal_command(app);
 
   // Set after the subcommands, which would otherwise inherit it.
   app.footer(std::string("\n") + qlrpt::kExitStatusHelp + "\n" + qlrpt::kEnvironmentHelp);
@@ -174,6 +177,7 @@ int main(int argc, char** argv) {
 
   qlrpt::LinuxPlatform platform;
   if (export_command.chosen()) return export_command.run(platform);
+  if (journal_command.chosen()) return journal_command.run(platform);
   RunContext ctx(platform);
   platform.pdf_file_name = [&ctx] { return qlrpt::report_pdf_name(ctx.state()); };
 

@@ -217,6 +217,21 @@ QLRPT1_API void REPORTPROC(QLTEXT* clientId, QLTEXT* outMode, QLTEXT* reportType
  * read and left to the caller. */
 QLRPT1_API int32_t QLEXPORT(QLTEXT clientId, QLTEXT reportCode, QLTEXT format, QLTEXT outputPath);
 
+/* QLJOURNAL: the books of the client directory clientId as a plain-text
+ * journal of the current period, in format "hledger", "ledger" or
+ * "beancount" (null or empty: hledger), written to the file outputPath ("-"
+ * or null: standard output). The chart's posting accounts, the balances
+ * brought forward and the period's transactions grouped into entries by
+ * reference and journal code; what the books cannot say as they stand goes
+ * to a suspense account with a note. Every chart account ends at the trial
+ * balance's figure. Nothing of the client is created or changed; the file
+ * is written under a temporary name in its folder and renamed when whole.
+ * Returns 0 when done, 2 for an unknown format, 3 when the client has no
+ * CLIENT file or the file could not be written (one message names the
+ * problem and no file is left), 75 when another run kept the client's lock
+ * past the wait. The texts are read and left to the caller. */
+QLRPT1_API int32_t QLJOURNAL(QLTEXT clientId, QLTEXT format, QLTEXT outputPath);
+
 /* A run context: a fresh run state, its own open files, the directory that
  * relative client identifiers start from and the messages its runs showed.
  * Nothing of it is shared with the entries above or with another context,

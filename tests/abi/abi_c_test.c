@@ -293,6 +293,39 @@ static void test_qlexport(const char* dir) {
   QLTextFree(other);
 }
 
+/* QLJOURNAL of a client with only its client file: a journal with no
+ * accounts is written and the client gains no file. An unknown format is a
+ * usage error (2), a folder without a client file a failed run (3); neither
+ * leaves an output file. */
+static void test_qljournal(const char* dir) {
+  char client_dir[2048], out[4096], none[4096];
+  empty_client(dir, "journal", client_dir, sizeof client_dir);
+  snprintf(out, sizeof out, "%s/books.beancount", dir);
+  snprintf(none, sizeof none, "%s/no-client", dir);
+  mkdir(none, 0777);
+  QLTEXT client = text(client_dir), format = text("beancount"), path = text(out);
+  CHECK(QLJOURNAL(client, format, path) == 0);
+  FILE* f = fopen(out, "r");
+  char head[7] = {0};
+  CHECK(f != NULL);
+  if (f) {
+    CHECK(fread(head, 1, 6, f) == 6);
+    fclose(f);
+  }
+  CHECK(memcmp(head, "option", 6) == 0);
+  CHECK(!exists(client_dir, "GLCOA") && !exists(client_dir, "GLTRAN") && !exists(client_dir, "GLTRAN.CTL"));
+  remove(out);
+  QLTEXT bad = text("gnucash"), other = text(none);
+  CHECK(QLJOURNAL(client, bad, path) == 2);
+  CHECK(QLJOURNAL(other, format, path) == 3);
+  CHECK(!exists(dir, "books.beancount"));
+  QLTextFree(client);
+  QLTextFree(format);
+  QLTextFree(path);
+  QLTextFree(bad);
+  QLTextFree(other);
+}
+
 /* A context of its own: its client identifiers start from its directory,
  * not the process's, and what its runs show is kept for the caller. */
 static void test_context(const char* dir) {
@@ -328,6 +361,7 @@ int main(int argc, char** argv) {
   test_ledyd(dir);
   test_reportproc(dir);
   test_qlexport(dir);
+  test_qljournal(dir);
   test_context(dir);
   /* Set and empty: the printer choice is "nothing to print", even on a terminal. */
   setenv("LEDGERLY_PRINTER", "", 1);

@@ -81,10 +81,15 @@ int main(int argc, char** argv) {
   const std::set<std::string> journal_files = {"CLIENT", "GLTRAN", "GLTRAN.CTL", "GLTRAN10", "GLTRAN10.ctl", "QLJDESC"};
   const std::set<std::string> ledger_files = {"CLIENT", "GLTRAN", "GLTRAN.CTL", "GLCOA", "COA.NDX", "YTD11.fil"};
   const std::set<std::string> tb_files = {"CLIENT", "GLTRAN.CTL", "GLCOA", "COA.NDX"};
+  const std::set<std::string> books_files = {"CLIENT", "GLTRAN", "GLTRAN.CTL", "GLTRAN10", "GLTRAN10.ctl", "GLCOA",
+                                             "COA.NDX", "YTD01.fil", "YTD05.fil"};
   struct Client { const char* name; fs::path dir; };
   const Client clients[] = {{"demo", work / "demo"}, {"small", work / "small"}};
 
   for (const Client& c : clients) {
+    EntryCall books;
+    books.files = files_of(c.dir, books_files);
+    write_seed(out / "books_journal", c.name, books);
     for (const char* mode : {"S", "P", "PX", "FJP", "X"}) {
       EntryCall j;
       j.mode = mode;
