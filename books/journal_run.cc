@@ -1,15 +1,12 @@
 #include "books/journal_run.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <ostream>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "core/client_lock.h"
 #include "core/file_table.h"
+#include "core/output_file.h"
 #include "core/platform.h"
 #include "core/run_context.h"
 #include "data/client_file.h"
@@ -40,59 +37,6 @@ class QuietPlatform : public Platform {
 };
 
 JournalResult failure(JournalResult::Status status, std::string message) { return {status, std::move(message)}; }
-
-// The journal's file: written under a temporary name beside path and
-// renamed over it at commit(), removed if not committed. This is the one
-// place the journal reaches a file.
-class JournalFile {
- public:
-  ~JournalFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-  }
-  bool open(const std::string& path, std::string& error) {
-    const fs::path target(path);
-    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-    for (unsigned n = 0; fd_ < 0 && n < 100; ++n) {
-      temp_ = (fs::path(folder) / ("." + target.filename().string() + ".part" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(n))).string();
-      fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ < 0 && errno != EEXIST) break;
-    }
-    if (fd_ < 0) {
-      error = "cannot write in " + folder + ": " + std::strerror(errno);
-      temp_.clear();
-      return false;
-    }
-    path_ = path;
-    return true;
-  }
-  void write(std::string_view bytes) {
-    while (!bytes.empty() && error_ == 0) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) error_ = n < 0 ? errno : EIO;
-      else bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-  bool commit(std::string& error) {
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (error_ == 0 && closed != 0) error_ = errno;
-    if (error_ == 0 && std::rename(temp_.c_str(), path_.c_str()) != 0) error_ = errno;
-    if (error_ != 0) {
-      error = "cannot write " + path_ + ": " + std::strerror(error_);
-      return false;
-    }
-    temp_.clear();
-    return true;
-  }
-
- private:
-  int fd_ = -1;
-  int error_ = 0;
-  std::string temp_, path_;
-};
 
 // The books read under the client's lock, which is let go before the
 // journal is written.
@@ -130,7 +74,7 @@ JournalResult journal_of(Platform& platform, const JournalRequest& request, std:
 
 JournalResult run_journal(Platform& platform, const JournalRequest& request, std::ostream& out) {
   std::string error;
-  JournalFile file;
+  WholeFile file;
   // The folder is checked before the books are read, so a bad one costs
   // nothing.
   if (request.output != "-" && !file.open(request.output, error)) return failure(JournalResult::kFailed, error);

@@ -3,8 +3,8 @@
 //
 // Read-only: the client's files are read under its lock, as an export
 // reads them, and nothing of the client is created or written. The
-// journal goes under a temporary name beside the file it becomes and is
-// renamed over it only when whole.
+// journal is written as every output file is (core/output_file.h): whole
+// or not at all, a device or a pipe written into, a link written through.
 #pragma once
 
 #include <iosfwd>

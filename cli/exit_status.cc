@@ -64,11 +64,11 @@ bool file_here(const std::string& client, std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> environment_problem() {
-  if (const char* v = std::getenv("LEDGERLY_TODAY"); v && *v && !is_date(v))
-    return "LEDGERLY_TODAY=" + std::string(v) + " is not a date YYYY-MM-DD";
-  if (const char* v = std::getenv("LEDGERLY_PAPER"); v && *v && !print::paper_named(v))
-    return "LEDGERLY_PAPER=" + std::string(v) + " is not a paper ledgerly knows (letter, a4)";
+std::optional<std::string> environment_problem(const Environment& environment) {
+  if (const std::string v = environment.get("LEDGERLY_TODAY"); !v.empty() && !is_date(v))
+    return "LEDGERLY_TODAY=" + v + " is not a date YYYY-MM-DD";
+  if (const std::string v = environment.get("LEDGERLY_PAPER"); !v.empty() && !print::paper_named(v))
+    return "LEDGERLY_PAPER=" + v + " is not a paper ledgerly knows (letter, a4)";
   return std::nullopt;
 }
 

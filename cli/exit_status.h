@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/linux_platform.h"
+
 namespace qlrpt {
 
 class RunContext;
@@ -25,7 +27,7 @@ extern const char* const kEnvironmentHelp;
 // A variable the runs read holding a value they cannot use, as a message
 // ("LEDGERLY_TODAY=garbage is not a date YYYY-MM-DD"); none when all are
 // usable.
-std::optional<std::string> environment_problem();
+std::optional<std::string> environment_problem(const Environment& environment = Environment::current());
 
 // Refuses a client folder that does not exist or holds no client file,
 // saying so on standard error; true when the client is there.

@@ -166,16 +166,17 @@ int main(int argc, char** argv) {
     std::cout << app.help();
     return qlrpt::kExitDone;
   }
-  // The subcommands that run reports read these variables; a value they
-  // cannot use is refused before anything is run.
+  // The subcommands that run reports read these variables, taken once here;
+  // a value they cannot use is refused before anything is run.
+  const qlrpt::Environment environment = qlrpt::Environment::current();
   if (!*filedate && !*demo && !render.chosen() && !check.chosen()) {
-    if (const std::optional<std::string> problem = qlrpt::environment_problem()) {
+    if (const std::optional<std::string> problem = qlrpt::environment_problem(environment)) {
       std::cerr << "ledgerly: " << *problem << "\n";
       return qlrpt::kExitUsage;
     }
   }
 
-  qlrpt::LinuxPlatform platform;
+  qlrpt::LinuxPlatform platform(environment);
   if (export_command.chosen()) return export_command.run(platform);
   if (journal_command.chosen()) return journal_command.run(platform);
   RunContext ctx(platform);

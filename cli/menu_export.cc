@@ -17,6 +17,7 @@
 #include "entry/dialog_script.h"
 #include "entry/export_run.h"
 #include "entry/report_request.h"
+#include "output/formats.h"
 #include "platform/devices.h"
 #include "platform/linux_platform.h"
 
@@ -187,13 +188,9 @@ class ExportDialog final : public DialogModel {
   bool confirmed_ = false;
 };
 
-std::string_view extension(Format f) {
-  switch (f) {
-    case Format::kCsv: return ".csv";
-    case Format::kXlsx: return ".xlsx";
-    case Format::kPdf: return ".pdf";
-  }
-  return {};
+std::string extension(Format f) {
+  const OutputFormat* format = output_format_named(f == Format::kCsv ? "csv" : f == Format::kXlsx ? "xlsx" : "pdf");
+  return "." + std::string(format->extension);
 }
 
 // The report's name and period, as the menu's PDF beside the report is
@@ -264,7 +261,8 @@ std::string export_pdf(RunContext& ctx, LinuxPlatform& platform, const std::stri
   if (mode == "X") return "the " + std::string(type.code) + " dialog does not accept its defaults";
   if (run_status(run, platform) != kExitDone)
     return platform.delivery_failure.empty() ? "the report was not made whole" : platform.delivery_failure;
-  return write_output_file({path, OutputFile::Kind::kPdf}, client, type, platform.held_reports);
+  return write_report_output({path, ReportOutput::Kind::kPdf}, client, type, run.state().CLIENTNAME, platform.environment(),
+                             platform.held_reports);
 }
 
 }  // namespace

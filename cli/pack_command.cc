@@ -417,7 +417,7 @@ int PackCommand::run() const {
   const std::string page = index_page(clients, settings.reports, results, totals);
   const std::string page_error = write_whole_file(out_ + "/index.html", page);
   write_summary(std::cout, totals);
-  if (!page_error.empty()) std::cerr << "ledgerly: cannot write " << out_ << "/index.html: " << page_error << "\n";
+  if (!page_error.empty()) std::cerr << "ledgerly: cannot write " << page_error << "\n";
   if (log_failed) std::cerr << "ledgerly: the run log " << log_path << " could not be written whole\n";
   if (interrupted) return kExitInterrupted;
   return totals.failed > 0 || log_failed || !page_error.empty() ? kExitFailed : kExitDone;

@@ -3,29 +3,11 @@
 #include <cstdio>
 
 #include "cli/escapes.h"
+#include "output/html_text.h"
 
 namespace qlrpt {
 
 namespace {
-
-std::string escape(std::string_view s) {
-  std::string e;
-  for (char c : s) {
-    switch (c) {
-      case '&': e += "&amp;"; break;
-      case '<': e += "&lt;"; break;
-      case '>': e += "&gt;"; break;
-      case '"': e += "&quot;"; break;
-      default:
-        // Every text arrives as UTF-8 (host texts decoded, folder names
-        // escaped where they are not UTF-8); a control byte is shown as a
-        // replacement mark rather than as a byte a browser would guess at.
-        if (static_cast<unsigned char>(c) < 32 && c != '\n') e += "\xef\xbf\xbd";
-        else e += c;
-    }
-  }
-  return e;
-}
 
 // A link to a file below the page's own directory, each path segment
 // percent-encoded where it must be.
@@ -111,25 +93,25 @@ std::string index_page(const std::vector<PackClient>& clients, const std::vector
   total("time", seconds_text(t.seconds));
   if (t.interrupted) total("", "interrupted");
   h += "</div>\n<table>\n<tr><th>client</th>";
-  for (const ReportType* type : reports) h += "<th>" + escape(type->code) + "</th>";
+  for (const ReportType* type : reports) h += "<th>" + html_text(type->code) + "</th>";
   h += "</tr>\n";
   for (std::size_t i = 0; i < clients.size(); ++i) {
-    h += "<tr><th>" + escape(shown_name(clients[i].id)) + "</th>";
+    h += "<tr><th>" + html_text(shown_name(clients[i].id)) + "</th>";
     for (const ReportType* type : reports) {
       const ReportResult* r = i < results.size() ? find(results[i], type->code) : nullptr;
       if (!r) {
         h += "<td class=\"none\"><span class=\"st\">not run</span></td>";
         continue;
       }
-      h += "<td class=\"" + escape(r->status) + "\"><span class=\"st\">" + escape(r->status) + "</span>";
+      h += "<td class=\"" + html_text(r->status) + "\"><span class=\"st\">" + html_text(r->status) + "</span>";
       for (const std::string& f : r->files) {
         const std::size_t dot = f.rfind('.');
-        h += "<a href=\"" + href(f) + "\">" + escape(dot == std::string::npos ? f : f.substr(dot + 1)) + "</a>";
+        h += "<a href=\"" + href(f) + "\">" + html_text(dot == std::string::npos ? f : f.substr(dot + 1)) + "</a>";
       }
       if (r->status == "ok" && r->files.empty()) h += "<span class=\"note\">nothing printed</span>";
       if (r->status != "ok" || r->files.empty())
         for (const std::string& m : r->messages)
-          h += std::string(r->status == "failed" ? "<span class=\"msg\">" : "<span class=\"note\">") + escape(m) + "</span>";
+          h += std::string(r->status == "failed" ? "<span class=\"msg\">" : "<span class=\"note\">") + html_text(m) + "</span>";
       h += "</td>";
     }
     h += "</tr>\n";

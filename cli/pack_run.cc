@@ -23,6 +23,7 @@
 #include "core/client_lock.h"
 #include "core/file_table.h"
 #include "core/host_text.h"
+#include "core/output_file.h"
 #include "core/run_context.h"
 #include "data/client_file.h"
 #include "data/client_profile.h"
@@ -30,6 +31,7 @@
 #include "entry/export_run.h"
 #include "entry/report_request.h"
 #include "output/delivery.h"
+#include "output/formats.h"
 #include "output/report_file.h"
 #include "output/report_frame.h"
 #include "print/page_model.h"
@@ -145,18 +147,19 @@ ExportHead export_head(Platform& platform, const PackClient& client, const Repor
   return head;
 }
 
-constexpr std::pair<ExportFormat, std::string_view> kStreamFormats[] = {
-    {ExportFormat::kCsv, "csv"}, {ExportFormat::kJson, "json"}, {ExportFormat::kHtml, "html"}};
+constexpr ExportFormat kStreamFormats[] = {ExportFormat::kCsv, ExportFormat::kJson, ExportFormat::kHtml};
 
-bool wanted(const PackFormats& f, ExportFormat format) {
+bool* export_flag(PackFormats& f, ExportFormat format) {
   switch (format) {
-    case ExportFormat::kCsv: return f.csv;
-    case ExportFormat::kJson: return f.json;
-    case ExportFormat::kHtml: return f.html;
-    case ExportFormat::kXlsx: return f.xlsx;
+    case ExportFormat::kCsv: return &f.csv;
+    case ExportFormat::kJson: return &f.json;
+    case ExportFormat::kHtml: return &f.html;
+    case ExportFormat::kXlsx: return &f.xlsx;
   }
-  return false;
+  return &f.csv;
 }
+
+bool wanted(PackFormats f, ExportFormat format) { return *export_flag(f, format); }
 
 struct Outputs {
   const PackSettings& settings;
@@ -172,7 +175,7 @@ struct Outputs {
     const std::string reason = write_whole_file(settings.out + "/" + rel, bytes);
     if (!reason.empty()) {
       result.status = "failed";
-      result.messages.push_back("The pack could not write " + rel + ": " + reason);
+      result.messages.push_back("The pack could not write " + reason);
       return;
     }
     result.files.push_back(rel);
@@ -203,7 +206,7 @@ void keep_hand_offs(const PackSettings& settings, const PackClient& client, cons
   if (settings.formats.text) out.write(type.code, "txt", text);
   if (settings.formats.pdf) {
     const DeviceEntries* devices = platform.devices().entries();
-    const print::PdfResult pdf = devices ? devices->render_pdf(pages, pdf_options_for(hand_offs.front().job, platform.environment()))
+    const print::PdfResult pdf = devices ? devices->render_pdf(text, pdf_options_for(hand_offs.front().job, platform.environment()))
                                          : print::PdfResult{.error = platform.devices().error()};
     if (!pdf.error.empty()) {
       result.status = "failed";
@@ -227,7 +230,8 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
   const bool exports = settings.formats.any_export();
   ExportDocument doc;
   if (exports) static_cast<ExportHead&>(doc) = export_head(platform, client, type);
-  RowCollector rows(doc.rows);
+  RowCollector collected(doc.rows);
+  ColumnCheck rows(collected, type.columns);
   RunContext ctx(platform);
   if (exports) ctx.set_row_sink(&rows);
   platform.begin_report(ctx.state(), type.repeats);
@@ -247,10 +251,15 @@ ReportResult run_report(PackPlatform& platform, const PackSettings& settings, co
     result.messages.push_back("not run: the report's options were refused");
   }
   if (platform.saw_failure()) result.status = "failed";
+  if (!rows.problem().empty()) {
+    result.status = "failed";
+    result.messages.push_back("The export is not whole: " + rows.problem());
+  }
   keep_hand_offs(settings, client, type, platform, result);
   if (exports) {
     Outputs out{settings, client, result};
-    for (const auto& [format, ext] : kStreamFormats) {
+    for (const ExportFormat format : kStreamFormats) {
+      const std::string_view ext = output_format(format).extension;
       if (!wanted(settings.formats, format)) continue;
       // Options the dialog refused export nothing, as `ledgerly export`.
       if (mode == "X") {
@@ -293,22 +302,16 @@ PackWorker::~PackWorker() = default;
 PackFormats parse_formats(const std::string& list, std::string& error) {
   PackFormats f;
   for (const std::string& name : split_list(list)) {
-    if (name == "text") {
-      f.text = true;
-    } else if (name == "pdf") {
-      f.pdf = true;
-    } else if (name == "csv") {
-      f.csv = true;
-    } else if (name == "json") {
-      f.json = true;
-    } else if (name == "html") {
-      f.html = true;
-    } else if (name == "xlsx") {
-      f.xlsx = true;
-    } else {
-      error = "--format: no format '" + name + "' (text, pdf, csv, json, html, xlsx)";
+    const OutputFormat* format = output_format_named(name);
+    if (!format) {
+      std::string known;
+      for (const OutputFormat& o : output_formats()) known.append(known.empty() ? "" : ", ").append(o.name);
+      error = "--format: no format '" + name + "' (" + known + ")";
       return {};
     }
+    (format->kind == OutputFormat::Kind::kText  ? f.text
+     : format->kind == OutputFormat::Kind::kPdf ? f.pdf
+                                                : *export_flag(f, format->export_format)) = true;
   }
   if (!f.text && !f.pdf && !f.any_export()) error = "--format: no format given";
   return f;
@@ -498,30 +501,8 @@ std::optional<std::string> read_whole_file(const std::string& path) {
 }
 
 std::string write_whole_file(const std::string& path, std::string_view bytes) {
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string temp = dir + std::string(kPartialPrefix) + std::to_string(::getpid()) + "-" + name;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return error_reason(errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return error_reason(e);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    return error_reason(e);
-  }
-  return {};
+  std::string error;
+  return write_output_file(path, bytes, error) ? std::string() : error;
 }
 
 }  // namespace qlrpt

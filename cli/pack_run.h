@@ -107,9 +107,9 @@ class PackWorker {
 // The bytes of a file; none when it cannot be read.
 std::optional<std::string> read_whole_file(const std::string& path);
 
-// Writes bytes to path through a temporary name in the same directory and a
-// rename, so the path holds either nothing new or the whole file; the
-// reason when it fails.
+// Writes bytes to path as every output file is written (core/output_file.h),
+// so the path holds either nothing new or the whole file; "PATH: reason"
+// when it fails.
 std::string write_whole_file(const std::string& path, std::string_view bytes);
 // The prefix of those temporary names.
 inline constexpr std::string_view kPartialPrefix = ".part-";

@@ -9,7 +9,9 @@
 
 #include "cli/escapes.h"
 #include "cli/exit_status.h"
+#include "core/output_file.h"
 #include "platform/devices.h"
+#include "platform/linux_platform.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
 #include "print/text_render.h"
@@ -46,7 +48,9 @@ int RenderCommand::run() const {
     return 0;
   }
   if (ansi_) {
-    const print::AnsiOptions options{print::terminal_takes_colour(std::getenv("NO_COLOR"), std::getenv("TERM"))};
+    const Environment environment = Environment::current();
+    const print::AnsiOptions options{
+        print::terminal_takes_colour(environment.raw("NO_COLOR"), environment.raw("TERM"))};
     std::cout << print::render_ansi(pages, options) << std::flush;
     return 0;
   }
@@ -61,16 +65,13 @@ int RenderCommand::run() const {
     std::cerr << "ledgerly: no PDF made: " << devices.error() << "\n";
     return 1;
   }
-  const print::PdfResult pdf = entries->render_pdf(pages, options);
+  const print::PdfResult pdf = entries->render_pdf(bytes, options);
   if (!pdf.error.empty()) {
     std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
     return kExitFailed;
   }
-  std::ofstream out(pdf_, std::ios::binary | std::ios::trunc);
-  out << pdf.bytes;
-  out.close();
-  if (!out) {
-    std::cerr << "ledgerly: cannot write " << pdf_ << "\n";
+  if (std::string error; !write_output_file(pdf_, pdf.bytes, error)) {
+    std::cerr << "ledgerly: cannot write " << error << "\n";
     return kExitFailed;
   }
   return 0;

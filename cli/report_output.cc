@@ -6,13 +6,17 @@
 #include <fstream>
 #include <iterator>
 
-#include "cli/pack_run.h"
+#include "core/century.h"
 #include "core/file_table.h"
 #include "core/host_text.h"
+#include "core/output_file.h"
 #include "core/report_type.h"
 #include "core/run_state.h"
+#include "output/delivery.h"
+#include "output/formats.h"
 #include "output/report_file.h"
 #include "platform/devices.h"
+#include "platform/linux_platform.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
 #include "print/text_render.h"
@@ -30,7 +34,7 @@ std::string year_month(const std::string& date) {
   const int month = std::stoi(mmddyy.substr(0, 2));
   if (month < 1 || month > 12) return {};
   const int yy = std::stoi(mmddyy.substr(4, 2));
-  return std::to_string(yy < 50 ? 2000 + yy : 1900 + yy) + "-" + mmddyy.substr(0, 2);
+  return std::to_string(full_year(yy)) + "-" + mmddyy.substr(0, 2);
 }
 
 }  // namespace
@@ -43,15 +47,16 @@ std::string report_pdf_name(const RunState& s) {
   return code + (period.empty() ? "" : "-" + period) + ".pdf";
 }
 
-OutputFile output_file_for(const std::string& path) {
-  const std::string name = lower(path);
-  if (name.ends_with(".pdf")) return {path, OutputFile::Kind::kPdf};
-  if (name.ends_with(".txt")) return {path, OutputFile::Kind::kText};
-  return {path, OutputFile::Kind::kPrinterBytes};
+ReportOutput report_output_for(const std::string& path) {
+  const OutputFormat* format = output_format_of_path(path);
+  if (format && format->kind == OutputFormat::Kind::kPdf) return {path, ReportOutput::Kind::kPdf};
+  if (format && format->kind == OutputFormat::Kind::kText) return {path, ReportOutput::Kind::kText};
+  return {path, ReportOutput::Kind::kPrinterBytes};
 }
 
-std::string write_output_file(const OutputFile& out, const std::string& client, const ReportType& type,
-                       const std::vector<std::string>& held) {
+std::string write_report_output(const ReportOutput& out, const std::string& client, const ReportType& type,
+                                std::string_view client_name, const Environment& environment,
+                                const std::vector<std::string>& held) {
   std::string bytes;
   for (const std::string& h : held) bytes += h;
   if (held.empty()) {
@@ -62,21 +67,19 @@ std::string write_output_file(const OutputFile& out, const std::string& client, 
   }
   std::string data;
   switch (out.kind) {
-    case OutputFile::Kind::kPrinterBytes:
+    case ReportOutput::Kind::kPrinterBytes:
       data = bytes;
       break;
-    case OutputFile::Kind::kText:
+    case ReportOutput::Kind::kText:
       data = print::render_text(print::read_pages(bytes));
       break;
-    case OutputFile::Kind::kPdf: {
-      print::PdfOptions options;
-      const char* paper = std::getenv("LEDGERLY_PAPER");
-      options.paper = print::paper_named(paper ? paper : "").value_or(print::Paper::kLetter);
-      options.title = std::string(type.title);
+    case ReportOutput::Kind::kPdf: {
       DeviceModule devices;
       const DeviceEntries* entries = devices.entries();
       if (!entries) return "no PDF made: " + devices.error();
-      print::PdfResult pdf = entries->render_pdf(print::read_pages(bytes), options);
+      const print::PdfOptions options =
+          pdf_options_for(file_copy_job(out.path, type.code, client_name), environment);
+      print::PdfResult pdf = entries->render_pdf(bytes, options);
       if (!pdf.error.empty()) return "no PDF made: " + pdf.error;
       data = std::move(pdf.bytes);
       break;
@@ -84,8 +87,7 @@ std::string write_output_file(const OutputFile& out, const std::string& client, 
   }
   // Under a temporary name first, so that a failed write leaves no part of
   // a report where the user looks for one.
-  if (const std::string reason = write_whole_file(out.path, data); !reason.empty())
-    return "cannot write " + out.path + ": " + reason;
+  if (std::string error; !write_output_file(out.path, data, error)) return "cannot write " + error;
   return {};
 }
 

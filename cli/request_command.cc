@@ -95,8 +95,8 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
     std::cerr << "ledgerly: " << problem << "\n";
     return kExitUsage;
   }
-  std::optional<OutputFile> output;
-  if (!output_file_.empty()) output = output_file_for(output_file_);
+  std::optional<ReportOutput> output;
+  if (!output_file_.empty()) output = report_output_for(output_file_);
   if (!check_client(client_, type->code)) return kExitFailed;
   // A person at the terminal fills the dialog in on the screen; given
   // actions, or without a terminal, the script answers it.
@@ -127,7 +127,8 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   if (cancelled) return kExitCancelled;
   const int status = run_status(ctx, platform);
   if (status != kExitDone || !output) return status;
-  const std::string failure = write_output_file(*output, client_, *type, platform.held_reports);
+  const std::string failure =
+      write_report_output(*output, client_, *type, ctx.state().CLIENTNAME, platform.environment(), platform.held_reports);
   if (!failure.empty()) std::cerr << "ledgerly: " << failure << "\n";
   return failure.empty() ? kExitDone : kExitFailed;
 }

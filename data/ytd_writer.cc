@@ -18,6 +18,7 @@
 
 #include "core/file_table.h"
 #include "core/host_text.h"
+#include "core/output_file.h"
 #include "core/run_context.h"
 #include "data/period_files.h"
 #include "data/ytd_detail.h"
@@ -28,24 +29,6 @@ namespace {
 
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kRandomLength = 6;
-
-std::string random_text() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[kRandomLength] = {};
-  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    // No entropy yet (early boot): the clock and the process still make the
-    // name unlikely, and O_EXCL makes a clash a retry, never a shared file.
-    auto v = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-             (static_cast<unsigned long long>(::getpid()) << 32);
-    for (unsigned char& b : bytes) {
-      b = static_cast<unsigned char>(v);
-      v = v * 6364136223846793005ULL + 1442695040888963407ULL;
-    }
-  }
-  std::string s;
-  for (unsigned char b : bytes) s += kAlphabet[b % (sizeof kAlphabet - 1)];
-  return s;
-}
 
 std::string directory_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -105,14 +88,6 @@ void remove_if_dead(int dir_fd, const char* entry, long pid) {
   ::close(fd);
 }
 
-bool sync_directory(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 }  // namespace
 
 YtdDetailWriter::Option YtdDetailWriter::option_of(std::string_view ytdopt) {
@@ -123,7 +98,9 @@ YtdDetailWriter::Option YtdDetailWriter::option_of(std::string_view ytdopt) {
 }
 
 YtdDetailWriter::YtdDetailWriter(RunContext& ctx, std::string_view client_id, std::string_view ytdopt, int period)
-    : ctx_(ctx), option_(option_of(ytdopt)) {
+    : ctx_(ctx), option_(option_of(ytdopt)), out_([](const std::string& final_path) {
+        return final_path + "." + std::to_string(::getpid()) + "." + random_name_part() + std::string(kTempSuffix);
+      }) {
   // Every ledger run clears what dead runs left, whatever it writes itself.
   if (const std::string any = ctx.files().resolve(client_path(client_id, ytd_detail_file_name(1))); !any.empty())
     remove_leftovers(directory_of(any));
@@ -135,26 +112,16 @@ YtdDetailWriter::YtdDetailWriter(RunContext& ctx, std::string_view client_id, st
     fail(ENOENT);
     return;
   }
-  const std::string own = "." + std::to_string(::getpid()) + ".";
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp_path_ = path_ + own + random_text() + std::string(kTempSuffix);
-    fd = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  // Held until the file is closed: a live writer's file is never taken for
-  // a leftover.
-  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
-  if (fd < 0) {
-    const int e = errno;
-    temp_path_.clear();  // not ours: never removed
-    fail(e);
+  std::string error;
+  if (!out_.open(path_, error)) {
+    fail(out_.error_number());
     return;
   }
-  file_ = ::fdopen(fd, "wb");
+  const int fd = ::dup(out_.fd());
+  file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (!file_) {
     const int e = errno;
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     fail(e);
   }
 }
@@ -199,12 +166,11 @@ void YtdDetailWriter::commit() {
   // Forced to disk before the rename, so that a power cut after it finds
   // the new records, not an empty file under the old name; the directory is
   // synced so that the rename itself lasts.
-  if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) return fail(errno);
+  if (std::fflush(file_) != 0) return fail(errno);
   const int closed = std::fclose(file_);
   file_ = nullptr;
-  if (closed != 0 || std::rename(temp_path_.c_str(), path_.c_str()) != 0) return fail(errno);
-  temp_path_.clear();
-  if (!sync_directory(directory_of(path_))) return fail(errno);
+  if (closed != 0) return fail(errno);
+  if (std::string error; !out_.commit(error)) return fail(out_.error_number());
 }
 
 void YtdDetailWriter::discard() {
@@ -212,8 +178,7 @@ void YtdDetailWriter::discard() {
     std::fclose(file_);
     file_ = nullptr;
   }
-  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
-  temp_path_.clear();
+  out_.discard();
 }
 
 void YtdDetailWriter::fail(int error_number) {

@@ -2,11 +2,10 @@
 // fiscal period (data/ytd_detail.h): which listed transactions are saved, by
 // the client's YTDOPT and the account's YTDFLAG, and the rebuild of the file.
 //
-// The new file is written beside the old one under a name of its own
-// ("YTD11.fil." + the process id + "." + six random characters + ".tmp",
-// created exclusively, never through a symbolic link, and locked by its
-// writer while open), forced to disk, and renamed over the old file when the
-// run ends; the directory is synced after the rename. A run that stops
+// The new file is written as every output file is (core/output_file.h),
+// under a name of this writer's family ("YTD11.fil." + the process id + "."
+// + six random characters + ".tmp"), and renamed over the old file when the
+// run ends. A run that stops
 // half-way (a crash, a failed write) leaves the previous file whole. Every
 // ledger run removes the leftovers of dead runs, for every period: a
 // temporary file whose lock can be had and whose process has ended. A live
@@ -16,6 +15,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "core/output_file.h"
 
 namespace qlrpt {
 
@@ -67,7 +68,9 @@ class YtdDetailWriter {
   RunContext& ctx_;
   Option option_;
   std::string path_;       // this machine's path of the period's file
-  std::string temp_path_;  // path_ + "." + pid + "." + six random characters + ".tmp"
+  // Beside path_ (or the file a link there leads to), as path_ + "." + pid
+  // + "." + six random characters + ".tmp".
+  WholeFile out_;
   std::FILE* file_ = nullptr;  // buffered; open while the run saves
   bool failed_ = false;
   long long records_ = 0;

@@ -14,6 +14,7 @@
 
 #include "core/client_lock.h"
 #include "core/file_table.h"
+#include "core/output_file.h"
 #include "core/report_type.h"
 #include "core/run_context.h"
 #include "data/client_file.h"
@@ -166,51 +167,6 @@ bool is_directory(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
-// The output under a name of its own beside the target (created with the
-// usual permissions, which mkstemp would not give), renamed over the target
-// when whole and removed otherwise.
-class TemporaryOutput {
- public:
-  ~TemporaryOutput() {
-    if (!temp_.empty()) std::remove(temp_.c_str());
-  }
-  bool make(const std::string& path, std::string& error) {
-    const fs::path target(path);
-    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-    if (!is_directory(folder)) {
-      error = folder + ": no such folder";
-      return false;
-    }
-    int fd = -1;
-    for (unsigned n = 0; fd < 0 && n < 100; ++n) {
-      temp_ = (fs::path(folder) / ("." + target.filename().string() + ".part" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(n))).string();
-      fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-      error = "cannot write in " + folder + ": " + std::strerror(errno);
-      temp_.clear();
-      return false;
-    }
-    ::close(fd);
-    path_ = path;
-    return true;
-  }
-  const std::string& temp() const { return temp_; }
-  bool commit(std::string& error) {
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-      error = "cannot write " + path_ + ": " + std::strerror(errno);
-      return false;
-    }
-    temp_.clear();
-    return true;
-  }
-
- private:
-  std::string temp_, path_;
-};
-
 // The report run of an export: checks, the scratch copy, the head (the
 // client's name and dates, read before the report so that a writer can
 // begin before the first row), then REPORTPROC with sink taking the rows.
@@ -253,8 +209,9 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   // The writer begins at the first row, or after the run: a request whose
   // dialog refused the options writes nothing at all.
   BeginOnFirstRow rows(sink, [&] { begin(head); });
+  ColumnCheck checked(rows, type.columns);
   RunContext ctx(quiet);
-  ctx.set_row_sink(&rows);
+  ctx.set_row_sink(&checked);
   std::string client = scratch.client(), mode = "S", code = request.code;
   int16_t option = 0;
   REPORTPROC(ctx, client, mode, code, option);
@@ -267,6 +224,7 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
     }
     return refused;
   }
+  if (!checked.problem().empty()) return failure(ExportResult::kFailed, "the " + request.code + " export is not whole: " + checked.problem());
   rows.begin_once();
   return {};
 }
@@ -285,12 +243,12 @@ ExportResult collect_export(Platform& platform, const ExportRequest& request) {
 
 bool write_export_file(const std::string& path, ExportFormat format, std::span<const ExportDocument> docs,
                        std::string& error) {
-  TemporaryOutput file;
-  if (!file.make(path, error)) return false;
+  WholeFile file;
+  if (!file.open(path, error)) return false;
   if (format == ExportFormat::kXlsx) {
-    if (!write_xlsx(file.temp(), docs, error)) return false;
+    if (!write_xlsx(file.path_for_writer(), docs, error)) return false;
   } else {
-    std::ofstream out(file.temp(), std::ios::binary | std::ios::trunc);
+    std::ofstream out(file.path_for_writer(), std::ios::binary | std::ios::trunc);
     std::unique_ptr<ExportWriter> writer = stream_writer(format, out);
     if (!write_documents(*writer, docs, error)) return false;
     out.close();
@@ -303,7 +261,7 @@ bool write_export_file(const std::string& path, ExportFormat format, std::span<c
 }
 
 ExportResult run_export(Platform& platform, const ExportRequest& request, std::ostream& out) {
-  if (request.output == "-" && request.format == ExportFormat::kXlsx)
+  if (request.output == "-" && !output_format(request.format).streams)
     return failure(ExportResult::kUsage, "an XLSX workbook cannot go to standard output; name a file with -o");
   std::vector<std::string> messages;
   std::string error;
@@ -325,14 +283,14 @@ ExportResult run_export(Platform& platform, const ExportRequest& request, std::o
   if (request.output == "-") return run_into(*stream_writer(request.format, out), "cannot write to standard output");
   // The folder is checked before the report runs, so a bad one costs
   // nothing and leaves nothing.
-  TemporaryOutput file;
-  if (!file.make(request.output, error)) return failure(ExportResult::kFailed, error);
+  WholeFile file;
+  if (!file.open(request.output, error)) return failure(ExportResult::kFailed, error);
   std::ofstream stream;
   std::unique_ptr<ExportWriter> writer;
   if (request.format == ExportFormat::kXlsx) {
-    writer = xlsx_writer(file.temp());
+    writer = xlsx_writer(file.path_for_writer());
   } else {
-    stream.open(file.temp(), std::ios::binary | std::ios::trunc);
+    stream.open(file.path_for_writer(), std::ios::binary | std::ios::trunc);
     writer = stream_writer(request.format, stream);
   }
   ExportResult run = run_into(*writer, {});

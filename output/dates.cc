@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "core/century.h"
 #include "core/host_text.h"
 #include "core/platform.h"
 
@@ -17,7 +18,7 @@ std::string_view month_name(int month) {
   return month >= 1 && month <= 12 ? kMonths[static_cast<std::size_t>(month - 1)] : std::string_view();
 }
 
-std::string_view century(int two_digit_year) { return two_digit_year < 80 ? "20" : "19"; }
+std::string_view century(int two_digit_year) { return in_2000s(two_digit_year) ? "20" : "19"; }
 
 std::string slashed_date(std::string_view date, YearPart year) {
   // A date of six bytes, as every record and the run state hold one, is laid

@@ -64,6 +64,12 @@ std::string print_job_title(std::string_view report_type, std::string_view clien
   return text;
 }
 
+PrintJob file_copy_job(std::string_view path, std::string_view report_type, std::string_view client_name) {
+  PrintJob job = *print_job(path, "*", report_type);  // every field empty
+  job.title = print_job_title(report_type, client_name);
+  return job;
+}
+
 void PRINTFILE(RunContext& ctx, std::string_view path, std::string_view report_type) {
   const std::string choice = ctx.platform().get_the_printer(path);
   ctx.files().close_all();

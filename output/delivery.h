@@ -31,6 +31,10 @@ std::string print_command(std::string_view path, std::string_view choice, std::s
 // "Print ", a dash and the client's name, e.g. "Trial Balance - HARBOUR
 // HARDWARE SUPPLY CO.".
 std::string print_job_title(std::string_view report_type, std::string_view client_name);
+// The job of a report printed into a file of the user's naming (no printer,
+// no "/NP"): the type's "/80", zoomed to fit, titled as PRINTFILE titles it,
+// so that a PDF made from it matches the printer's.
+PrintJob file_copy_job(std::string_view path, std::string_view report_type, std::string_view client_name);
 
 inline constexpr std::string_view kControlCharacterRefusal =
     "Nothing was printed: the printer choice or the report path holds a control character.";

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "output/html_text.h"
+
 namespace qlrpt {
 
 namespace {
@@ -73,18 +75,6 @@ void json_string(std::string& out, std::string_view s) {
     return;
   }
   out += Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-void html_text(std::string& out, std::string_view s) {
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
 }
 
 // "ledger_debit" as "Ledger debit": the page is read by people.
@@ -234,7 +224,7 @@ class HtmlWriter : public StreamWriter {
   void begin(const ExportHead& head) override {
     columns_ = head.columns;
     line_ = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-    html_text(line_, head.title + " - " + head.client_name);
+    append_html_text(line_, head.title + " - " + head.client_name);
     line_ +=
         "</title>\n<style>\n"
         "body { font-family: \"DejaVu Sans\", Arial, sans-serif; font-size: 13px; margin: 2em; color: #111; }\n"
@@ -257,17 +247,17 @@ class HtmlWriter : public StreamWriter {
         "  tr { page-break-inside: avoid; }\n"
         "}\n"
         "</style>\n</head>\n<body>\n<h1>";
-    html_text(line_, head.title);
+    append_html_text(line_, head.title);
     line_ += "</h1>\n<p class=\"heading\">";
-    html_text(line_, head.client_name);
+    append_html_text(line_, head.client_name);
     line_ += " (";
-    html_text(line_, head.client_id);
+    append_html_text(line_, head.client_id);
     line_ += ")</p>\n";
     if (!head.period_end.empty()) line_ += "<p class=\"heading\">Period ending " + head.period_end + "</p>\n";
     line_ += "<table>\n<thead><tr>";
     for (const Column& c : columns_) {
       line_.append("<th class=\"").append(column_type_name(c.type)).append("\">");
-      html_text(line_, column_heading(c.name));
+      append_html_text(line_, column_heading(c.name));
       line_ += "</th>";
     }
     line_ += "</tr></thead>\n<tbody>\n";
@@ -286,7 +276,7 @@ class HtmlWriter : public StreamWriter {
         if (cell->type == ColumnType::kAmount)
           line_ += grouped(cell->number);
         else
-          html_text(line_, cell_text(r, *cell));
+          append_html_text(line_, cell_text(r, *cell));
       }
       line_ += "</td>";
     }
@@ -299,7 +289,7 @@ class HtmlWriter : public StreamWriter {
       line_ += "<ul class=\"messages\">\n";
       for (const std::string& m : messages) {
         line_ += "<li>";
-        html_text(line_, m);
+        append_html_text(line_, m);
         line_ += "</li>\n";
       }
       line_ += "</ul>\n";
@@ -310,22 +300,6 @@ class HtmlWriter : public StreamWriter {
 };
 
 }  // namespace
-
-std::optional<ExportFormat> parse_export_format(std::string_view name) {
-  const std::string n = lower(name);
-  if (n == "csv") return ExportFormat::kCsv;
-  if (n == "json") return ExportFormat::kJson;
-  if (n == "xlsx") return ExportFormat::kXlsx;
-  if (n == "html") return ExportFormat::kHtml;
-  return std::nullopt;
-}
-
-std::optional<ExportFormat> format_of_path(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
-  return parse_export_format(path.substr(dot + 1));
-}
 
 std::unique_ptr<ExportWriter> stream_writer(ExportFormat format, std::ostream& out) {
   switch (format) {

@@ -19,16 +19,10 @@
 #include <vector>
 
 #include "core/report_type.h"
+#include "output/formats.h"
 #include "output/row.h"
 
 namespace qlrpt {
-
-enum class ExportFormat { kCsv, kJson, kXlsx, kHtml };
-
-// "csv", "json", "xlsx", "html"; nullopt for any other name.
-std::optional<ExportFormat> parse_export_format(std::string_view name);
-// The format a file name's extension names (".csv" ...), letter case aside.
-std::optional<ExportFormat> format_of_path(std::string_view path);
 
 // What heads an export, known before the first row.
 struct ExportHead {

@@ -1,5 +1,6 @@
 #include "output/row.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -81,6 +82,23 @@ const Cell* Row::find(std::string_view column) const {
   for (const Cell& c : cells_)
     if (c.column == column) return &c;
   return nullptr;
+}
+
+void ColumnCheck::row(Row&& r) {
+  if (problem_.empty()) {
+    for (const Cell& c : r.cells()) {
+      const auto column = std::find_if(columns_.begin(), columns_.end(), [&](const Column& k) { return k.name == c.column; });
+      if (column != columns_.end() && column->type == c.type) continue;
+      problem_ = "a row of kind \"" + std::string(r.kind()) + "\" has a cell \"" + std::string(c.column) + "\"";
+      if (column == columns_.end())
+        problem_ += ", which is no column of the report";
+      else
+        problem_ += " of type " + std::string(column_type_name(c.type)) + " in a column of type " +
+                    std::string(column_type_name(column->type));
+      break;
+    }
+  }
+  next_.row(std::move(r));
 }
 
 }  // namespace qlrpt

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -103,6 +104,24 @@ class RowCollector : public RowSink {
 
  private:
   std::vector<Row>& rows_;
+};
+
+// Passes rows on and holds each cell to the report's columns: the first
+// cell whose column the report does not have, or whose type is not its
+// column's, is kept as the problem (a cell no writer would have found, lost
+// without a word otherwise). Every export runs through one.
+class ColumnCheck : public RowSink {
+ public:
+  ColumnCheck(RowSink& next, std::span<const Column> columns) : next_(next), columns_(columns) {}
+  void row(Row&& r) override;
+  // "a row of kind \"line\" has a cell \"sales\", which is no column of the
+  // report"; empty while every cell had its column.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  RowSink& next_;
+  std::span<const Column> columns_;
+  std::string problem_;
 };
 
 // CP437 bytes as UTF-8, blanks at the end dropped; the page's box-drawing

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "print/page_model.h"
+#include "platform/device_table.h"
 #include "print/pdf_render.h"
 #include "print/printer_list.h"
 
@@ -126,27 +126,34 @@ struct CupsLookup {
   std::string error;  // empty when found
 };
 
-// What the module offers, one entry each.
-struct DeviceEntries {
-  int version;
-  CupsDestinations (*cups_destinations)();
+// What the module offers, one entry each, on this side of its C table
+// (platform/device_table.h): C++ values in, C++ values out, nothing of the
+// module's runtime kept.
+class DeviceEntries {
+ public:
+  explicit DeviceEntries(const ledgerly_device_table& table) : table_(table) {}
+
+  CupsDestinations cups_destinations() const;
   // The printer list of the CUPS destinations, for the terminal screen.
-  std::vector<PrinterDestination> (*cups_printer_destinations)();
+  std::vector<PrinterDestination> cups_printer_destinations() const;
   // The destination called name, or the default destination for an empty name.
-  CupsLookup (*find_cups_destination)(std::string_view name);
+  CupsLookup find_cups_destination(std::string_view name) const;
   // Sends bytes as one job titled title: raw bytes or a PDF. Empty on
   // success, else why the job was not taken.
-  std::string (*submit_cups_job)(std::string_view destination, std::string_view title, bool raw, std::string_view bytes);
-  print::PdfResult (*render_pdf)(const std::vector<print::Page>& pages, const print::PdfOptions& options);
-  std::unique_ptr<Screen> (*make_screen)();
+  std::string submit_cups_job(std::string_view destination, std::string_view title, bool raw, std::string_view bytes) const;
+  // The PDF of a report's printer bytes (read into pages in the module).
+  print::PdfResult render_pdf(std::string_view report, const print::PdfOptions& options) const;
+  // no_colour: NO_COLOR was set (non-empty) in the caller's environment.
+  // Null when the terminal cannot be made a screen.
+  std::unique_ptr<Screen> make_screen(bool no_colour) const;
+
+ private:
+  const ledgerly_device_table& table_;
 };
 
-// Changes whenever DeviceEntries does, so that a module of another build is
-// refused rather than called.
-inline constexpr int kDeviceEntriesVersion = 2;
-// The function the module exports, returning its entries for a version
-// (null for one it was not built with).
-inline constexpr const char* kDeviceEntriesSymbol = "ledgerly_device_entries";
+// The identifier of this build, made when it was configured: a module of
+// another build is refused rather than called.
+extern const char* const kDevicesBuildId;
 inline constexpr const char* kDeviceModuleName = "ledgerly-devices.so";
 
 class DeviceModule {
@@ -165,7 +172,7 @@ class DeviceModule {
 
  private:
   void* handle_ = nullptr;
-  const DeviceEntries* entries_ = nullptr;
+  std::unique_ptr<DeviceEntries> entries_;
   std::string error_;
 };
 

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "core/file_table.h"
+#include "core/output_file.h"
 #include "print/cp437.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
@@ -53,12 +54,12 @@ const char* viewer_variable(std::string_view command_line) {
 
 // A whole file's bytes, or why it could not be read: the reason is taken
 // from the failing call itself, which a stream does not keep.
-struct WholeFile {
+struct FileBytes {
   std::optional<std::string> bytes;
   std::string reason;
 };
 
-WholeFile read_whole(const std::string& path) {
+FileBytes read_whole(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return {std::nullopt, error_reason(errno)};
   std::string bytes;
@@ -248,7 +249,7 @@ int spawn_and_wait(const std::vector<std::string>& argv) {
 
 Screen* LinuxPlatform::screen() {
   if (!screen_)
-    if (const DeviceEntries* d = devices_.entries()) screen_ = d->make_screen();
+    if (const DeviceEntries* d = devices_.entries()) screen_ = d->make_screen(!environment_.get("NO_COLOR").empty());
   return screen_.get();
 }
 
@@ -293,7 +294,7 @@ void LinuxPlatform::run_and_wait(std::string_view command_line, std::string_view
     // No one to page for: the report as plain text, for a pipe or a file.
     const std::size_t blank = command_line.find(' ');
     const std::string path = blank == std::string_view::npos ? std::string() : resolve_host_path(command_line.substr(blank + 1), directory);
-    const WholeFile read = read_whole(path);
+    const FileBytes read = read_whole(path);
     if (!read.bytes) return failed("cannot read " + path + ": " + read.reason);
     const std::optional<std::string>& bytes = read.bytes;
     std::cout << print::render_text(print::read_pages(*bytes)) << std::flush;
@@ -320,7 +321,7 @@ void LinuxPlatform::run_and_wait(std::string_view command_line, std::string_view
 std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
   if (hold_delivery) {
     const std::string path = resolve_host_path(host_path);
-    const WholeFile read = read_whole(path);
+    const FileBytes read = read_whole(path);
     if (read.bytes)
       held_reports.push_back(*read.bytes);
     else if (delivery_failure.empty())
@@ -378,7 +379,7 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
     message_box("Nothing was printed: " + reason, "Ledgerly");
   };
 
-  const WholeFile read = read_whole(report);
+  const FileBytes read = read_whole(report);
   if (!read.bytes) return fail("cannot read " + report + ": " + read.reason);
   const std::optional<std::string>& bytes = read.bytes;
   if (target.kind == print::PrintTarget::Kind::kPdfFile)
@@ -396,15 +397,14 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
   if (target.raw) {
     data = *bytes;
   } else {
-    print::PdfResult pdf = devices->render_pdf(print::read_pages(*bytes), pdf_options_for(job, environment_));
+    print::PdfResult pdf = devices->render_pdf(*bytes, pdf_options_for(job, environment_));
     if (!pdf.error.empty()) return fail("no PDF could be made: " + pdf.error);
     if (pdf.cut)
       message_box("Lines wider than the paper were cut at its margin: the choice asked for exact pitches (/NP).", "Ledgerly");
     data = std::move(pdf.bytes);
   }
   if (target.kind == print::PrintTarget::Kind::kPdfFile) {
-    if (const std::string reason = write_whole(target.pdf_path, data); !reason.empty())
-      return fail("cannot write " + target.pdf_path + ": " + reason);
+    if (std::string error; !write_output_file(target.pdf_path, data, error)) return fail("cannot write " + error);
     message_box("The report was saved as " + target.pdf_path, "Ledgerly");
     return;
   }

@@ -76,10 +76,7 @@ void give_back_screen(int sig) {
 
 }  // namespace
 
-Terminal::Terminal() {
-  const char* v = std::getenv("NO_COLOR");
-  no_colour_asked_ = v && *v;
-}
+Terminal::Terminal(bool no_colour_asked) : no_colour_asked_(no_colour_asked) {}
 
 Terminal::~Terminal() {
   while (depth_ > 0) end();

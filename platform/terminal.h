@@ -28,8 +28,9 @@ enum class Style {
 
 class Terminal {
  public:
-  // NO_COLOR is read here, once: never while a run shows its screens.
-  Terminal();
+  // no_colour_asked: NO_COLOR was set in the environment the platform took
+  // when it was made (the terminal reads no environment of its own).
+  explicit Terminal(bool no_colour_asked = false);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
   ~Terminal();

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 
+#include "core/century.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
 #include "core/rounding.h"
@@ -110,7 +111,7 @@ std::string period_caption(const RunState& st, int periods) {
   const int month = month_of(st.CURDATE);
   if (month >= 1 && month <= 12) c += kMonthNames[static_cast<std::size_t>(month - 1)];
   const std::string_view year = mid(st.CURDATE, 4, 2);
-  c.append(" ").append(mid(st.CURDATE, 2, 2)).append(text_value(year) >= 80 ? ", 19" : ", 20").append(year);
+  c.append(" ").append(mid(st.CURDATE, 2, 2)).append(in_2000s(text_value(year)) ? ", 20" : ", 19").append(year);
   return upper(c);
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/century.h"
 #include "data/period_files.h"
 #include "data/client_profile.h"
 #include "core/host_text.h"
@@ -46,13 +47,13 @@ int record_count_of(const ControlRecord& r) { return std::max<int>(0, r.TRANCOUN
 // MM/DD/YY by an earlier listing's header.
 struct MonthYear {
   int month = 0;
-  int year = 0;  // years from 2000 count 100 more
+  int year = 0;  // years since 1900: from 2000 they count 100 more
 };
 MonthYear month_year(std::string_view date) {
   const std::size_t year_at = mid(date, 2, 1) == "/" ? 6 : 4;
   MonthYear my{static_cast<int>(round_half_even(text_value(mid(date, 0, 2)))),
                static_cast<int>(round_half_even(text_value(mid(date, year_at, 2))))};
-  if (my.year < 80) my.year += 100;
+  my.year = full_year(my.year) - 1900;
   return my;
 }
 std::string six_digits(std::string_view date) {

@@ -38,6 +38,17 @@ TEST_F(ExportCommand, FormatFollowsTheOutputNameAndDefaultsToCsvOnStandardOutput
   EXPECT_TRUE(html.out.starts_with("<!DOCTYPE html>"));
   EXPECT_EQ(html.out.find("<script"), std::string::npos);
   EXPECT_EQ(html.out.find("http"), std::string::npos);
+
+  // Any letter case; a pipe named as a file is written into, not replaced.
+  const auto upper = run_program({"ledgerly", "export", client(), "TB", "-f", "CSV", "-o", dir.file("TB.JSON")});
+  ASSERT_EQ(upper.status, 0) << upper.err;
+  EXPECT_EQ(read_file(dir.file("TB.JSON")), to_stdout.out);
+  const auto by_name = run_program({"ledgerly", "export", client(), "TB", "-o", dir.file("tb.Json")});
+  ASSERT_EQ(by_name.status, 0) << by_name.err;
+  EXPECT_TRUE(read_file(dir.file("tb.Json")).starts_with("{"));
+  const auto piped = run_program({"ledgerly", "export", client(), "TB", "-f", "csv", "-o", "/dev/stdout"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, to_stdout.out);
 }
 
 TEST_F(ExportCommand, ColumnsListsTheSchema) {

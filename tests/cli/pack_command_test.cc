@@ -481,6 +481,15 @@ TEST(PackCli, ProgressLinesQuietAndDryRun) {
   EXPECT_EQ(quiet.err, "");
 }
 
+TEST(PackCli, FormatsInAnyLetterCase) {
+  testing::TempDir dir;
+  ClientBuilder(dir.file("c")).write();
+  const auto r = run_program({"ledgerly", "pack", dir.file("c"), "--out", dir.file("out"), "--reports", "TB", "--format",
+                              "Text,CSV,json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string name : {"TB.txt", "TB.csv", "TB.json"}) EXPECT_TRUE(fs::exists(dir.file("out/c/" + name))) << name;
+}
+
 TEST(PackCli, RefusesBadRequestsWithUsageStatus) {
   testing::TempDir dir;
   ClientBuilder(dir.file("c")).write();

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "testing/client_builder.h"
@@ -108,6 +111,39 @@ TEST_F(RequestCli, RefusesMalformedActions) {
     EXPECT_EQ(r.status, 2) << bad.back();
     EXPECT_FALSE(testing::file_exists(dir.file("report.txt")));
   }
+}
+
+// -o names a device, a FIFO or a link: each is written, none replaced.
+TEST_F(RequestCli, OutputIntoADeviceAFifoOrThroughALink) {
+  const auto kind = [](const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0u;
+  };
+  const auto tb_text = request({"TB", "-o", dir.file("tb.txt")});
+  ASSERT_EQ(tb_text.status, 0) << tb_text.err;
+  const std::string expected = testing::read_file(dir.file("tb.txt"));
+  ASSERT_NE(expected.find("Cash"), std::string::npos);
+
+  // As root, a rename would have put the report where /dev/null was.
+  const auto null = request({"TB", "-o", "/dev/null"});
+  EXPECT_EQ(null.status, 0) << null.err;
+  EXPECT_EQ(kind("/dev/null"), S_IFCHR);
+
+  ASSERT_EQ(::mkdir(dir.file("kept").c_str(), 0755), 0);
+  testing::write_file(dir.file("kept/tb.txt"), "last month's\n");
+  ASSERT_EQ(::symlink("kept/tb.txt", dir.file("link.txt").c_str()), 0);
+  const auto link = request({"TB", "-o", dir.file("link.txt")});
+  EXPECT_EQ(link.status, 0) << link.err;
+  EXPECT_EQ(kind(dir.file("link.txt")), S_IFLNK);
+  EXPECT_EQ(testing::read_file(dir.file("kept/tb.txt")), expected);
+
+  const std::string fifo = dir.file("pipe.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testing::FifoReader reader(fifo);
+  const auto piped = request({"TB", "-o", fifo});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(reader.join(), expected);
+  EXPECT_EQ(kind(fifo), S_IFIFO);
 }
 
 }  // namespace

@@ -24,16 +24,10 @@ namespace qlrpt {
 namespace {
 
 using testing::file_exists;
+using testing::names_in;
 using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
-
-std::vector<std::string> names_in(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // "CLIENT\GLCOA." NUL "x" once cut the path at the NUL and wrote the report
 // over the chart; an empty client named the root directory.

@@ -1,7 +1,8 @@
 // The export and the page agree: over seeded damage to the demo client's
 // amounts and files, every figure a report prints (amounts and percentages)
 // is, in the page's order, exactly the amount and percentage cells of its
-// export's rows, and the export leaves every client file as it was.
+// export's rows, every cell lies in a column of its report (an export with
+// a stray cell fails), and the export leaves every client file as it was.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>

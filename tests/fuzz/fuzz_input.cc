@@ -13,8 +13,11 @@
 
 #include "core/run_context.h"
 #include "core/run_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace qlrpt::fuzz {
+
+using testing::names_in;
 
 namespace {
 
@@ -136,14 +139,6 @@ namespace {
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "==fuzz check== %s\n", what.c_str());
   std::abort();
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The descriptors open now on files, directories and sockets, each with

@@ -6,6 +6,9 @@
 #   c. a call from core/ into a report, declared by hand instead of included
 #      (no include to read: only the core layer's link check can see it)
 #   d. a report including the Linux platform, or its layer linking it
+#   e. #include_next and #import of a report in core/, which no reading of
+#      the text takes for an include: the compiler's dependency records of
+#      the scratch copy's build show them
 # Arguments: the source tree, a scratch folder (emptied first) and the
 # reports layer's library of the build, which must define the function the
 # call in (c) names.
@@ -68,6 +71,29 @@ cmake -S "$copy" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=None -DLEDGERL
   { cat "$scratch/configure.log" >&2; fail "the scratch copy does not configure"; }
 cmake --build "$build" --target ledgerly_core_links -j 4 >"$scratch/build.log" 2>&1 ||
   { cat "$scratch/build.log" >&2; fail "the untouched core layer does not link on its own"; }
+
+# An escape only the compiler's records show: append $3 to file $2, build
+# its layer's objects, expect the check given the build to fail naming the
+# file; then put the file back.
+caught_by_compiler() {
+  local name=$1 file=$2 text=$3 out
+  cp "$copy/$file" "$scratch/saved"
+  printf '%b\n' "$text" >>"$copy/$file"
+  "$check" "$copy" >/dev/null 2>&1 || fail "$name: the text of the include was expected to pass (only the compiler sees it)"
+  cmake --build "$build" --target ledgerly_core -j 4 >"$scratch/build.log" 2>&1 ||
+    { cat "$scratch/build.log" >&2; fail "$name: the scratch copy does not build"; }
+  if out=$("$check" "$copy" "$build" 2>&1); then
+    fail "$name: the layering check of the build passes"
+  fi
+  grep -q "^$file: the compiler read reports/balances/trial_balance.h" <<<"$out" ||
+    fail "$name: the layering check fails, but not on $file: $out"
+  cp "$scratch/saved" "$copy/$file"
+  echo "caught: $name"
+}
+
+"$check" "$copy" "$build" >/dev/null 2>&1 || fail "the untouched build does not pass the layering check"
+caught_by_compiler "#include_next of a report" core/rounding.cc '#include_next <reports/balances/trial_balance.h>'
+caught_by_compiler "#import of a report" core/rounding.cc '#import "reports/balances/trial_balance.h"'
 
 cat >"$copy/core/escape_call.cc" <<'EOF'
 #include <string>

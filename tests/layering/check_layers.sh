@@ -11,9 +11,19 @@
 # include of anything else is the system's). An include through a macro
 # cannot be checked and fails too. include/ holds only the C header. Only
 # abi and cli link the Linux platform; no layer links the client builder.
+#
+# Given a build folder too, the compiler's own record of every header each
+# object really read (ninja's deps log, or the .d files of a Makefile build)
+# is checked the same way: nothing the compiler opened escapes the check,
+# whatever the directive (#include_next, #import, a macro, a path with ..).
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+build=${2:-}
 cd "$root" || exit 2
+root=$(pwd -P)
+if [ -n "$build" ]; then
+  build=$(cd "$build" 2>/dev/null && pwd -P) || { echo "no build folder ${2}" >&2; exit 2; }
+fi
 
 declare -A folder_layer=() file_layer=() depends=()
 while IFS= read -r call; do
@@ -133,6 +143,86 @@ while IFS= read -r line; do
     status=1
   fi
 done < <(list_sources | xargs grep -H -n -E '^[[:space:]]*#[[:space:]]*include([^_a-zA-Z0-9]|$)' 2>/dev/null)
+# compiled_dependencies: "SOURCE DEPENDENCY" lines, both relative to the
+# root, for every file of the tree (outside build folders) each object of
+# the build read, as the compiler recorded it.
+compiled_dependencies() {
+  {
+    if [ -f "$build/build.ninja" ]; then
+      (cd "$build" && ninja -t deps)
+    else
+      # Make-style: "object: source header \" continued over lines.
+      find "$build" -name '*.o.d' -exec cat {} + | sed -e 's/\\$//' -e 's/^[^ ]*\.o:/@/'
+    fi
+  } | awk -v root="$root" -v build="$build" '
+    function normal(p,    n, parts, out, i, k) {
+      if (p !~ /^\//) p = build "/" p
+      n = split(p, parts, "/")
+      k = 0
+      for (i = 1; i <= n; i++) {
+        if (parts[i] == "" || parts[i] == ".") continue
+        if (parts[i] == "..") { if (k > 0) k--; continue }
+        out[++k] = parts[i]
+      }
+      p = ""
+      for (i = 1; i <= k; i++) p = p "/" out[i]
+      return p
+    }
+    function take(p) {
+      p = normal(p)
+      if (index(p, root "/") != 1) return
+      p = substr(p, length(root) + 2)
+      if (p ~ /^build/) return
+      if (source == "") { source = p; return }
+      print source " " p
+    }
+    /^[^ \t].*: #deps / { source = ""; next }           # ninja: a new object
+    /^@/ { source = ""; sub(/^@/, ""); }                 # make: a new object
+    { for (i = 1; i <= NF; i++) take($i) }
+  ' | sort -u
+}
+
+# reachable[layer]: every layer below it through its links, for the headers
+# a header of a linked layer brings along.
+declare -A reachable=()
+for layer in "${!depends[@]}"; do
+  todo=(${depends[$layer]})
+  found=" "
+  while [ ${#todo[@]} -gt 0 ]; do
+    next=${todo[0]}
+    todo=("${todo[@]:1}")
+    [[ $found == *" $next "* ]] && continue
+    found+="$next "
+    todo+=(${depends[$next]:-})
+  done
+  reachable[$layer]=$found
+done
+
+if [ -n "$build" ]; then
+  seen=0
+  while read -r source dependency; do
+    seen=1
+    [ -f "$dependency" ] || continue  # recorded before the file went
+    layer_of "$source"
+    from=$layer
+    case "$source" in cmake/* | tests/* | bench/*) continue ;; esac
+    [ -n "$from" ] || continue
+    layer_of "$dependency"
+    to=$layer
+    if [ -z "$to" ]; then
+      echo "$source: the compiler read $dependency, which belongs to no layer" >&2
+      status=1
+    elif [ "$to" != "$from" ] && [[ ${reachable[$from]} != *" $to "* ]]; then
+      echo "$source: the compiler read $dependency of $to, a layer $from does not reach" >&2
+      status=1
+    fi
+  done < <(compiled_dependencies)
+  if [ $seen -eq 0 ]; then
+    echo "$build: no compiler dependency records (build the tree first)" >&2
+    status=1
+  fi
+fi
+
 for f in include/*; do
   [ "$f" = include/qlrpt1.h ] || { echo "$f: include/ holds only the C header" >&2; status=1; }
 done

@@ -110,8 +110,8 @@ TEST(Printing, PdfFileChoiceWritesThePdfAndSaysWhere) {
   EXPECT_TRUE(testing::file_exists(named));
   const auto unwritable = demo.print({"LEDGERLY_PRINTER=x*PDF*" + demo.dir.file("no/such/dir/tb.pdf")});
   EXPECT_NE(unwritable.err.find("ledgerly: [Ledgerly] Nothing was printed: cannot write "), std::string::npos) << unwritable.err;
-  // The reason is the failing call's own.
-  EXPECT_NE(unwritable.err.find("tb.pdf: No such file or directory\n"), std::string::npos) << unwritable.err;
+  // The folder that is missing is named.
+  EXPECT_NE(unwritable.err.find(demo.dir.file("no/such/dir") + ": no such folder\n"), std::string::npos) << unwritable.err;
 }
 
 // The host's usual choice names the driver in field 3; with the port mapped

@@ -1,5 +1,9 @@
 #include "tests/support/temp_dir.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,5 +38,32 @@ void write_file(const std::string& path, std::string_view bytes) {
 }
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+FifoReader::FifoReader(std::string path) : path_(std::move(path)) {
+  thread_ = std::thread([this] {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got_.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+  });
+}
+
+FifoReader::~FifoReader() {
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string FifoReader::join() {
+  if (thread_.joinable()) thread_.join();
+  return got_;
+}
 
 }  // namespace qlrpt::testing

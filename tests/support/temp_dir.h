@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace qlrpt::testing {
 
@@ -24,5 +26,20 @@ class TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, std::string_view bytes);
 bool file_exists(const std::string& path);
+// The names in a folder, sorted ("." and ".." left out).
+std::vector<std::string> names_in(const std::string& dir);
+
+// Reads a FIFO from another thread while the test writes into it.
+class FifoReader {
+ public:
+  explicit FifoReader(std::string path);
+  ~FifoReader();
+  // What came through, once the writer has closed its end.
+  std::string join();
+
+ private:
+  std::string path_, got_;
+  std::thread thread_;
+};
 
 }  // namespace qlrpt::testing
