@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "core/century.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
 #include "data/byte_order.h"
@@ -281,8 +282,7 @@ std::string finding_text(const ClientFinding& f) {
 bool is_mmddyy(std::string_view date) {
   if (date.size() != 6 || !all_digits(date)) return false;
   const auto two = [&](std::size_t at) { return (date[at] - '0') * 10 + (date[at + 1] - '0'); };
-  const int yy = two(4);
-  return is_month_day(two(0), two(2), yy < 80 ? 2000 + yy : 1900 + yy);
+  return is_month_day(two(0), two(2), full_year(two(4)));
 }
 
 std::vector<ClientFinding> check_client_files(const std::string& dir) {

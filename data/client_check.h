@@ -53,7 +53,7 @@ std::vector<ClientFinding> check_client_files(const std::string& dir);
 // a whole; host bytes as stored, for the caller to decode.
 std::string finding_text(const ClientFinding& finding);
 
-// Six digits MMDDYY of a real day (a two-digit year below 80 is 20YY).
+// Six digits MMDDYY of a real day, the year by the host's century rule.
 bool is_mmddyy(std::string_view date);
 
 // Whether the report of code (a report-type code) reads files of this kind.
