@@ -42,6 +42,7 @@ void begin_host_call() {
   // within a call it is read no more.
   host_platform().set_environment(Environment::current());
   instance().clear_messages();  // nobody reads the host context's; they are not kept
+  instance().outcome() = {};
 }
 
 }  // namespace qlrpt::abi

@@ -13,12 +13,27 @@
 #include "platform/linux_platform.h"
 
 struct QLContext {
-  explicit QLContext(std::string directory) : ctx(platform, std::move(directory)) {}
+  explicit QLContext(std::string directory) : ctx(platform, std::move(directory)) {
+    ctx.set_lock_wait_ms(platform.lock_wait_ms());
+  }
   qlrpt::LinuxPlatform platform;
   qlrpt::RunContext ctx;
 };
 
 namespace {
+
+// A message's title or text on one line of the list: a backslash, line feed
+// or carriage return inside it is written as \\, \n or \r.
+void append_escaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+}
 
 std::string current_directory() {
   char buffer[PATH_MAX];
@@ -56,10 +71,11 @@ int32_t QLContextRun(QLContext* c, const char* clientId, const char* outMode, co
   int32_t result = 0;
   try {
     std::string client(clientId), mode(outMode ? outMode : ""), type(reportType ? reportType : "");
+    // Each run answers for itself; the state carries on, its findings do not.
+    c->ctx.outcome() = {};
     qlrpt::ClientLock lock(c->ctx, client);
-    if (lock.refused()) return 75;
-    qlrpt::REPORTPROC(c->ctx, client, mode, type, ledgerOption);
-    result = mode == "X" ? 1 : 0;
+    if (!lock.refused()) qlrpt::REPORTPROC(c->ctx, client, mode, type, ledgerOption);
+    result = qlrpt::c_api_return(c->ctx.outcome());
   } catch (...) {
     result = -1;
   }
@@ -74,7 +90,13 @@ QLTEXT QLContextMessages(QLContext* c) {
   if (!c) return nullptr;
   try {
     std::string all;
-    for (const qlrpt::RunMessage& m : c->ctx.messages()) all += "[" + m.title + "] " + m.text + "\n";
+    for (const qlrpt::RunMessage& m : c->ctx.messages()) {
+      all += '[';
+      append_escaped(all, m.title);
+      all += "] ";
+      append_escaped(all, m.text);
+      all += '\n';
+    }
     return all.empty() ? nullptr : QLTextAlloc(all.data(), static_cast<int32_t>(all.size()));
   } catch (...) {
     return nullptr;

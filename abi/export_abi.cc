@@ -1,13 +1,11 @@
-#include <filesystem>
 #include <iostream>
 
 #include "abi/abi_support.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 
 extern "C" int32_t QLEXPORT(QLTEXT clientId, QLTEXT reportCode, QLTEXT format, QLTEXT outputPath) {
   int32_t status = qlrpt::ExportResult::kFailed;
   qlrpt::abi::guarded([&] {
-    namespace fs = std::filesystem;
     qlrpt::ExportRequest r;
     r.client = qlrpt::abi::to_string(clientId);
     r.code = qlrpt::abi::to_string(reportCode);
@@ -22,10 +20,6 @@ extern "C" int32_t QLEXPORT(QLTEXT clientId, QLTEXT reportCode, QLTEXT format, Q
       return;
     }
     r.format = *chosen;
-    // The scratch copy goes beside the output (or the client), so that the
-    // library reads no environment to find a place for it.
-    const fs::path beside = r.output == "-" ? fs::path(r.client) : fs::path(r.output);
-    r.scratch_parent = beside.has_parent_path() ? beside.parent_path().string() : ".";
     const qlrpt::ExportResult result = qlrpt::run_export(qlrpt::abi::instance().platform(), r, std::cout);
     if (result.status != qlrpt::ExportResult::kDone) qlrpt::abi::instance().message(result.message);
     status = result.status;

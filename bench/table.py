@@ -18,8 +18,8 @@ def main(path):
         parts = b["name"].split("/")
         if len(parts) >= 3:
             runs[(parts[0], parts[1], parts[2])] = b
-    print("| report | size | whole process ms | floor ms | ratio | CPU ratio | peak MiB | in-process ms | in-process floor ms | in-process ratio |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print("| report | size | whole process ms | I/O floor ms | ratio | CPU ratio | formatting floor ms | ratio to it | CPU ratio to it | peak MiB | in-process ms | in-process floor ms | in-process ratio |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for name, label in REPORTS:
         for size in ("1000", "8000", "32767"):
             p = runs.get((name, "Paired", size))
@@ -27,10 +27,18 @@ def main(path):
             if not p and not i:
                 continue
             row = [label + (" (net of 100 ms pause)" if p and p.get("pause_ms") else ""), size]
-            row += ["%.2f" % p["report_ms"], "%.2f" % p["floor_ms"], "%.2f" % p["ratio"], "%.2f" % p["cpu_ratio"],
-                    "%.1f" % p["peak_MiB"]] if p else [""] * 5
+            row += ["%.2f" % p["report_ms"], "%.2f" % p["floor_ms"], "%.2f" % p["ratio"], "%.2f" % p["cpu_ratio"]] if p else [""] * 4
+            row += ["%.2f" % p["format_ms"], "%.2f" % p["format_ratio"], "%.2f" % p["format_cpu_ratio"]] if p and "format_ms" in p else [""] * 3
+            row += ["%.1f" % p["peak_MiB"]] if p else [""]
             row += ["%.2f" % i["real_time"], "%.2f" % i["floor_ms"], "%.2f" % i["ratio"]] if i else ["", "", ""]
             print("| " + " | ".join(row) + " |")
+    exports = [b for b in json.load(open(path))["benchmarks"] if b["name"].startswith("Export/")]
+    if exports:
+        print("\n| export | ms | ratio to the report's mode D run | CPU ratio | peak MiB |")
+        print("|---|---|---|---|---|")
+        for b in exports:
+            print("| %s | %.2f | %.2f | %s | %.1f |" % ("/".join(b["name"].split("/")[1:3]), b["real_time"], b["ratio"],
+                                                  "%.2f" % b["cpu_ratio"] if "cpu_ratio" in b else "", b["peak_rss_MiB"]))
     for key in (("Startup", "Version"), ("Startup", "YtdDiskTiny")):
         for (a, b, _), r in runs.items():
             if (a, b) == key:

@@ -25,9 +25,9 @@ class QuietPlatform : public Platform {
  public:
   explicit QuietPlatform(Platform& base) : base_(base) {}
   void message_box(std::string_view, std::string_view) override {}
-  void run_and_wait(std::string_view, std::string_view) override {}
+  Delivered run_and_wait(std::string_view, std::string_view) override { return {}; }
   std::string get_the_printer(std::string_view) override { return {}; }
-  void dll_print(const PrintJob&) override {}
+  Delivered dll_print(const PrintJob&) override { return {}; }
   CalendarDate today() override { return base_.today(); }
   void sleep_ms(int milliseconds) override { base_.sleep_ms(milliseconds); }
   void run_dialog(DialogModel&) override {}

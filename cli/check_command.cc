@@ -5,21 +5,13 @@
 
 #include <iostream>
 
-#include "cli/escapes.h"
+#include "batch/batch_job.h"
 #include "cli/exit_status.h"
+#include "core/host_text.h"
 #include "data/client_check.h"
 #include "output/row.h"
 
 namespace qlrpt {
-
-namespace {
-
-// The folder as the file system names it, the rest host text decoded.
-std::string finding_line(const std::string& client, const ClientFinding& f) {
-  return shown_name(client) + "/" + cp437_to_utf8(finding_text(f));
-}
-
-}  // namespace
 
 CheckCommand::CheckCommand(CLI::App& app) {
   command_ = app.add_subcommand("check", "Check the client files for what the reports would read without a word");
@@ -45,7 +37,7 @@ int CheckCommand::run(std::ostream& out) const {
     for (const ClientFinding& f : check_client_files(client)) {
       status = kExitFailed;
       if (!json_) {
-        out << finding_line(client, f) << '\n';
+        out << client_finding_line(client, f) << '\n';
         continue;
       }
       nlohmann::json j = {{"client", shown_name(client)},
@@ -57,11 +49,6 @@ int CheckCommand::run(std::ostream& out) const {
     }
   }
   return status;
-}
-
-void warn_findings(const std::string& client, std::string_view code, std::ostream& err) {
-  for (const ClientFinding& f : findings_read_by(check_client_files(client), code))
-    err << "ledgerly: warning: " << finding_line(client, f) << '\n';
 }
 
 }  // namespace qlrpt

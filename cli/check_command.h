@@ -5,7 +5,6 @@
 
 #include <iosfwd>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace CLI {
@@ -26,9 +25,5 @@ class CheckCommand {
   std::vector<std::string> clients_;
   bool json_ = false;
 };
-
-// "ledgerly: warning: CLIENT/GLTRAN record 7: ..." for each finding in the
-// files the report of code reads, as request and export show them.
-void warn_findings(const std::string& client, std::string_view code, std::ostream& err);
 
 }  // namespace qlrpt

@@ -8,9 +8,6 @@ namespace qlrpt {
 
 // Bytes outside 32..126 as \xHH; every other byte as it is.
 std::string escape_bytes(std::string_view bytes);
-// A name from the file system as text: valid UTF-8 as it is, every other
-// byte, and every control byte, as \xHH.
-std::string shown_name(std::string_view name);
 // Each \x followed by two hex digits becomes that byte; everything else,
 // a lone backslash included, stands for itself (C:\DATA stays C:\DATA).
 std::string unescape_bytes(std::string_view text);

@@ -5,17 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <tuple>
 
-#include "cli/check_command.h"
-#include "cli/escapes.h"
-#include "core/file_table.h"
-#include "data/client_check.h"
-#include "core/host_text.h"
+#include "batch/batch_job.h"
 #include "core/run_context.h"
-#include "data/chart_file.h"
-#include "data/client_file.h"
-#include "data/period_files.h"
 #include "platform/linux_platform.h"
 #include "print/pdf_render.h"
 
@@ -27,9 +19,10 @@ const char* const kExitStatusHelp =
     "  1   cancelled by the user (a DET chain that ran an account before its Cancel is 0)\n"
     "  2   usage: an unknown subcommand, report code, control id or option, or a bad value in an\n"
     "      environment variable the command reads\n"
-    "  3   the run failed: no such client, the report not written whole, the viewer or printer\n"
-    "      failed or could not be reached, nothing printed although printing was asked; check\n"
-    "      found something; filedate found no file; demo met a client already there\n"
+    "  3   the run failed: no such client, the report not written whole or ended by its own error\n"
+    "      message, an account the report refused, the viewer or printer failed or could not be\n"
+    "      reached, nothing printed although printing was asked, no PDF made; check found\n"
+    "      something; filedate found no file; demo met a client already there\n"
     "  75  the client stayed busy: another run held its files past the wait\n"
     "  130  interrupted (Ctrl-C, SIGINT)\n";
 
@@ -44,6 +37,7 @@ const char* const kEnvironmentHelp =
     "  LEDGERLY_PRINTER    printer choice of every print (set but empty: do not print)\n"
     "  LEDGERLY_PRINTERS   printer mapping (default: ~/.config/ledgerly/printers)\n"
     "  LEDGERLY_PRINT_LOG  file each print command is appended to\n"
+    "  LEDGERLY_LOCK_WAIT  seconds a run waits for a client another run holds (default: 10)\n"
     "  CUPS_SERVER         the print service printing goes to (a host or a socket path)\n"
     "  PAGER               pager of screen reports\n"
     "  NO_COLOR            set: screen reports without colour\n";
@@ -57,11 +51,6 @@ bool is_date(const std::string& text) {
          d <= 31 && text.size() == 10;
 }
 
-bool file_here(const std::string& client, std::string_view name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(resolve_host_path(client_path(client, name)), ec);
-}
-
 }  // namespace
 
 std::optional<std::string> environment_problem(const Environment& environment) {
@@ -69,37 +58,38 @@ std::optional<std::string> environment_problem(const Environment& environment) {
     return "LEDGERLY_TODAY=" + v + " is not a date YYYY-MM-DD";
   if (const std::string v = environment.get("LEDGERLY_PAPER"); !v.empty() && !print::paper_named(v))
     return "LEDGERLY_PAPER=" + v + " is not a paper ledgerly knows (letter, a4)";
+  if (const std::string v = environment.get("LEDGERLY_LOCK_WAIT"); !v.empty() && !lock_wait_from(v))
+    return "LEDGERLY_LOCK_WAIT=" + v + " is not a number of seconds from 0 to 86400";
   return std::nullopt;
 }
 
 bool client_is_here(const std::string& client) {
-  if (file_here(client, kClientFileName)) return true;
-  std::cerr << "ledgerly: " << shown_name(client) << ": no client here (no CLIENT file)\n";
-  return false;
-}
-
-bool check_client(const std::string& client, std::string_view code) {
-  if (!client_is_here(client)) return false;
-  for (const auto& [name, what, kind] : {std::tuple{kChartFileName, "chart of accounts", ClientFileKind::kChart},
-                                         std::tuple{kTransactionFileName, "transaction file", ClientFileKind::kTransactions}})
-    if ((code.empty() || report_reads(code, kind)) && !file_here(client, name))
-      std::cerr << "ledgerly: warning: " << shown_name(client) << ": no " << what << " ("
-                << std::string(name.substr(0, name.find_last_not_of('.') + 1)) << "); the report runs without it\n";
-  if (!code.empty()) warn_findings(client, code, std::cerr);
+  for (const Finding& f : client_findings(client))
+    if (f.kind != Finding::Kind::warning) {
+      std::cerr << "ledgerly: " << f.text << "\n";
+      return false;
+    }
   return true;
 }
 
-std::string take_statement_config_warning(RunContext& ctx) {
-  const std::string missing = std::exchange(ctx.outcome().missing_statement_config, {});
-  if (missing.empty()) return {};
-  std::error_code ec;
-  const std::filesystem::path path = std::filesystem::absolute(missing, ec).lexically_normal();
-  return "warning: no statement configuration " + path.filename().string() + " in " + path.parent_path().string() +
-         " (LEDGERLY_HOME); the statements ran without its title and footers";
+bool check_client(RunContext& ctx, const std::string& client, std::string_view code) {
+  bool there = true;
+  for (const Finding& f : client_findings(client, code)) {
+    if (f.kind == Finding::Kind::warning) {
+      std::cerr << "ledgerly: warning: " << f.text << "\n";
+    } else {
+      std::cerr << "ledgerly: " << f.text << "\n";
+      there = false;
+    }
+    ctx.add_finding(f);
+  }
+  return there;
 }
 
-int run_status(RunContext& ctx, const LinuxPlatform& platform) {
-  return ctx.outcome().failed() || !platform.delivery_failure.empty() ? kExitFailed : kExitDone;
+std::string take_statement_config_warning(RunContext& ctx) {
+  const std::string warning = statement_config_warning(ctx.outcome());
+  ctx.outcome().missing_statement_config.clear();
+  return warning;
 }
 
 }  // namespace qlrpt

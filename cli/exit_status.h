@@ -5,19 +5,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/run_outcome.h"
 
 #include "platform/linux_platform.h"
 
 namespace qlrpt {
 
 class RunContext;
-class LinuxPlatform;
-
-inline constexpr int kExitDone = 0;       // made and delivered as asked
-inline constexpr int kExitCancelled = 1;  // the user cancelled
-inline constexpr int kExitUsage = 2;      // a wrong command line or environment variable
-inline constexpr int kExitFailed = 3;     // the run failed
-inline constexpr int kExitBusy = 75;      // the client stayed busy
 
 // The exit statuses as --help and the man page show them.
 extern const char* const kExitStatusHelp;
@@ -35,8 +31,9 @@ bool client_is_here(const std::string& client);
 // The same; when the client is there, warns of a missing chart or
 // transaction file the report of code reads (every one for an empty code),
 // with which the run goes on as the host runs it, and of what the check
-// finds in the files the report reads.
-bool check_client(const std::string& client, std::string_view code = {});
+// finds in the files the report reads. Each is a finding of the context's
+// run.
+bool check_client(RunContext& ctx, const std::string& client, std::string_view code = {});
 
 // The statements read their configuration (QLCONFIG.F<set>) from the home
 // folder, and go on without it when it is missing. For the host program that
@@ -44,9 +41,5 @@ bool check_client(const std::string& client, std::string_view code = {});
 // found it or did not look. Taking the warning clears the run's note of it,
 // so that a context that runs again warns of its own run only.
 std::string take_statement_config_warning(RunContext& ctx);
-
-// The exit status of a finished run that was not cancelled: 3 when a report
-// was not written whole or its delivery failed, else 0.
-int run_status(RunContext& ctx, const LinuxPlatform& platform);
 
 }  // namespace qlrpt

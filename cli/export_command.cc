@@ -8,7 +8,8 @@
 #include "cli/exit_status.h"
 #include "cli/request_command.h"
 #include "core/report_type.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
+#include "platform/linux_platform.h"
 
 namespace qlrpt {
 
@@ -35,6 +36,9 @@ ExportCommand::ExportCommand(CLI::App& app) {
   command_->add_option("-o,--output", output_, "Output file, or - for standard output (the default)");
   dialog_.emplace(*command_, DialogOptions::Buttons::kNone);
   command_->add_option("--columns", columns_, "Print the columns of report CODE and stop")->type_name("CODE");
+  command_->add_flag("--csv-raw", csv_raw_,
+                     "Write CSV text cells as the books hold them, without the apostrophe put before a leading =, +, -, @, "
+                     "tab or carriage return");
   command_->footer(
       "Runs the report as a request does after OK on its dialog, filled in by the named options and --type\n"
       "in their order, and shows no dialog, viewer or printer. Several --account of DET go into one file.\n"
@@ -43,7 +47,7 @@ ExportCommand::ExportCommand(CLI::App& app) {
 
 bool ExportCommand::chosen() const { return command_->parsed(); }
 
-int ExportCommand::run(Platform& platform) const {
+int ExportCommand::run(LinuxPlatform& platform) const {
   if (!columns_.empty()) return print_columns(columns_);
   if (client_.empty() || code_.empty()) {
     std::cerr << "ledgerly: export wants CLIENT and CODE\n";
@@ -62,6 +66,7 @@ int ExportCommand::run(Platform& platform) const {
   request.client = client_;
   request.code = std::string(type->code);
   request.output = output_;
+  if (csv_raw_) request.csv_text = CsvText::kAsStored;
   std::string problem;
   request.actions = dialog_->actions(*type, problem);
   if (!problem.empty()) {
@@ -83,12 +88,12 @@ int ExportCommand::run(Platform& platform) const {
     }
   }
   request.format = *format;
-  if (!check_client(client_, type->code)) return kExitFailed;
-  std::error_code ec;
-  request.scratch_parent = std::filesystem::temp_directory_path(ec).string();
-  if (ec) request.scratch_parent = "/tmp";
+  request.lock_wait_ms = platform.lock_wait_ms();
   try {
     const ExportResult result = run_export(platform, request, std::cout);
+    for (const Finding& f : result.findings)
+      if (f.kind == Finding::Kind::warning && (f.reason == Finding::Reason::file_missing || f.reason == Finding::Reason::file_torn))
+        std::cerr << "ledgerly: warning: " << f.text << '\n';
     for (const std::string& shown : result.refusals) std::cerr << "ledgerly: " << shown << '\n';
     if (result.status != ExportResult::kDone) std::cerr << "ledgerly: " << result.message << '\n';
     return result.status;

@@ -13,19 +13,20 @@ class Option;
 
 namespace qlrpt {
 
-class Platform;
+class LinuxPlatform;
 
 class ExportCommand {
  public:
   explicit ExportCommand(CLI::App& app);
   bool chosen() const;
   // The exit status: 0 done, 2 usage, 3 the run failed.
-  int run(Platform& platform) const;
+  int run(LinuxPlatform& platform) const;
 
  private:
   CLI::App* command_ = nullptr;
   std::string client_, code_, format_, output_ = "-";
   std::string columns_;
+  bool csv_raw_ = false;
   std::optional<DialogOptions> dialog_;  // made once the options before it are
 };
 

@@ -26,6 +26,7 @@
 #include "cli/state_listing.h"
 #include "entry/file_date.h"
 #include "core/client_lock.h"
+#include "core/host_text.h"
 #include "data/client_file.h"
 #include "core/run_context.h"
 #include "core/run_state.h"
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
   if (export_command.chosen()) return export_command.run(platform);
   if (journal_command.chosen()) return journal_command.run(platform);
   RunContext ctx(platform);
+  ctx.set_lock_wait_ms(platform.lock_wait_ms());
   platform.pdf_file_name = [&ctx] { return qlrpt::report_pdf_name(ctx.state()); };
 
   if (*call) {
@@ -193,7 +195,7 @@ int main(int argc, char** argv) {
       return qlrpt::kExitUsage;
     }
     if (!apply_state(ctx, settings)) return qlrpt::kExitUsage;
-    if (!qlrpt::check_client(client)) return qlrpt::kExitFailed;
+    if (!qlrpt::check_client(ctx, client)) return qlrpt::kExitFailed;
     // The run holds the client's lock from its first open file to its end.
     const qlrpt::ClientLock lock(ctx, client);
     if (lock.refused()) return qlrpt::kExitBusy;
@@ -202,7 +204,7 @@ int main(int argc, char** argv) {
     if (const std::string warning = qlrpt::take_statement_config_warning(ctx); !warning.empty()) std::cerr << "ledgerly: " << warning << "\n";
     ctx.files().close_all();
     if (show) qlrpt::show_state(ctx, std::cout);
-    return qlrpt::run_status(ctx, platform);
+    return qlrpt::exit_status(ctx.outcome());
   }
   if (request.chosen()) return request.run(ctx, platform);
   if (open.chosen()) return open.run(ctx, platform);

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "batch/export_run.h"
+#include "batch/headless_platform.h"
 #include "cli/exit_status.h"
 #include "cli/report_output.h"
 #include "core/client_lock.h"
@@ -15,7 +17,6 @@
 #include "core/run_context.h"
 #include "data/client_profile.h"
 #include "entry/dialog_script.h"
-#include "entry/export_run.h"
 #include "entry/report_request.h"
 #include "output/formats.h"
 #include "platform/devices.h"
@@ -45,9 +46,6 @@ enum ExportIds : int {
 
 constexpr std::pair<Format, int> kFormatButtons[] = {
     {Format::kCsv, kCsvButton}, {Format::kXlsx, kXlsxButton}, {Format::kPdf, kPdfButton}};
-
-// The account detail's dialog asks for its account in this box.
-constexpr int kAccountBox = dialog_ids::kReportDate;
 
 // Narrow enough for a 40-column terminal: 36 columns inside its border,
 // which leaves the last column free.
@@ -214,7 +212,6 @@ std::string export_rows(LinuxPlatform& platform, const std::string& client, cons
   request.format = choice.format == Format::kXlsx ? ExportFormat::kXlsx : ExportFormat::kCsv;
   request.output = path;
   request.accounts = choice.accounts;
-  request.scratch_parent = platform.environment().find("TMPDIR").value_or("/tmp");
   const ExportResult result = run_export(platform, request, std::cout);
   return result.status == ExportResult::kDone ? std::string() : result.message;
 }
@@ -225,7 +222,6 @@ class HeldRun {
   HeldRun(LinuxPlatform& p, std::function<void(DialogModel&)> driver) : p_(p) {
     p_.hold_delivery = true;
     p_.held_reports.clear();
-    p_.delivery_failure.clear();
     p_.dialog_driver = std::move(driver);
   }
   ~HeldRun() {
@@ -243,13 +239,7 @@ class HeldRun {
 // The report as made for the printer, rendered into path.
 std::string export_pdf(RunContext& ctx, LinuxPlatform& platform, const std::string& client, const ReportType& type,
                        const MenuExport& choice, const std::string& path) {
-  std::vector<DialogAction> actions;
-  if (type.repeats)
-    for (const std::string& a : choice.accounts) {
-      actions.push_back({DialogAction::Kind::kType, kAccountBox, a});
-      actions.push_back({DialogAction::Kind::kOk, 0, {}});
-    }
-  const HeldRun held(platform, scripted_dialog(std::move(actions)));
+  const HeldRun held(platform, scripted_dialog(request_dialog_actions(type, {}, choice.accounts)));
   RunContext run(ctx.host_platform(), ctx.directory());
   std::string client_id = client, mode = "P", code(type.code);
   int16_t option = 0;
@@ -258,9 +248,8 @@ std::string export_pdf(RunContext& ctx, LinuxPlatform& platform, const std::stri
     if (lock.refused()) return client + ": the client stays busy; nothing was exported";
     REPORTPROC(run, client_id, mode, code, option);
   }
+  if (const Finding* failed = run.outcome().first_failure()) return failed->text;
   if (mode == "X") return "the " + std::string(type.code) + " dialog does not accept its defaults";
-  if (run_status(run, platform) != kExitDone)
-    return platform.delivery_failure.empty() ? "the report was not made whole" : platform.delivery_failure;
   return write_report_output({path, ReportOutput::Kind::kPdf}, client, type, run.state().CLIENTNAME, platform.environment(),
                              platform.held_reports);
 }

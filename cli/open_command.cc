@@ -210,7 +210,7 @@ OpenCommand::OpenCommand(CLI::App& app) {
 bool OpenCommand::chosen() const { return command_->parsed(); }
 
 int OpenCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
-  if (!client_.empty() && !check_client(client_)) return kExitFailed;
+  if (!client_.empty() && !check_client(ctx, client_)) return kExitFailed;
   if (!stdin_is_terminal() || !stdout_is_terminal()) {
     std::cerr << "ledgerly: open shows a menu and needs a terminal; use request or call elsewhere\n";
     return kExitUsage;

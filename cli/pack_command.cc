@@ -2,10 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,10 +15,12 @@
 #include <map>
 #include <thread>
 
+#include "batch/batch_job.h"
+#include "batch/index_page.h"
+#include "batch/whole_file.h"
+#include "batch/worker_pool.h"
 #include "cli/escapes.h"
 #include "cli/exit_status.h"
-#include "cli/pack_page.h"
-#include "cli/pack_run.h"
 #include "core/file_table.h"
 #include "platform/linux_platform.h"
 
@@ -29,10 +29,6 @@ namespace fs = std::filesystem;
 namespace qlrpt {
 
 namespace {
-
-// A pack stopped by Ctrl-C ends as a shell reports a program ended by
-// SIGINT.
-constexpr int kExitInterrupted = 128 + SIGINT;
 
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -53,41 +49,6 @@ int machine_cores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool read_all(int fd, void* into, std::size_t n) {
-  char* at = static_cast<char*>(into);
-  while (n > 0) {
-    const ssize_t got = ::read(fd, at, n);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    at += got;
-    n -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// A worker process as the parent sees it: it takes client numbers on one
-// pipe and answers with a log line per report and a done line per client on
-// the other.
-constexpr std::size_t kIdle = static_cast<std::size_t>(-1);
-constexpr std::string_view kClientDone = "#done";
-
-struct Worker {
-  pid_t pid = -1;
-  int results = -1;   // read end: the worker's lines
-  int commands = -1;  // write end: client numbers; closed when there are no more
-  std::size_t client = kIdle;
-  std::string pending;  // bytes of a line not yet ended
-};
 
 std::string clock_text(double seconds) {
   const long s = static_cast<long>(seconds + 0.5);
@@ -135,62 +96,6 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
-// The worker: runs each client it is given, writing each result as one
-// line to results, until the parent closes its commands or an interrupt
-// came.
-[[noreturn]] void worker_main(const PackSettings& settings, const std::vector<PackClient>& clients, int commands,
-                              int results) {
-  // A Ctrl-C at the terminal reaches the whole group: the worker finishes
-  // the report it is running and starts no other. The flag is the parent's
-  // as it was at the fork, so an interrupt between fork and here is kept.
-  struct sigaction sa {};
-  sa.sa_handler = on_interrupt;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::signal(SIGPIPE, SIG_IGN);
-  PackWorker worker(settings);
-  std::uint32_t index = 0;
-  while (!g_stop && read_all(commands, &index, sizeof index) && index < clients.size()) {
-    // Interrupted while waiting: the client given is not started, and the
-    // parent gives it to no one or to another worker.
-    if (g_stop) break;
-    worker.run(clients[index], [&](const ReportResult& r) { write_all(results, log_line(r) + "\n"); }, g_stop);
-    write_all(results, std::string(kClientDone) + "\n");
-  }
-  ::_exit(0);
-}
-
-// The reports a worker that died did not report on: the one it was running
-// failed, the later ones were not run.
-void fill_after_crash(const PackSettings& settings, const PackClient& client, int status,
-                      std::vector<ReportResult>& row, const std::function<void(const ReportResult&)>& log) {
-  const std::string how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")"
-                                              : "exit status " + std::to_string(WEXITSTATUS(status));
-  bool first = true;
-  for (const ReportType* type : settings.reports) {
-    bool logged = false;
-    for (const ReportResult& r : row) logged = logged || r.report == type->code;
-    if (logged) continue;
-    ReportResult r{.client = client.id, .report = std::string(type->code), .status = "failed"};
-    r.messages.push_back(first ? "The report's run ended abnormally: " + how
-                               : "not run: an earlier report of this client ended abnormally");
-    first = false;
-    row.push_back(r);
-    log(r);
-  }
-  // A file the worker was writing when it died is left only under its
-  // temporary name (".part-PID-NAME", or ".NAME.partPID-N" from the export
-  // writers); it goes.
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(settings.out + "/" + client.id, ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.starts_with(kPartialPrefix) || (name.starts_with(".") && name.find(".part") != std::string::npos))
-      fs::remove(e.path(), ec);
-  }
-}
-
 }  // namespace
 
 PackCommand::PackCommand(CLI::App& app) {
@@ -221,11 +126,12 @@ bool PackCommand::chosen() const { return command_->parsed(); }
 
 int PackCommand::run() const {
   std::string error;
-  PackSettings settings;
-  settings.out = out_;
-  settings.accounts = accounts_;
-  settings.formats = parse_formats(formats_, error);
-  if (error.empty()) settings.reports = parse_reports(reports_, error);
+  BatchJob job;
+  job.out = out_;
+  job.accounts = accounts_;
+  job.lock_wait_ms = LinuxPlatform().lock_wait_ms();
+  job.formats = parse_formats(formats_, error);
+  if (error.empty()) job.reports = parse_reports(reports_, error);
   for (const std::string& s : sets_) {
     const std::size_t eq = s.find('=');
     const RunStateField* field = eq == std::string::npos ? nullptr : find_run_state_field(s.substr(0, eq));
@@ -233,17 +139,16 @@ int PackCommand::run() const {
       error = "--set wants NAME=VALUE with a run state field name, not '" + s + "'";
       break;
     }
-    settings.settings.emplace_back(field, unescape_bytes(s.substr(eq + 1)));
+    job.settings.emplace_back(field, unescape_bytes(s.substr(eq + 1)));
   }
-  std::vector<PackClient> clients;
-  if (error.empty()) clients = find_clients(clients_, all_, clients_from_, error);
+  if (error.empty()) job.clients = find_clients(clients_, all_, clients_from_, error);
   // The printer is chosen once, here, as `ledgerly request` chooses it; the
   // workers never ask.
   if (error.empty() && print_ && !dry_run_) {
     LinuxPlatform chooser;
     chooser.interactive = stdin_is_terminal() && stdout_is_terminal();
-    settings.print_choice = chooser.get_the_printer(out_);
-    if (settings.print_choice.empty()) error = "--print: no printer was chosen (LEDGERLY_PRINTER names one)";
+    job.print_choice = chooser.get_the_printer(out_);
+    if (job.print_choice.empty()) error = "--print: no printer was chosen (LEDGERLY_PRINTER names one)";
   }
   if (!error.empty()) {
     std::cerr << "ledgerly: " << error << "\n";
@@ -251,9 +156,9 @@ int PackCommand::run() const {
   }
 
   if (dry_run_) {
-    for (const PackClient& c : clients) {
+    for (const BatchClient& c : job.clients) {
       std::cout << c.id << "  " << c.dir << "  ";
-      for (const ReportType* t : settings.reports)
+      for (const ReportType* t : job.reports)
         std::cout << ' ' << t->code << (t->repeats && accounts_.empty() ? " (skipped)" : "");
       std::cout << '\n';
     }
@@ -277,144 +182,28 @@ int PackCommand::run() const {
   catch_interrupts();
   ::signal(SIGPIPE, SIG_IGN);
   const int jobs = jobs_ > 0 ? jobs_ : machine_cores();
-  Progress progress(quiet_, clients.size());
-  std::vector<std::vector<ReportResult>> results(clients.size());
-  std::vector<bool> started(clients.size(), false);
+  Progress progress(quiet_, job.clients.size());
   bool log_failed = false;
-  const auto log = [&](const ReportResult& r) {
+  std::size_t done = 0, latest = 0;  // latest: the client heard of last, still running unless all are done
+  std::vector<std::size_t> failed_reports(job.clients.size(), 0);
+  BatchEvents events;
+  events.report_done = [&](std::size_t client, const ReportResult& r, const std::string& line) {
+    latest = client;
+    failed_reports[client] += r.status == ReportStatus::failed;
     // One write per line: a line in the log is whole or absent.
-    if (!write_all(log_fd, log_line(r) + "\n")) log_failed = true;
+    if (!write_all(log_fd, line + "\n")) log_failed = true;
   };
-
-  std::map<int, Worker> workers;  // by results pipe
-  std::size_t next = 0, done = 0;
-  std::vector<std::size_t> again;  // clients a worker took but never started
-  bool forwarded = false;
-  const auto left = [&] { return !again.empty() || next < clients.size(); };
-  const auto give_next = [&](Worker& w) {
-    w.client = kIdle;
-    if (!g_stop && left()) {
-      const std::size_t client = again.empty() ? next : again.back();
-      const std::uint32_t index = static_cast<std::uint32_t>(client);
-      if (write_all(w.commands, std::string_view(reinterpret_cast<const char*>(&index), sizeof index))) {
-        w.client = client;
-        if (again.empty()) {
-          ++next;
-        } else {
-          again.pop_back();
-        }
-        return;
-      }
-    }
-    if (w.commands >= 0) ::close(w.commands);
-    w.commands = -1;
-  };
-  const auto spawn = [&]() -> bool {
-    int to_worker[2], from_worker[2];
-    if (::pipe2(to_worker, O_CLOEXEC) != 0) return false;
-    if (::pipe2(from_worker, O_CLOEXEC) != 0) {
-      ::close(to_worker[0]);
-      ::close(to_worker[1]);
-      return false;
-    }
-    std::cout.flush();
-    std::cerr.flush();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(to_worker[1]);
-      ::close(from_worker[0]);
-      for (const auto& [fd, other] : workers) {
-        ::close(fd);
-        if (other.commands >= 0) ::close(other.commands);
-      }
-      ::close(log_fd);
-      worker_main(settings, clients, to_worker[0], from_worker[1]);
-    }
-    ::close(to_worker[0]);
-    ::close(from_worker[1]);
-    if (pid < 0) {
-      ::close(to_worker[1]);
-      ::close(from_worker[0]);
-      return false;
-    }
-    Worker& w = workers[from_worker[0]];
-    w = {pid, from_worker[0], to_worker[1], kIdle, {}};
-    give_next(w);
-    return true;
-  };
-  const auto client_finished = [&](std::size_t client) {
-    std::size_t failed = 0;
-    for (const ReportResult& r : results[client]) failed += r.status == "failed";
+  events.client_done = [&](std::size_t client) {
     ++done;
-    progress.client_done(clients[client].id, clients[std::min(next, clients.size()) - 1].id, done, failed);
+    progress.client_done(job.clients[client].id, job.clients[latest].id, done, failed_reports[client]);
   };
-
-  while (true) {
-    // As many workers as there are clients left for, up to the jobs.
-    while (!g_stop && workers.size() < static_cast<std::size_t>(jobs) && left())
-      if (!spawn()) break;
-    if (workers.empty()) break;
-    if (g_stop && !forwarded) {
-      for (auto& [fd, w] : workers) {
-        ::kill(w.pid, SIGINT);
-        if (w.client == kIdle && w.commands >= 0) {
-          ::close(w.commands);
-          w.commands = -1;
-        }
-      }
-      forwarded = true;
-    }
-
-    std::vector<pollfd> fds;
-    for (const auto& [fd, w] : workers) fds.push_back({fd, POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), 500) < 0) continue;  // interrupted: the loop sees the flag
-    for (const pollfd& p : fds) {
-      if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      Worker& w = workers[p.fd];
-      char buf[65536];
-      const ssize_t n = ::read(p.fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n > 0) {
-        w.pending.append(buf, static_cast<std::size_t>(n));
-        for (std::size_t end; (end = w.pending.find('\n')) != std::string::npos;) {
-          const std::string line = w.pending.substr(0, end);
-          w.pending.erase(0, end + 1);
-          if (w.client == kIdle) continue;
-          if (line == kClientDone) {
-            client_finished(w.client);
-            give_next(w);
-            continue;
-          }
-          const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-          if (j.is_discarded()) continue;
-          // The worker's line goes to the log as it came, in one write.
-          if (!write_all(log_fd, line + "\n")) log_failed = true;
-          results[w.client].push_back(result_from_json(j));
-        }
-        continue;
-      }
-      // The worker has ended: after its last client, or in the middle of one.
-      int status = 0;
-      while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      ::close(p.fd);
-      if (w.commands >= 0) ::close(w.commands);
-      const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      if (w.client != kIdle && clean && results[w.client].empty()) {
-        if (!g_stop) again.push_back(w.client);
-      } else if (w.client != kIdle) {
-        if (!clean) fill_after_crash(settings, clients[w.client], status, results[w.client], log);
-        client_finished(w.client);
-      }
-      workers.erase(p.fd);
-    }
-  }
+  const BatchRun run = run_batch(job, jobs, events, g_stop);
   progress.finish();
   ::close(log_fd);
 
-  const bool interrupted = g_stop != 0;
-  const PackTotals totals = pack_totals(results, progress.seconds(), interrupted);
-  const std::string page = index_page(clients, settings.reports, results, totals);
+  const bool interrupted = run.interrupted;
+  const PackTotals totals = pack_totals(run.results, progress.seconds(), interrupted);
+  const std::string page = index_page(job.clients, job.reports, run.results, totals);
   const std::string page_error = write_whole_file(out_ + "/index.html", page);
   write_summary(std::cout, totals);
   if (!page_error.empty()) std::cerr << "ledgerly: cannot write " << page_error << "\n";

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <iterator>
 
-#include "cli/escapes.h"
+#include "core/host_text.h"
 #include "cli/exit_status.h"
 #include "core/output_file.h"
 #include "platform/devices.h"
@@ -36,18 +36,23 @@ RenderCommand::RenderCommand(CLI::App& app) {
 bool RenderCommand::chosen() const { return command_->parsed(); }
 
 int RenderCommand::run() const {
-  std::ifstream in(file_, std::ios::binary);
+  std::ifstream in(file_, std::ios::binary | std::ios::ate);
   if (!in) {
     std::cerr << "ledgerly: cannot read " << file_ << "\n";
     return kExitFailed;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::vector<print::Page> pages = print::read_pages(bytes);
+  // Read whole at its size, not byte by byte: a large report is megabytes.
+  std::string bytes;
+  if (const std::streamoff size = in.tellg(); size > 0) bytes.reserve(static_cast<std::size_t>(size));
+  in.seekg(0);
+  for (char chunk[1 << 16]; in.read(chunk, sizeof chunk) || in.gcount() > 0;) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
   if (text_) {
-    std::cout << print::render_text(pages) << std::flush;
+    std::cout << print::render_text_of(bytes) << std::flush;
     return 0;
   }
   if (ansi_) {
+    const std::vector<print::Page> pages = print::read_pages(bytes);
+    std::string().swap(bytes);  // the pages hold the text now
     const Environment environment = Environment::current();
     const print::AnsiOptions options{
         print::terminal_takes_colour(environment.raw("NO_COLOR"), environment.raw("TERM"))};

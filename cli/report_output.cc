@@ -71,7 +71,7 @@ std::string write_report_output(const ReportOutput& out, const std::string& clie
       data = bytes;
       break;
     case ReportOutput::Kind::kText:
-      data = print::render_text(print::read_pages(bytes));
+      data = print::render_text_of(bytes);
       break;
     case ReportOutput::Kind::kPdf: {
       DeviceModule devices;

@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -45,11 +44,6 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-const ReportType* find_report_code(std::string code) {
-  code = upper(code);
-  return is_known_report_type(code) ? &find_report_type(code) : nullptr;
-}
 
 std::string unknown_code_message(const std::string& code) {
   std::string message = "no report type '" + code + "'; the report types are " + code_list();
@@ -97,13 +91,9 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   }
   std::optional<ReportOutput> output;
   if (!output_file_.empty()) output = report_output_for(output_file_);
-  if (!check_client(client_, type->code)) return kExitFailed;
+  if (!check_client(ctx, client_, type->code)) return kExitFailed;
   // A person at the terminal fills the dialog in on the screen; given
   // actions, or without a terminal, the script answers it.
-  // A scripted dialog that ends cancelled without a --cancel of its own had
-  // its OK refused: the options are wrong, nobody cancelled.
-  const bool cancel_given = std::any_of(script.begin(), script.end(),
-                                        [](const DialogAction& a) { return a.kind == DialogAction::Kind::kCancel; });
   if (script.empty() && stdin_is_terminal() && stdout_is_terminal())
     platform.interactive = true;
   else
@@ -118,14 +108,14 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   REPORTPROC(ctx, client, mode, code, option);
   if (const std::string warning = take_statement_config_warning(ctx); !warning.empty()) std::cerr << "ledgerly: " << warning << "\n";
   if (show_state_) show_state(ctx, std::cout);
-  // A chain of account details ends with Cancel once its accounts ran.
-  const bool cancelled = ctx.state().CANCELLED != 0 && !(type->repeats && ctx.outcome().entries_called > 0);
-  if (cancelled && !platform.interactive && !cancel_given) {
+  // A dialog that ended on the options it refused was cancelled by nobody:
+  // the options are wrong, a usage error.
+  if (ctx.outcome().has(Finding::Reason::options_refused)) {
     std::cerr << "ledgerly: " << options_refused_message(*type) << "\n";
     return kExitUsage;
   }
-  if (cancelled) return kExitCancelled;
-  const int status = run_status(ctx, platform);
+  // Nothing is written for a run that failed, was refused or cancelled.
+  const int status = exit_status(ctx.outcome());
   if (status != kExitDone || !output) return status;
   const std::string failure =
       write_report_output(*output, client_, *type, ctx.state().CLIENTNAME, platform.environment(), platform.held_reports);

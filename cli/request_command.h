@@ -36,8 +36,6 @@ class RequestCommand {
   bool show_state_ = false;
 };
 
-// The row of a report code given in any letter case; null for none.
-const ReportType* find_report_code(std::string code);
 // The message for an unknown code: the valid codes, and the nearest one.
 std::string unknown_code_message(const std::string& code);
 

@@ -47,14 +47,14 @@ void ClientLock::acquire() {
     }
     ctx_.message(kClientLockWaitMessage);
     bool locked = false;
-    for (int waited = 0; waited < kClientLockWaitMs && !locked; waited += kClientLockStepMs) {
+    for (int waited = 0; waited < ctx_.lock_wait_ms() && !locked; waited += kClientLockStepMs) {
       ctx_.platform().sleep_ms(kClientLockStepMs);
       locked = try_lock(fd);
     }
     if (!locked) {
       ::close(fd);
       refused_ = true;
-      ctx_.message(kClientLockBusyMessage);
+      ctx_.message(kClientLockBusyMessage, Finding::Kind::error, Finding::Reason::busy, dir_);
       ctx_.failures().raise(ErrorNumber::kPathFileAccess, dir_);
       return;
     }

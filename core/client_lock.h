@@ -4,7 +4,7 @@
 // and write-backs. The directory exists before the run creates anything, so
 // a client with nothing posted yet (no GLTRAN.CTL) is locked like any other,
 // and the lock itself creates no file. A second run waits a bounded time
-// with a message, then ends with error 75. Different clients lock different
+// (the context's lock wait) with a message, then ends with error 75. Different clients lock different
 // directories and never wait on each other.
 //
 // Taken once per run where a run begins (the C entries and the command-line
@@ -23,8 +23,9 @@ namespace qlrpt {
 
 class RunContext;
 
+// The wait of a run's context unless it sets its own (RunContext::set_lock_wait_ms).
 inline constexpr int kClientLockWaitMs = 10000;
-inline constexpr int kClientLockStepMs = 250;
+inline constexpr int kClientLockStepMs = 50;
 inline constexpr std::string_view kClientLockWaitMessage =
     "Another report is running on this client; waiting for it to finish.";
 inline constexpr std::string_view kClientLockBusyMessage =

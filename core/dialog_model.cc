@@ -32,7 +32,9 @@ bool takes_focus(const DialogControl& c) {
 
 void confirm_or_cancel(DialogModel& dialog) {
   if (dialog.is_open()) dialog.ok();
-  if (dialog.is_open()) dialog.cancel();
+  if (!dialog.is_open()) return;
+  dialog.set_ended_on_refusal();
+  dialog.cancel();
 }
 
 }  // namespace qlrpt

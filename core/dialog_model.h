@@ -86,6 +86,14 @@ class DialogModel {
   virtual int enter() = 0;
   virtual int cancel() = 0;
   virtual int escape() = 0;
+
+  // confirm_or_cancel() cancelled it because OK was refused: the dialog
+  // ended on options it does not accept, not on anyone's Cancel.
+  bool ended_on_refusal() const { return ended_on_refusal_; }
+  void set_ended_on_refusal() { ended_on_refusal_ = true; }
+
+ private:
+  bool ended_on_refusal_ = false;
 };
 
 // Ends a dialog the way a user who presses OK does, and cancels it when OK

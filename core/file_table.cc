@@ -110,6 +110,12 @@ struct FileTable::OpenFile {
   bool writable = false;
   std::size_t record_length = 0;
   long long size = 0;  // record files: the length at open, grown by our writes
+  // Writes held back: the records written, and the length of the file
+  // itself (none when it does not exist); fd is then -1 for a missing
+  // record file and for every text output.
+  HeldRecords* held = nullptr;
+  long long disk_size = 0;
+  long long discarded = 0;  // text bytes taken and dropped
   // Record files: blocks of kBlockSize bytes as read with pread, filled at
   // their first record read; zeros past the end.
   std::vector<std::unique_ptr<char[]>> blocks;
@@ -136,6 +142,7 @@ FileTable::~FileTable() {
   // Destruction never throws: whatever is pending is written as far as it goes.
   for (auto& f : files_)
     if (f) {
+      if (f->fd < 0) continue;
       if (f->text && !f->failed && f->pending.size > 0) write_all(f->fd, f->pending.bytes.get(), f->pending.size);
       ::close(f->fd);
       f.reset();
@@ -164,14 +171,22 @@ void FileTable::open_records(int number, std::string_view host_path, std::size_t
   // Non-blocking, so that a FIFO in a data file's place is refused below
   // instead of holding the run until a writer comes.
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = ::open(p.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    writable = false;
+  int fd = -1;
+  bool missing = false;
+  if (held_back_) {
     fd = ::open(p.c_str(), O_RDONLY | kFlags);
+    // Missing in a folder that is there: the empty file a run would create.
+    missing = fd < 0 && errno == ENOENT && !p.empty() && exists(split_host_path(p).dir);
+  } else {
+    fd = ::open(p.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+      writable = false;
+      fd = ::open(p.c_str(), O_RDONLY | kFlags);
+    }
   }
-  if (fd < 0) return failures_.raise(ErrorNumber::kFileNotFound, p);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0 && !missing) return failures_.raise(ErrorNumber::kFileNotFound, p);
+  struct stat st{};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     ::close(fd);
     return failures_.raise(ErrorNumber::kPathFileAccess, p);
   }
@@ -182,6 +197,11 @@ void FileTable::open_records(int number, std::string_view host_path, std::size_t
   f->number = number;
   f->record_length = record_length;
   f->size = st.st_size;
+  if (held_back_) {
+    f->held = &held_[p];
+    f->disk_size = f->size;
+    f->size = std::max(f->size, f->held->end);
+  }
   files_[number] = std::move(f);
 }
 
@@ -192,6 +212,15 @@ void FileTable::open_text(int number, std::string_view host_path, bool append) {
   output_failures_[number].reset();
   const std::string p = resolve(host_path);
   const std::string shown = p.empty() ? std::string(host_path) : p;
+  if (held_back_ && !p.empty()) {
+    auto f = std::make_unique<OpenFile>();
+    f->number = number;
+    f->path = p;
+    f->text = true;
+    f->writable = true;
+    files_[number] = std::move(f);
+    return;
+  }
   // Opened without emptying and without blocking: a FIFO or a device in the
   // report's place is refused before a byte is written or anyone waits on it.
   const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : 0), 0666);
@@ -261,7 +290,7 @@ std::string_view FileTable::record(int number, RecordNumber n) {
     char* into = scratch_.data() + (at - start);
     const std::size_t piece = static_cast<std::size_t>(piece_end - at);
     if (const char* block = cached_block(*f, b)) std::memcpy(into, block + (at - b * kBlockSize), piece);
-    else read_at(f->fd, into, piece, at);
+    else read_file(*f, into, piece, at);
     at = piece_end;
   }
   return scratch_;
@@ -290,7 +319,7 @@ const char* FileTable::cached_block(OpenFile& f, long long b) {
   }
   const long long offset = b * kBlockSize;
   const std::size_t want = static_cast<std::size_t>(std::min<long long>(kBlockSize, f.size - offset));
-  const std::size_t got = read_at(f.fd, block.get(), want, offset);
+  const std::size_t got = read_file(f, block.get(), want, offset);
   std::memset(block.get() + got, 0, static_cast<std::size_t>(kBlockSize) - got);
   f.cached_bytes += kBlockSize;
   f.blocks[i] = std::move(block);
@@ -301,6 +330,10 @@ const char* FileTable::cached_block(OpenFile& f, long long b) {
     struct stat st;
     const long long now = ::fstat(f.fd, &st) == 0 ? static_cast<long long>(st.st_size) : offset + static_cast<long long>(got);
     f.size = std::min(f.size, now);
+    if (f.held) {
+      f.disk_size = std::min(f.disk_size, now);
+      f.size = std::max(f.size, f.held->end);
+    }
     for (std::size_t k = static_cast<std::size_t>(f.size / kBlockSize) + 1; k < f.blocks.size(); ++k)
       if (f.blocks[k] && k != i) {
         f.blocks[k].reset();
@@ -323,6 +356,24 @@ std::size_t FileTable::read_at(int fd, char* into, std::size_t n, long long offs
   return got;
 }
 
+std::size_t FileTable::read_file(const OpenFile& f, char* into, std::size_t n, long long offset) {
+  const std::size_t got = f.fd >= 0 ? read_at(f.fd, into, n, offset) : 0;
+  if (!f.held) return got;
+  std::memset(into + got, 0, n - got);
+  const long long end = offset + static_cast<long long>(n);
+  const auto& at = f.held->at;
+  auto it = at.upper_bound(offset);
+  if (it != at.begin()) --it;
+  for (; it != at.end() && it->first < end; ++it) {
+    const long long from = std::max(offset, it->first);
+    const long long to = std::min(end, it->first + static_cast<long long>(it->second.size()));
+    if (from < to) std::memcpy(into + (from - offset), it->second.data() + (from - it->first), static_cast<std::size_t>(to - from));
+  }
+  // Short only where the file itself came up short of its length at open.
+  const long long on_disk = std::clamp(f.disk_size - offset, 0LL, static_cast<long long>(n));
+  return static_cast<long long>(got) < on_disk ? got : n;
+}
+
 void FileTable::write_record(int number, RecordNumber n, std::string_view bytes) {
   OpenFile* f = find(number);
   if (!f || f->text) return failures_.raise(ErrorNumber::kBadFileNumber);
@@ -331,7 +382,11 @@ void FileTable::write_record(int number, RecordNumber n, std::string_view bytes)
   std::string rec(bytes.substr(0, f->record_length));
   rec.resize(f->record_length, '\0');
   const long long start = (n - 1) * static_cast<long long>(f->record_length);
-  std::size_t done = 0;
+  std::size_t done = f->held ? rec.size() : 0;
+  if (f->held) {
+    f->held->at[start] = rec;
+    f->held->end = std::max(f->held->end, start + static_cast<long long>(rec.size()));
+  }
   while (done < rec.size()) {
     const ssize_t w = ::pwrite(f->fd, rec.data() + done, rec.size() - done, static_cast<off_t>(start + static_cast<long long>(done)));
     if (w < 0 && errno == EINTR) continue;
@@ -356,7 +411,7 @@ void FileTable::write_record(int number, RecordNumber n, std::string_view bytes)
 void FileTable::sync(int number) {
   OpenFile* f = find(number);
   if (!f || f->text) return failures_.raise(ErrorNumber::kBadFileNumber);
-  if (f->writable && ::fdatasync(f->fd) != 0) failures_.raise(ErrorNumber::kPathFileAccess, f->path);
+  if (f->writable && !f->held && ::fdatasync(f->fd) != 0) failures_.raise(ErrorNumber::kPathFileAccess, f->path);
 }
 
 long long FileTable::length(int number) {
@@ -365,6 +420,7 @@ long long FileTable::length(int number) {
     failures_.raise(ErrorNumber::kBadFileNumber);
     return 0;
   }
+  if (f->text && f->fd < 0) return f->discarded + static_cast<long long>(f->pending.size);
   if (f->text) return static_cast<long long>(::lseek(f->fd, 0, SEEK_END)) + static_cast<long long>(f->pending.size);
   return f->size;
 }
@@ -384,7 +440,8 @@ void FileTable::write_through_table(int number, std::string_view bytes) {
   if (f->pending.size + bytes.size() > kTextBufferSize && !flush(*f)) return;
   if (bytes.size() > kTextBufferSize) {
     // A piece larger than the whole buffer goes straight to the file.
-    if (!write_all(f->fd, bytes.data(), bytes.size())) fail_written(*f, errno);
+    if (f->fd < 0) f->discarded += static_cast<long long>(bytes.size());
+    else if (!write_all(f->fd, bytes.data(), bytes.size())) fail_written(*f, errno);
     return;
   }
   std::memcpy(f->pending.bytes.get() + f->pending.size, bytes.data(), bytes.size());
@@ -395,6 +452,11 @@ void FileTable::write_through_table(int number, std::string_view bytes) {
 
 bool FileTable::flush(OpenFile& f) {
   if (f.pending.size == 0) return true;
+  if (f.fd < 0) {
+    f.discarded += static_cast<long long>(f.pending.size);
+    f.pending.size = 0;
+    return true;
+  }
   const bool ok = write_all(f.fd, f.pending.bytes.get(), f.pending.size);
   f.pending.size = 0;
   if (!ok) fail_written(f, errno);
@@ -432,6 +494,7 @@ bool FileTable::release(int number) {
   std::unique_ptr<OpenFile> f = std::move(files_[number]);
   bool ok = true;
   int error_number = 0;
+  if (f->fd < 0) return true;  // held back: nothing to write or close
   if (f->text && !f->failed && f->pending.size > 0 && !write_all(f->fd, f->pending.bytes.get(), f->pending.size)) {
     ok = false;
     error_number = errno;

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +91,15 @@ class FileTable {
   void open_output(int number, std::string_view host_path);
   // Text output continuing after the existing contents; created when missing.
   void open_append(int number, std::string_view host_path);
+
+  // Writes held back, for a run that must leave every file as it found it
+  // (an export): record files are opened for reading only, and a missing one
+  // is not created but reads as empty; a record written reaches no file but
+  // is kept, so that the run reads back what it wrote, as it would from a
+  // copy of the files, until the table ends; a text output is created
+  // nowhere and takes its bytes as if written. Set before the first open.
+  void hold_back_writes() { held_back_ = true; }
+  bool holds_back_writes() const { return held_back_; }
 
   // The directory relative host paths (a client identifier such as "C")
   // start from: the process's current directory, as the host has it, unless
@@ -169,9 +179,17 @@ class FileTable {
   static constexpr std::size_t kBlocksKeptBehind = 2;
 
   struct OpenFile;
+  // The records a run wrote to one file while writes are held back, by
+  // byte offset, in the order they lie in the file.
+  struct HeldRecords {
+    std::map<long long, std::string> at;
+    long long end = 0;  // past the last byte written
+  };
   OpenFile* find(int number);
-  static const char* cached_block(OpenFile& f, long long block);
+  const char* cached_block(OpenFile& f, long long block);
   static std::size_t read_at(int fd, char* into, std::size_t n, long long offset);
+  // read_at of f's file, with the records held back for it laid over.
+  std::size_t read_file(const OpenFile& f, char* into, std::size_t n, long long offset);
   bool flush(OpenFile& f);  // false after a failure, which is kept
   void fail_written(OpenFile& f, int error_number);
   void open_text(int number, std::string_view host_path, bool append);
@@ -185,6 +203,8 @@ class FileTable {
   std::optional<OutputFailure> output_failures_[kMaxFileNumber + 1];
   std::string scratch_;
   std::string last_failed_path_;
+  bool held_back_ = false;
+  std::map<std::string, HeldRecords> held_;  // by this machine's path
   // The buffer of the text file written last; cleared whenever a file closes.
   int hot_number_ = 0;
   TextBuffer* hot_ = nullptr;

@@ -4,9 +4,12 @@
 // linux_platform.h, the recording fake for tests in fake_platform.h.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/run_outcome.h"
 
 namespace qlrpt {
 
@@ -28,7 +31,16 @@ struct PrintJob {
   std::string command;               // the one-line command: path,printer,field3,options
   std::string title;                 // the report's title and client, for the print job
   std::string directory;             // where a relative path starts; empty: the current directory
+  // When path is the run's own copy of the report (output/handoff.h): the
+  // report file itself, in the host's form, beside which a PDF named after
+  // the report is put. Empty: path is the report file.
+  std::string report;
 };
+
+// What a delivery service says of its work: nothing when it was done, else
+// the finding of its failure (already told to the user, as the host does),
+// which the run context adds to the run's outcome.
+using Delivered = std::optional<Finding>;
 
 class Platform {
  public:
@@ -40,16 +52,19 @@ class Platform {
   // Starts the command line ("notepad " + path, "vga " + path) as its own
   // process and waits until it ends. A relative path starts from directory
   // (the run context's); empty: the current directory.
-  virtual void run_and_wait(std::string_view command_line, std::string_view directory) = 0;
-  void run_and_wait(std::string_view command_line) { run_and_wait(command_line, {}); }
+  virtual Delivered run_and_wait(std::string_view command_line, std::string_view directory) = 0;
+  Delivered run_and_wait(std::string_view command_line) { return run_and_wait(command_line, {}); }
 
   // GETTHEPRINTER: the printer choice for printing path, "*"-separated;
   // empty when nothing is to be printed.
   virtual std::string get_the_printer(std::string_view path) = 0;
+  // Why the last choice came back empty when printing was asked and no
+  // choice could be made (no printer and no one to ask); taken once.
+  virtual Delivered take_choice_failure() { return {}; }
 
   // DLLPrint: prints the job's file. Whatever goes wrong is told to the
-  // user here; nothing comes back.
-  virtual void dll_print(const PrintJob& job) = 0;
+  // user here, and comes back as its finding.
+  virtual Delivered dll_print(const PrintJob& job) = 0;
 
   // The system beep that goes with some messages.
   virtual void beep() {}

@@ -99,5 +99,8 @@ std::span<const ReportType> report_types();
 // The row of code; the unknown row (empty title, no entry) for any other.
 const ReportType& find_report_type(std::string_view code);
 bool is_known_report_type(std::string_view code);
+// The row of a report code given in any letter case ("tb"); null for none.
+// Every code a user types is looked up here.
+const ReportType* find_report_code(std::string_view code);
 
 }  // namespace qlrpt

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/client_lock.h"
 #include "core/file_table.h"
 #include "core/host_error.h"
 #include "core/run_outcome.h"
@@ -48,7 +49,7 @@ class RunContext {
   // start from. Empty: the process's current directory at each open, the
   // host's own convention, kept only by the C ABI's persistent context.
   explicit RunContext(Platform& platform, std::string directory = {})
-      : platform_(platform, messages_, directory_), files_(failures_) {
+      : platform_(platform, messages_, directory_, outcome_), files_(failures_) {
     set_directory(std::move(directory));
   }
   RunContext(const RunContext&) = delete;
@@ -81,6 +82,18 @@ class RunContext {
 
   // A message box titled "Ledgerly".
   void message(std::string_view text) { platform_.message_box(text, kProductTitle); }
+  // A message box titled "Ledgerly" that is also a finding of the run: the
+  // text shown is the finding's.
+  void message(std::string_view text, Finding::Kind kind, Finding::Reason reason, std::string file = {}) {
+    outcome_.add({kind, reason, std::move(file), std::string(text)});
+    message(text);
+  }
+  // A finding of the run, shown to nobody here.
+  void add_finding(Finding finding) { outcome_.add(std::move(finding)); }
+
+  // How long a run waits for a client another run holds (the client lock).
+  int lock_wait_ms() const { return lock_wait_ms_; }
+  void set_lock_wait_ms(int milliseconds) { lock_wait_ms_ = milliseconds; }
 
   // The client's lock, once taken, hands the context its release and its
   // retake: a report lets it go as soon as its files are closed and its
@@ -90,6 +103,8 @@ class RunContext {
     release_lock_ = std::move(release);
     retake_lock_ = std::move(retake);
   }
+  // The run holds its client's lock now.
+  bool holds_client_lock() const { return static_cast<bool>(release_lock_); }
   // True when a lock was held and is now let go.
   bool release_client_lock() {
     if (!release_lock_) return false;
@@ -108,23 +123,27 @@ class RunContext {
   // adding the context's directory where a path is handed on.
   class Services : public Platform {
    public:
-    Services(Platform& inner, std::vector<RunMessage>& messages, const std::string& directory)
-        : inner_(inner), messages_(messages), directory_(directory) {}
+    Services(Platform& inner, std::vector<RunMessage>& messages, const std::string& directory, RunOutcome& outcome)
+        : inner_(inner), messages_(messages), directory_(directory), outcome_(outcome) {}
     Platform& inner() { return inner_; }
 
     void message_box(std::string_view text, std::string_view title) override {
       messages_.push_back({std::string(title), std::string(text)});
       inner_.message_box(text, title);
     }
-    void run_and_wait(std::string_view command_line, std::string_view directory) override {
-      inner_.run_and_wait(command_line, directory.empty() ? std::string_view(directory_) : directory);
+    Delivered run_and_wait(std::string_view command_line, std::string_view directory) override {
+      return kept(inner_.run_and_wait(command_line, directory.empty() ? std::string_view(directory_) : directory));
     }
-    std::string get_the_printer(std::string_view path) override { return inner_.get_the_printer(path); }
-    void dll_print(const PrintJob& job) override {
-      if (!job.directory.empty() || directory_.empty()) return inner_.dll_print(job);
+    std::string get_the_printer(std::string_view path) override {
+      std::string choice = inner_.get_the_printer(path);
+      kept(inner_.take_choice_failure());
+      return choice;
+    }
+    Delivered dll_print(const PrintJob& job) override {
+      if (!job.directory.empty() || directory_.empty()) return kept(inner_.dll_print(job));
       PrintJob placed = job;
       placed.directory = directory_;
-      inner_.dll_print(placed);
+      return kept(inner_.dll_print(placed));
     }
     void beep() override { inner_.beep(); }
     CalendarDate today() override { return inner_.today(); }
@@ -133,21 +152,29 @@ class RunContext {
     std::string home_directory() override { return inner_.home_directory(); }
 
    private:
+    // A failed delivery is the run's finding.
+    Delivered kept(Delivered failed) {
+      if (failed) outcome_.add(*failed);
+      return failed;
+    }
+
     Platform& inner_;
     std::vector<RunMessage>& messages_;
     const std::string& directory_;
+    RunOutcome& outcome_;
   };
 
   std::vector<RunMessage> messages_;
   std::string directory_;
+  RunOutcome outcome_;
   Services platform_;
   RunState state_;
   Failures failures_;
-  RunOutcome outcome_;
   FileTable files_;
   std::function<void()> release_lock_;
   std::function<bool()> retake_lock_;
   RowSink* row_sink_ = nullptr;
+  int lock_wait_ms_ = kClientLockWaitMs;
 };
 
 // Host path of a file in the client directory: clientId + "\" + name.

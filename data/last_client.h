@@ -14,7 +14,8 @@ namespace qlrpt {
 // Writes the file at path whole, as every output file is written
 // (core/output_file.h): an older, longer file leaves no tail, and a run that
 // stops half-way leaves the old file as it was. file_number is used only
-// when path names no file at all, to fail as the host's open does.
+// when path names no file at all, to fail as the host's open does. Nothing
+// is written while the table holds its writes back.
 void write_last_client(FileTable& files, int file_number, std::string_view path, std::string_view client);
 
 }  // namespace qlrpt

@@ -101,6 +101,11 @@ YtdDetailWriter::YtdDetailWriter(RunContext& ctx, std::string_view client_id, st
     : ctx_(ctx), option_(option_of(ytdopt)), out_([](const std::string& final_path) {
         return final_path + "." + std::to_string(::getpid()) + "." + random_name_part() + std::string(kTempSuffix);
       }) {
+  // A run whose writes are held back (an export) leaves the folder as it is.
+  if (ctx.files().holds_back_writes()) {
+    option_ = Option::kOff;
+    return;
+  }
   // Every ledger run clears what dead runs left, whatever it writes itself.
   if (const std::string any = ctx.files().resolve(client_path(client_id, ytd_detail_file_name(1))); !any.empty())
     remove_leftovers(directory_of(any));
@@ -186,7 +191,8 @@ void YtdDetailWriter::fail(int error_number) {
   if (failed_) return;
   failed_ = true;
   const std::string shown = path_.empty() ? std::string("YTD file") : path_;
-  ctx_.message(std::string(kFailureMessage) + shown + ": " + error_reason(error_number));
+  ctx_.message(std::string(kFailureMessage) + shown + ": " + error_reason(error_number), Finding::Kind::error,
+               Finding::Reason::not_written_whole, shown);
   // Raised last: with a handler armed it throws, and nothing is left open.
   ctx_.failures().raise(ErrorNumber::kPathFileAccess, shown);
 }

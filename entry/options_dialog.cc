@@ -90,7 +90,6 @@ constexpr EditedValue kEditedValues[] = {
 constexpr int kControlFileNumber = 9;
 
 constexpr std::string_view kAccountPrompt = "Enter Account Number ";
-constexpr std::string_view kInvalidMessage = "Invalid Parameters for report";
 constexpr std::string_view kPriorPeriodNote = "Print Prior Period";
 // HDLG while the dialog is shown; the model has no window handle of its own.
 constexpr int32_t kOpenDialogHandle = 1;

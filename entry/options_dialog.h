@@ -23,6 +23,9 @@ class RunContext;
 // 20-unit record number box takes 5, enough for any 16-bit record number.
 std::size_t edit_box_capacity(int width_in_dialog_units);
 
+// Shown when OK is pressed on options the dialog does not accept.
+inline constexpr std::string_view kInvalidMessage = "Invalid Parameters for report";
+
 class OptionsDialog final : public DialogModel {
  public:
   static constexpr int kWidth = 200;

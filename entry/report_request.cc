@@ -59,12 +59,14 @@ bool call_entry(Request& r, const ReportType& type) {
   return type.repeats;
 }
 
-void show_options_dialog(RunContext& ctx, std::string_view title) {
+// True when the dialog ended on a refused OK.
+bool show_options_dialog(RunContext& ctx, std::string_view title) {
   OptionsDialog dialog(ctx, std::string(title));
   ctx.platform().run_dialog(dialog);
   // A platform without a modal loop of its own may hand the dialog back
   // open; it is ended as a user pressing OK would end it.
   if (dialog.is_open()) confirm_or_cancel(dialog);
+  return dialog.ended_on_refusal();
 }
 
 // Stores the request, loads the client profile and sets the defaults of the
@@ -132,22 +134,43 @@ bool dispatch(Request& r, const ReportType& type) {
     r.ctx.files().close_all();
     return again;
   } catch (const HostError& e) {
-    r.ctx.outcome().fail("this is error " + number_text(e.number()));
-    r.ctx.message("this is error " + number_text(e.number()));
+    r.ctx.message("this is error " + number_text(e.number()), Finding::Kind::error, Finding::Reason::report_error);
     r.ctx.files().close_all();
     return false;
   }
 }
 
-// One request; true when it is to start over.
+// One request; true when it is to start over. ok_refused: its dialog ended
+// on a refused OK.
 bool request(RunContext& ctx, const ReportEntries& entries, std::string& clientId, std::string& outMode,
-             const std::string& reportType, int16_t& ledgerOption) {
+             const std::string& reportType, int16_t& ledgerOption, bool& ok_refused) {
   const ReportType& type = start_request(ctx, clientId, outMode, reportType);
   outMode = "P";
-  show_options_dialog(ctx, type.title);
+  ok_refused = show_options_dialog(ctx, type.title);
   if (!prepare_output(ctx, clientId, outMode)) return false;
   Request r{ctx, entries, clientId, ledgerOption};
   return dispatch(r, type);
+}
+
+// How the request ended, as the run's finding: a dialog cancelled, or
+// ended on options it refused; an account detail chain in which no account
+// ran. A chain that ran its accounts ends with its next dialog cancelled or
+// left empty, as it should.
+void note_end(RunContext& ctx, int called_before, bool ok_refused) {
+  const ReportType& type = find_report_type(ctx.state().RPTTYPE);
+  const bool ran = ctx.outcome().entries_called > called_before;
+  if (type.repeats && ran) return;
+  if (ctx.state().CANCELLED == 0) {
+    if (type.repeats && !ctx.outcome().failed())
+      ctx.add_finding({Finding::Kind::refused, Finding::Reason::no_account, {}, "no account was given"});
+    return;
+  }
+  // Refused options end the dialog cancelled, as the host's own dialog
+  // would be left; the reason tells the two apart.
+  if (ok_refused)
+    ctx.add_finding({Finding::Kind::cancelled, Finding::Reason::options_refused, {}, std::string(kInvalidMessage)});
+  else
+    ctx.add_finding({Finding::Kind::cancelled, Finding::Reason::cancelled, {}, "cancelled"});
 }
 
 }  // namespace
@@ -199,9 +222,12 @@ void REPORTPROC(RunContext& ctx, const ReportEntries& entries, std::string& clie
   // with every file closed and the caller's outMode as the last round left
   // it. A round whose report let the client's lock go (for the viewer)
   // takes it again before the next; refused, the chain ends.
+  const int called_before = ctx.outcome().entries_called;
+  bool ok_refused = false;
   std::string type = reportType;
-  while (request(ctx, entries, clientId, outMode, type, ledgerOption) && ctx.retake_client_lock())
+  while (request(ctx, entries, clientId, outMode, type, ledgerOption, ok_refused) && ctx.retake_client_lock())
     type = ctx.state().RPTTYPE;
+  note_end(ctx, called_before, ok_refused);
 }
 
 }  // namespace qlrpt

@@ -205,13 +205,15 @@ QLRPT1_API void REPORTPROC(QLTEXT* clientId, QLTEXT* outMode, QLTEXT* reportType
  * outputPath ("-" or null: standard output) in format "csv", "json",
  * "xlsx" or "html" (null or empty: from outputPath's extension; csv for
  * standard output). The export changes and creates no file of the client:
- * the report runs on a scratch copy made beside the output (or beside the
- * client for standard output) and removed afterwards; the output is
- * written under a temporary name in its folder and renamed when whole.
- * Returns 0 when done (also when the report only showed a message, which
- * the file then holds), 2 for an unknown code or format or a workbook to
- * standard output, 3 when the client has no CLIENT file, the output folder
- * is missing or not writable, or the file could not be written; in those
+ * the report reads the client's own files under the client's lock with
+ * every write held back; the output is written under a temporary name in
+ * its folder and renamed when whole.
+ * Returns 0 when done (also when the report only showed a notice, such as
+ * "No records to print", which the file then holds), 2 for an unknown code
+ * or format or a workbook to standard output, 3 when the client has no
+ * CLIENT file, the report failed (its own error message, an account it
+ * refused), the output folder is missing or not writable, or the file could
+ * not be written; in those
  * cases one message names the problem and no file is left; 75 when another
  * run kept the client's lock past the wait. The texts are
  * read and left to the caller. */
@@ -263,14 +265,21 @@ QLRPT1_API int32_t QLContextSet(QLContext* ctx, const char* field, const char* v
 /* Runs the report type code ("TB", "JRNL", ...) on clientId as REPORTPROC
  * does, in output mode outMode (NULL: "") with the ledger's option, under
  * the client's lock. Returns 0 when the report ran, 1 when its dialog was
- * cancelled (outMode "X"), 75 when another run kept the client's lock, -1
- * for a null context or client. */
+ * cancelled or refused its options (outMode "X"), 3 when the run failed (a
+ * report not written whole, the report's own error message, an account the
+ * account detail refused, a print that failed), 75 when another run kept
+ * the client's lock, -1 for a null context or client. QLContextMessages
+ * has the words. */
 QLRPT1_API int32_t QLContextRun(QLContext* ctx, const char* clientId, const char* outMode, const char* reportType,
                                 int16_t ledgerOption);
 
 /* Every message the context's runs showed so far, in order, one line each:
- * "[TITLE] TEXT" and a line feed. A new text, freed with QLTextFree; the
- * empty text (NULL) when there were none. */
+ * "[TITLE] TEXT" and a line feed. A line break inside a title or text is
+ * written as the two characters \r (carriage return) or \n (line feed),
+ * and a backslash as \\, so that each message stays on its line and reads
+ * back exactly: "[Ledgerly] YOU MUST SPECIFY TAX LINE \r\nAND TAX FORM ..."
+ * A new text, freed with QLTextFree; the empty text (NULL) when there were
+ * none. */
 QLRPT1_API QLTEXT QLContextMessages(QLContext* ctx);
 
 /* Closes whatever the context still has open and frees it; NULL is allowed. */

@@ -70,16 +70,16 @@ PrintJob file_copy_job(std::string_view path, std::string_view report_type, std:
   return job;
 }
 
-void PRINTFILE(RunContext& ctx, std::string_view path, std::string_view report_type) {
+void PRINTFILE(RunContext& ctx, std::string_view path, std::string_view report_type, std::string_view copy_of) {
   const std::string choice = ctx.platform().get_the_printer(path);
   ctx.files().close_all();
   std::optional<PrintJob> job = print_job(path, choice, ctx.state().RPTTYPE);
   if (!job) return;
+  job->report = copy_of;
   // A line end or other control byte in the path or the choice would make
   // the one-line command say more than one thing to the printing library.
   if (std::any_of(job->command.begin(), job->command.end(), [](char c) { return static_cast<unsigned char>(c) < 32; })) {
-    ctx.outcome().fail(std::string(kControlCharacterRefusal));
-    return ctx.message(kControlCharacterRefusal);
+    return ctx.message(kControlCharacterRefusal, Finding::Kind::refused, Finding::Reason::print_refused, job->path);
   }
   // A report called without REPORTPROC finds the previous request's RPTTYPE
   // there; the job is titled with the report that prints.

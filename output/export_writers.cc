@@ -52,7 +52,16 @@ bool plain_ascii(std::string_view s) {
   return true;
 }
 
-void csv_field(std::string& out, std::string_view s) {
+bool formula_start(std::string_view s) {
+  return !s.empty() && std::string_view("=+-@\t\r").find(s.front()) != std::string_view::npos;
+}
+
+void csv_field(std::string& out, std::string_view s, CsvText text) {
+  if (text == CsvText::kGuarded && formula_start(s)) {
+    std::string guarded = "'";
+    guarded += s;
+    return csv_field(out, guarded, CsvText::kAsStored);
+  }
   if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
     out += s;
     return;
@@ -122,7 +131,7 @@ class StreamWriter : public ExportWriter {
 
 class CsvWriter : public StreamWriter {
  public:
-  using StreamWriter::StreamWriter;
+  CsvWriter(std::ostream& out, CsvText text) : StreamWriter(out), text_(text) {}
   void begin(const ExportHead& head) override {
     columns_ = head.columns;
     line_ = "kind";
@@ -138,7 +147,7 @@ class CsvWriter : public StreamWriter {
         if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount) {
           field_.clear();
           append_cell(field_, r, *cell);
-          csv_field(line_, field_);
+          csv_field(line_, field_, text_);
         } else {
           append_cell(line_, r, *cell);
         }
@@ -150,6 +159,7 @@ class CsvWriter : public StreamWriter {
   void end(const std::vector<std::string>&) override {}
 
  private:
+  CsvText text_;
   std::string field_;
 };
 
@@ -301,9 +311,9 @@ class HtmlWriter : public StreamWriter {
 
 }  // namespace
 
-std::unique_ptr<ExportWriter> stream_writer(ExportFormat format, std::ostream& out) {
+std::unique_ptr<ExportWriter> stream_writer(ExportFormat format, std::ostream& out, CsvText csv_text) {
   switch (format) {
-    case ExportFormat::kCsv: return std::make_unique<CsvWriter>(out);
+    case ExportFormat::kCsv: return std::make_unique<CsvWriter>(out, csv_text);
     case ExportFormat::kJson: return std::make_unique<JsonWriter>(out);
     case ExportFormat::kHtml: return std::make_unique<HtmlWriter>(out);
     case ExportFormat::kXlsx: break;

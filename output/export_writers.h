@@ -54,9 +54,17 @@ class ExportWriter : public RowSink {
   void row(Row&& r) override { write(r); }
 };
 
+// A CSV text or account cell that a spreadsheet would take for a formula
+// (its first character "=", "+", "-", "@", a tab or a carriage return) is
+// written behind an apostrophe, which the spreadsheet shows as text
+// (OWASP's advice on CSV injection); kAsStored writes it as the books hold
+// it, for a reader that is not a spreadsheet. Amounts, percentages, dates
+// and counts are written as they are either way.
+enum class CsvText { kGuarded, kAsStored };
+
 // CSV (RFC 4180: a header row of "kind" and the columns, LF line ends,
 // fields quoted only where they must be), JSON or HTML into out.
-std::unique_ptr<ExportWriter> stream_writer(ExportFormat format, std::ostream& out);
+std::unique_ptr<ExportWriter> stream_writer(ExportFormat format, std::ostream& out, CsvText csv_text = CsvText::kGuarded);
 // A workbook at path, one sheet per report.
 std::unique_ptr<ExportWriter> xlsx_writer(const std::string& path);
 

@@ -1,8 +1,11 @@
 #include "output/report_frame.h"
 
+#include <optional>
+
 #include "core/host_error.h"
 #include "data/period_files.h"
 #include "output/delivery.h"
+#include "output/handoff.h"
 #include "output/printer_codes.h"
 
 namespace qlrpt {
@@ -61,8 +64,7 @@ bool ReportFrame::close_files() {
   if (const std::optional<OutputFailure> f = files().take_output_failure(out_.file_number())) {
     failed_ = true;
     const std::string message = std::string(kReportFailureMessage) + f->path + ": " + f->reason;
-    ctx_.outcome().fail(message);
-    ctx_.message(message);
+    ctx_.message(message, Finding::Kind::error, Finding::Reason::not_written_whole, f->path);
   }
   return !failed_;
 }
@@ -76,20 +78,27 @@ bool ReportFrame::deliver(const DeliveryPlan& plan) {
     if (row.mode == mode_.kind) delivery = row.delivery;
   const std::string file = path(plan.file);
   // Every file is closed and written back: the client's lock goes before
-  // the viewer or the printer choice waits on a person.
-  ctx_.release_client_lock();
+  // the viewer or the printer choice waits on a person. The next run may
+  // then rewrite the file at once, so what they read is this run's own
+  // copy, taken under the lock; without one the lock stays until they are
+  // done.
+  std::optional<HandOffCopy> copy;
+  if (delivery != Delivery::kNone && ctx_.holds_client_lock()) copy.emplace(ctx_, file);
+  const bool own = copy && copy->taken();
+  if (own || delivery == Delivery::kNone) ctx_.release_client_lock();
+  const std::string handed = own ? copy->host_path() : file;
   switch (delivery) {
     case Delivery::kViewer:
-      show_in_viewer(ctx_, file);
+      show_in_viewer(ctx_, handed);
       break;
     case Delivery::kPrinter:
-      PRINTFILE(ctx_, file, plan.report);
+      PRINTFILE(ctx_, handed, plan.report, own ? std::string_view(file) : std::string_view());
       // The mark is a write-back of its own, under the lock again.
       if (plan.mark == PrintedMark::kWhenPrinted && ctx_.retake_client_lock())
         mark_printed(ctx_, client_, plan.printed_position);
       break;
     case Delivery::kVga:
-      run_vga(ctx_, file);
+      run_vga(ctx_, handed);
       break;
     case Delivery::kNone:
       break;
@@ -106,10 +115,15 @@ bool ReportFrame::run_guarded(const std::function<void()>& body, const std::func
     // A report file not written whole is told by close_files(), by its path,
     // in place of the error that its failure may have raised.
     if (close_files()) {
-      // The report's own message ends the run; a caller that has to tell
-      // success from failure (the command line) learns it from the outcome.
-      ctx_.outcome().fail("error " + std::to_string(e.number()));
+      // The report's own message ends the run: what it showed is the
+      // run's finding, for every caller that tells success from failure.
+      const std::size_t shown = ctx_.messages().size();
       style(e.number());
+      std::string text;
+      for (std::size_t i = shown; i < ctx_.messages().size(); ++i)
+        text += (text.empty() ? "" : "\n") + ctx_.messages()[i].text;
+      if (text.empty()) text = "error " + std::to_string(e.number());
+      ctx_.add_finding({Finding::Kind::error, Finding::Reason::report_error, e.detail(), std::move(text)});
     }
     return false;
   }

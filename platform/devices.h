@@ -1,8 +1,7 @@
 // The printer, the PDF and the terminal's screen, in a module of their own.
 //
-// libcups (with gnutls, krb5, avahi), cairo (with X11 and freetype),
-// fontconfig and ncurses take several milliseconds to load, more than most
-// reports take to run. So the code that uses them is built into a module,
+// libcups (with gnutls, krb5, avahi), fontconfig, libdeflate and ncurses
+// take several milliseconds to load, more than most reports take to run. So the code that uses them is built into a module,
 // ledgerly-devices.so, that a run opens the first time it prints, renders a
 // PDF or draws on the terminal; a report written to disk or shown by a viewer
 // never loads them. The module is opened by its full path, from the folder

@@ -1,4 +1,4 @@
-// The entries of ledgerly-devices.so: the CUPS, cairo and curses code of the
+// The entries of ledgerly-devices.so: the CUPS, PDF and curses code of the
 // platform behind the C table of platform/device_table.h. Every entry
 // catches what its code throws; nothing of this module's C++ runtime leaves
 // it but bytes.
@@ -178,7 +178,7 @@ int c_submit_cups_job(const char* in, size_t in_size, ledgerly_buffer* out) {
 int c_render_pdf(const char* in, size_t in_size, ledgerly_buffer* out) {
   return guarded([&] {
     Reader r(in, in_size);
-    const std::string report = r.text();
+    std::string report = r.text();
     print::PdfOptions options;
     options.paper = static_cast<print::Paper>(r.integer());
     options.orientation = static_cast<print::Orientation>(r.integer());
@@ -186,7 +186,9 @@ int c_render_pdf(const char* in, size_t in_size, ledgerly_buffer* out) {
     options.title = r.text();
     options.creator = r.text();
     if (!r.ok()) return false;
-    const print::PdfResult pdf = print::render_pdf(print::read_pages(report), options);
+    const std::vector<print::Page> pages = print::read_pages(report);
+    std::string().swap(report);  // the pages hold the text now
+    const print::PdfResult pdf = print::render_pdf(pages, options);
     return Writer().text(pdf.bytes).text(pdf.error).number(pdf.sheets).number(pdf.cut).into(out);
   });
 }

@@ -15,9 +15,9 @@ class FakePlatform : public Platform {
  public:
   void message_box(std::string_view text, std::string_view title) override;
   using Platform::run_and_wait;
-  void run_and_wait(std::string_view command_line, std::string_view directory) override;
+  Delivered run_and_wait(std::string_view command_line, std::string_view directory) override;
   std::string get_the_printer(std::string_view path) override;
-  void dll_print(const PrintJob& job) override;
+  Delivered dll_print(const PrintJob& job) override;
   void beep() override;
   CalendarDate today() override { return today_date; }
   void sleep_ms(int milliseconds) override;
@@ -40,6 +40,10 @@ class FakePlatform : public Platform {
   // Runs inside run_and_wait, while the viewer would be open (a test can look
   // at the finished report file there).
   std::function<void(std::string_view command_line)> on_run;
+  // What each viewer run and each print answers: nothing (done) or a
+  // failure.
+  Delivered viewer_result;
+  Delivered print_result;
 };
 
 }  // namespace qlrpt

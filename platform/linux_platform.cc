@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/client_lock.h"
 #include "core/file_table.h"
 #include "core/output_file.h"
 #include "print/cp437.h"
@@ -282,11 +283,11 @@ void LinuxPlatform::message_box(std::string_view text, std::string_view title) {
   std::cerr << "ledgerly: [" << utf8_of(shown_title) << "] " << utf8_of(text) << std::endl;
 }
 
-void LinuxPlatform::run_and_wait(std::string_view command_line, std::string_view directory) {
-  if (hold_delivery) return;
-  const auto failed = [this](std::string reason) {
+Delivered LinuxPlatform::run_and_wait(std::string_view command_line, std::string_view directory) {
+  if (hold_delivery) return {};
+  const auto failed = [](std::string reason) -> Delivered {
     std::cerr << "ledgerly: " << reason << std::endl;
-    if (delivery_failure.empty()) delivery_failure = std::move(reason);
+    return Finding{Finding::Kind::not_delivered, Finding::Reason::viewer_failed, {}, std::move(reason)};
   };
   const bool terminal = stdout_is_terminal();
   std::vector<std::string> argv = viewer_argv(command_line, terminal, view_title, environment_, directory);
@@ -297,11 +298,11 @@ void LinuxPlatform::run_and_wait(std::string_view command_line, std::string_view
     const FileBytes read = read_whole(path);
     if (!read.bytes) return failed("cannot read " + path + ": " + read.reason);
     const std::optional<std::string>& bytes = read.bytes;
-    std::cout << print::render_text(print::read_pages(*bytes)) << std::flush;
-    if (!std::cout) failed("cannot write the report to standard output");
-    return;
+    std::cout << print::render_text_of(*bytes) << std::flush;
+    if (!std::cout) return failed("cannot write the report to standard output");
+    return {};
   }
-  if (argv.empty()) return;
+  if (argv.empty()) return {};
   // The default pager shows the report as the printer prints it rather
   // than its printer bytes.
   std::string rendered;
@@ -313,9 +314,10 @@ void LinuxPlatform::run_and_wait(std::string_view command_line, std::string_view
   // Only a screen already drawn is handed back; none is made for it.
   if (screen_) screen_->outside([&] { status = spawn_and_wait(argv); });
   else status = spawn_and_wait(argv);
-  if (status < 0) failed("could not start " + argv[0]);
-  else if (status != 0) failed(argv[0] + " ended with status " + std::to_string(status));
   if (!rendered.empty()) ::unlink(rendered.c_str());
+  if (status < 0) return failed("could not start " + argv[0]);
+  if (status != 0) return failed(argv[0] + " ended with status " + std::to_string(status));
+  return {};
 }
 
 std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
@@ -324,8 +326,9 @@ std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
     const FileBytes read = read_whole(path);
     if (read.bytes)
       held_reports.push_back(*read.bytes);
-    else if (delivery_failure.empty())
-      delivery_failure = "cannot read " + path + ": " + read.reason;
+    else if (!choice_failure_)
+      choice_failure_ = Finding{Finding::Kind::error, Finding::Reason::not_written_whole, path,
+                                "cannot read " + path + ": " + read.reason};
     return {};
   }
   chosen_here_ = true;
@@ -347,7 +350,7 @@ std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
     const std::string reason =
         "nothing printed: no printer was chosen (LEDGERLY_PRINTER is not set and there is no terminal to ask on)";
     std::cerr << "ledgerly: " << reason << std::endl;
-    if (delivery_failure.empty()) delivery_failure = reason;
+    if (!choice_failure_) choice_failure_ = Finding{Finding::Kind::not_delivered, Finding::Reason::print_failed, {}, reason};
     return {};
   }
   const DeviceEntries* devices = devices_.entries();
@@ -357,26 +360,29 @@ std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
   return print::ask_printer(std::cin, std::cerr, path, print::printer_list(destinations.list), note);
 }
 
-void LinuxPlatform::dll_print(const PrintJob& job) {
+Delivered LinuxPlatform::dll_print(const PrintJob& job) {
   if (const std::string log = environment_.get("LEDGERLY_PRINT_LOG"); !log.empty()) {
     std::ofstream out(resolve_host_path(log, job.directory), std::ios::app | std::ios::binary);
     out << job.command << '\n';
   }
   const std::string report = resolve_host_path(job.path, job.directory);
+  // What is named after the report goes beside the report, not its copy.
+  const std::string beside = job.report.empty() ? report : resolve_host_path(job.report, job.directory);
   const std::string field3 = job.field3.empty() ? std::string() : resolve_host_path(job.field3, job.directory);
-  print::PrintTarget target = print::resolve_print_target(job.printer, field3, report,
+  print::PrintTarget target = print::resolve_print_target(job.printer, field3, beside,
                                                           print::parse_printer_map(printer_map_text(environment_)));
   // A PDF chosen from the menu or the list, where no path was given, is
   // named after the report, so that the next one does not overwrite it.
   if (target.kind == print::PrintTarget::Kind::kPdfFile && field3.empty() && chosen_here_ && pdf_file_name) {
     if (const std::string name = pdf_file_name(); !name.empty()) {
-      const std::size_t slash = report.find_last_of('/');
-      target.pdf_path = (slash == std::string::npos ? std::string() : report.substr(0, slash + 1)) + name;
+      const std::size_t slash = beside.find_last_of('/');
+      target.pdf_path = (slash == std::string::npos ? std::string() : beside.substr(0, slash + 1)) + name;
     }
   }
-  const auto fail = [&](const std::string& reason) {
-    if (delivery_failure.empty()) delivery_failure = "nothing printed: " + reason;
-    message_box("Nothing was printed: " + reason, "Ledgerly");
+  const auto fail = [&](const std::string& reason, Finding::Reason why = Finding::Reason::print_failed) -> Delivered {
+    const std::string text = "Nothing was printed: " + reason;
+    message_box(text, "Ledgerly");
+    return Finding{Finding::Kind::not_delivered, why, target.pdf_path, text};
   };
 
   const FileBytes read = read_whole(report);
@@ -398,18 +404,20 @@ void LinuxPlatform::dll_print(const PrintJob& job) {
     data = *bytes;
   } else {
     print::PdfResult pdf = devices->render_pdf(*bytes, pdf_options_for(job, environment_));
-    if (!pdf.error.empty()) return fail("no PDF could be made: " + pdf.error);
+    if (!pdf.error.empty()) return fail("no PDF could be made: " + pdf.error, Finding::Reason::pdf_failed);
     if (pdf.cut)
       message_box("Lines wider than the paper were cut at its margin: the choice asked for exact pitches (/NP).", "Ledgerly");
     data = std::move(pdf.bytes);
   }
   if (target.kind == print::PrintTarget::Kind::kPdfFile) {
-    if (std::string error; !write_output_file(target.pdf_path, data, error)) return fail("cannot write " + error);
+    if (std::string error; !write_output_file(target.pdf_path, data, error))
+      return fail("cannot write " + error, Finding::Reason::pdf_failed);
     message_box("The report was saved as " + target.pdf_path, "Ledgerly");
-    return;
+    return {};
   }
   if (const std::string refused = devices->submit_cups_job(destination, job.title, target.raw, data); !refused.empty())
-    fail(refused);
+    return fail(refused);
+  return {};
 }
 
 void LinuxPlatform::beep() {
@@ -439,5 +447,19 @@ void LinuxPlatform::run_dialog(DialogModel& dialog) {
 }
 
 std::string LinuxPlatform::home_directory() { return environment_.get("LEDGERLY_HOME"); }
+
+int LinuxPlatform::lock_wait_ms() const {
+  return lock_wait_from(environment_.get("LEDGERLY_LOCK_WAIT")).value_or(kClientLockWaitMs);
+}
+
+std::optional<int> lock_wait_from(std::string_view seconds) {
+  if (seconds.empty()) return std::nullopt;
+  const std::string text(seconds);
+  char* end = nullptr;
+  errno = 0;
+  const double s = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end != text.c_str() + text.size() || !(s >= 0) || s > 86400) return std::nullopt;
+  return static_cast<int>(s * 1000 + 0.5);
+}
 
 }  // namespace qlrpt

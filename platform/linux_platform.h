@@ -37,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/platform.h"
@@ -71,9 +72,10 @@ class LinuxPlatform : public Platform {
 
   using Platform::run_and_wait;
   void message_box(std::string_view text, std::string_view title) override;
-  void run_and_wait(std::string_view command_line, std::string_view directory) override;
+  Delivered run_and_wait(std::string_view command_line, std::string_view directory) override;
   std::string get_the_printer(std::string_view path) override;
-  void dll_print(const PrintJob& job) override;
+  Delivered take_choice_failure() override { return std::exchange(choice_failure_, std::nullopt); }
+  Delivered dll_print(const PrintJob& job) override;
   void beep() override;
   CalendarDate today() override;
   void sleep_ms(int milliseconds) override;
@@ -101,15 +103,14 @@ class LinuxPlatform : public Platform {
   // The title a message box without one of its own shows on standard error
   // (the report's name); empty: "Ledgerly".
   std::string untitled_message_title;
-  // The first delivery that failed (a viewer that could not be started or
-  // failed, nothing printed although printing was asked); empty when none.
-  std::string delivery_failure;
-
   // The name of a PDF chosen from the menu or the printer list without a
   // path, beside the report ("TB-2026-11.pdf"); unset or empty: report.pdf.
   std::function<std::string()> pdf_file_name;
 
   const Environment& environment() const { return environment_; }
+  // How long a run waits for a client another run holds: LEDGERLY_LOCK_WAIT
+  // seconds (a decimal fraction allowed), else the library's 10 s.
+  int lock_wait_ms() const;
   // Takes the environment again; only between runs.
   void set_environment(Environment environment) { environment_ = std::move(environment); }
   // The terminal's screen, made at the first call (which opens the devices
@@ -123,7 +124,8 @@ class LinuxPlatform : public Platform {
   // The screen only while the module that made it is open: it goes first.
   DeviceModule devices_;
   std::unique_ptr<Screen> screen_;
-  bool chosen_here_ = false;  // the last printer choice came from the menu or the list
+  bool chosen_here_ = false;
+  Delivered choice_failure_;  // the last printer choice failed  // the last printer choice came from the menu or the list
 };
 
 // The argument vector for a "notepad "/"vga " command line, or empty when no
@@ -150,6 +152,10 @@ std::string printer_map_text(const Environment& environment = Environment::curre
 // The PDF a job prints as: LEDGERLY_PAPER's paper, portrait for "/80",
 // zoomed to fit with "/ZM".
 print::PdfOptions pdf_options_for(const PrintJob& job, const Environment& environment);
+
+// LEDGERLY_LOCK_WAIT's value (seconds, "0.2") in milliseconds; none for
+// text that is not a number of seconds from 0 to a day.
+std::optional<int> lock_wait_from(std::string_view seconds);
 
 bool stdout_is_terminal();
 bool stdin_is_terminal();

@@ -41,4 +41,16 @@ struct Page {
 // The printed pages of a report file's bytes.
 std::vector<Page> read_pages(std::string_view bytes);
 
+enum class Effect : uint8_t;
+// What the control byte or escape sequence at the start of rest does, as the
+// page model reads it: its length with its parameters (0 when the file ends
+// inside it), its effect and its first parameter. rest must not be empty
+// nor start with a printed byte (32-126, 128-255).
+struct PrinterStep {
+  std::size_t length;
+  Effect effect;
+  unsigned char parameter;
+};
+PrinterStep step_at(std::string_view rest);
+
 }  // namespace qlrpt::print

@@ -44,8 +44,8 @@ struct PdfResult {
   bool cut = false;   // text beyond the printable area was left out (fit_width off)
 };
 
-// Drawn with cairo (print/pdf_cairo.cc), which only the devices module
-// links: the program and the shared library call it through DeviceModule
+// Written by print/pdf_writer.cc, which only the devices module links: the
+// program and the shared library call it through DeviceModule
 // (platform/devices.h).
 PdfResult render_pdf(const std::vector<Page>& pages, const PdfOptions& options);
 

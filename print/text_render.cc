@@ -1,9 +1,11 @@
 #include "print/text_render.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "print/cp437.h"
+#include "print/printer_sequences.h"
 
 namespace qlrpt::print {
 
@@ -105,6 +107,98 @@ std::string render_text(const std::vector<Page>& pages) {
         for (std::size_t i = 0; i < n; ++i) out += cp437_utf8(row[i].byte);
       },
       "\n");
+}
+
+std::optional<std::string> render_text_direct(std::string_view bytes) {
+  std::string out, page, line;
+  bool page_prints = false, line_prints = false, pages_out = false;
+  std::size_t column = 0, blank_rows = 0;
+  // A line is a row of the page once it prints something; blank lines
+  // between two such rows are kept, those above the first and below the
+  // last are not, as the page model lays the page out.
+  const auto end_line = [&] {
+    if (line_prints) {
+      page.append(blank_rows, '\n');
+      blank_rows = 0;
+      std::size_t n = line.size();
+      while (n > 0 && line[n - 1] == ' ') --n;
+      for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(line[i]);
+        if (b < 128) page += static_cast<char>(b);
+        else page += cp437_utf8(b);
+      }
+      page += '\n';
+      page_prints = true;
+    } else if (page_prints) {
+      ++blank_rows;
+    }
+    line.clear();
+    line_prints = false;
+    column = 0;
+  };
+  const auto end_page = [&] {
+    end_line();
+    if (page_prints) {
+      if (pages_out) out += '\n';
+      out += page;
+      pages_out = true;
+    }
+    page.clear();
+    page_prints = false;
+    blank_rows = 0;
+  };
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b >= 32 && b != 127) {
+      if (b != ' ') {
+        if (line.size() <= column) line.resize(column + 1, ' ');
+        // Printed over after a carriage return: a blank erases nothing.
+        line[column] = static_cast<char>(b);
+        line_prints = true;
+      }
+      ++column;
+      ++i;
+      continue;
+    }
+    const PrinterStep step = step_at(bytes.substr(i));
+    if (step.length == 0) break;  // cut off by the end of the file: the page ends there
+    i += step.length;
+    switch (step.effect) {
+      case Effect::kCarriageReturn:
+        column = 0;
+        break;
+      case Effect::kLineFeed:
+        end_line();
+        break;
+      case Effect::kFormFeed:
+        end_page();
+        break;
+      case Effect::kTab:
+        column = (column / 8 + 1) * 8;
+        break;
+      // Lines moved by other steps than a line feed, and underlined blanks,
+      // which print, are laid out by the page model.
+      case Effect::kReverseFeed:
+      case Effect::kForwardFeed:
+      case Effect::kSpacingEighth:
+      case Effect::kSpacingSixth:
+      case Effect::kSpacing216:
+      case Effect::kSpacing72:
+        return std::nullopt;
+      case Effect::kUnderline:
+        if (step.parameter == 1 || step.parameter == '1') return std::nullopt;
+        break;
+      default:  // pitch, margin, emphasis: the text's cells stay where they are
+        break;
+    }
+  }
+  end_page();
+  return out;
+}
+
+std::string render_text_of(std::string_view bytes) {
+  if (std::optional<std::string> direct = render_text_direct(bytes)) return std::move(*direct);
+  return render_text(read_pages(bytes));
 }
 
 std::string render_ansi(const std::vector<Page>& pages, const AnsiOptions& options) {

@@ -6,7 +6,9 @@
 // lines keep their place. Pages are parted by an empty line.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "print/page_model.h"
@@ -14,6 +16,14 @@
 namespace qlrpt::print {
 
 std::string render_text(const std::vector<Page>& pages);
+// render_text(read_pages(bytes)), made straight from the bytes where they
+// allow it: the lines move only by line and form feeds (no reverse or
+// forward feed, no change of line spacing) and no blank is underlined. Most
+// screen reports are such; a long one is then a fraction of the work.
+std::optional<std::string> render_text_direct(std::string_view bytes);
+// The text of a report file: straight from its bytes where they allow it,
+// else through the page model.
+std::string render_text_of(std::string_view bytes);
 
 struct AnsiOptions {
   // Colour for the line between pages; attributes are used either way.

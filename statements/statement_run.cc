@@ -118,7 +118,12 @@ std::string period_caption(const RunState& st, int periods) {
 void read_config(Run& r) {
   r.last_path = r.home_path(statement_config_file_name(r.st.LEDGOPT));
   r.config = load_statement_config(r.files, kConfigFile, r.last_path, r.client_title);
-  if (r.config.missing) r.ctx.outcome().missing_statement_config = r.files.resolve(r.last_path);
+  if (r.config.missing) {
+    const std::string path = r.files.resolve(r.last_path);
+    r.ctx.outcome().missing_statement_config = path;
+    r.ctx.add_finding({Finding::Kind::warning, Finding::Reason::file_missing, path,
+                       "no statement configuration " + path + "; the statements ran without its title and footers"});
+  }
   r.st.CURRSYM = r.config.CURRSYM;
   r.width = static_cast<int>(round_half_even(r.config.scale * 80));
   r.width79 = static_cast<int>(round_half_even(r.config.scale * 79));
@@ -250,7 +255,7 @@ void deliver(Run& r) {
 void statement(Run& r) {
   read_client(r);
   if (r.periods > 13) {
-    r.ctx.message("Warning: Number of yearly periods incorrect");
+    r.ctx.message("Warning: Number of yearly periods incorrect", Finding::Kind::warning, Finding::Reason::file_torn);
     r.files.close_all();
     return;
   }
@@ -259,7 +264,7 @@ void statement(Run& r) {
   if (r.st.RPTDATE.empty()) r.st.RPTDATE = r.st.CURDATE;
   const long long count = open_layout(r);
   if (count <= 0) {
-    r.ctx.message("No CIP Records to print");
+    r.ctx.message("No CIP Records to print", Finding::Kind::warning, Finding::Reason::nothing_to_report);
     r.files.close_all();
     return;
   }

@@ -70,5 +70,8 @@ long long read_files_once(const std::vector<std::string>& paths);
 // Writes bytes bytes to path in 80-byte lines with write(2).
 void write_file_of_size(const std::string& path, long long bytes);
 long long file_size(const std::string& path);
+// The 64-bit FNV-1a hash of a file's bytes, in hex ("-" when it cannot be
+// read): what a benchmark run wrote, compared between two builds.
+std::string file_hash(const std::string& path);
 
 }  // namespace qlrpt::bench

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "bench/support/large_client.h"
@@ -31,6 +32,21 @@ long long written_bytes(const ReportBench& spec, const LargeClient& c) {
   return file_size(c.dir + "/" + spec.output) + (spec.also_written.empty() ? 0 : file_size(c.dir + "/" + spec.also_written));
 }
 
+// The average line of what the report writes, CR LF included: the width the
+// formatting floor writes its lines at.
+long long line_width(const ReportBench& spec, const LargeClient& c, long long bytes) {
+  long long lines = 0;
+  for (const std::string& name : {spec.output, spec.also_written}) {
+    if (name.empty()) continue;
+    std::FILE* f = std::fopen((c.dir + "/" + name).c_str(), "rb");
+    if (!f) continue;
+    char buf[1 << 16];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) lines += std::count(buf, buf + n, '\n');
+    std::fclose(f);
+  }
+  return lines > 0 ? std::max(3LL, bytes / lines) : 80;
+}
+
 // One run on a fresh run context, the report file open as a request leaves it.
 void run_once(const ReportBench& spec, const LargeClient& c) {
   FakePlatform platform;
@@ -52,28 +68,41 @@ void paired(benchmark::State& st, const ReportBench& spec) {
     return;
   }
   const long long bytes = written_bytes(spec, c);
+  // What the first run wrote, by hash: two builds' runs compared in their JSON.
+  std::string label = spec.output + "=" + file_hash(c.dir + "/" + spec.output);
+  if (!spec.also_written.empty()) label += " " + spec.also_written + "=" + file_hash(c.dir + "/" + spec.also_written);
+  st.SetLabel(label);
   const std::vector<std::string> inputs = inputs_of(spec, c);
   std::vector<std::string> floor_args{c.dir + "/floor.txt", std::to_string(bytes)};
   floor_args.insert(floor_args.end(), inputs.begin(), inputs.end());
+  std::vector<std::string> format_args{c.dir + "/floor.txt", std::to_string(bytes), std::to_string(line_width(spec, c, bytes))};
+  format_args.insert(format_args.end(), inputs.begin(), inputs.end());
   const double pause = spec.pause_ms / 1000.0;
-  std::vector<double> ratios, cpu_ratios, floors, reports;
+  std::vector<double> ratios, cpu_ratios, floors, reports, formats, format_ratios, format_cpu_ratios;
   long peak = 0;
   for (auto _ : st) {
     const ProcessRun floor = run_build_program("ledgerly_io_floor", floor_args);
+    const ProcessRun format = run_build_program("ledgerly_format_floor", format_args);
     const ProcessRun report = run_ledgerly(spec.process_args(c.dir));
-    if (floor.status != 0 || report.status != 0) {
-      st.SkipWithError(("status " + std::to_string(floor.status) + " of the floor, " + std::to_string(report.status) +
-                        " of ledgerly").c_str());
+    if (floor.status != 0 || format.status != 0 || report.status != 0) {
+      st.SkipWithError(("status " + std::to_string(floor.status) + " of the floor, " + std::to_string(format.status) +
+                        " of the formatting floor, " + std::to_string(report.status) + " of ledgerly").c_str());
       return;
     }
     const double net = report.seconds - pause;
     st.SetIterationTime(net);
     floors.push_back(floor.seconds);
+    formats.push_back(format.seconds);
     reports.push_back(net);
     ratios.push_back(net / floor.seconds);
     cpu_ratios.push_back(report.cpu_seconds / std::max(floor.cpu_seconds, 1e-6));
+    format_ratios.push_back(net / format.seconds);
+    format_cpu_ratios.push_back(report.cpu_seconds / std::max(format.cpu_seconds, 1e-6));
     peak = std::max(peak, report.peak_rss_kib);
   }
+  st.counters["format_ms"] = median(formats) * 1000.0;
+  st.counters["format_ratio"] = median(format_ratios);
+  st.counters["format_cpu_ratio"] = median(format_cpu_ratios);
   st.counters["ratio"] = median(ratios);
   st.counters["cpu_ratio"] = median(cpu_ratios);
   st.counters["report_ms"] = median(reports) * 1000.0;

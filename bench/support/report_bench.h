@@ -3,7 +3,10 @@
 //                        whole `ledgerly` process against its floor process
 //                        (ledgerly_io_floor: the files the report opens read
 //                        once with read(2), one file of the report's size
-//                        written with write(2)), in turn (A B A B). The time
+//                        written with write(2)) and its formatting floor
+//                        (ledgerly_format_floor: the same reading, then lines
+//                        of the report's width made with a hand-rolled
+//                        amount formatter), in turn (A B C A B C). The time
 //                        is the report's; counters: the median of the pairs'
 //                        ratios report / floor ("ratio"; "cpu_ratio" of their
 //                        CPU times, which the machine's other work barely

@@ -378,7 +378,7 @@ void deliver(Run& r) {
                    .rows = rows,
                    .mark = !cancelled ? PrintedMark::kAlways : PrintedMark::kNever,
                    .printed_position = kPrintedGrossProfit});
-  if (!centres && (r.screen() || r.frame.mode().is(OutputKind::kPrinter))) r.ctx.message("No records to print");
+  if (!centres && (r.screen() || r.frame.mode().is(OutputKind::kPrinter))) r.ctx.message("No records to print", Finding::Kind::warning, Finding::Reason::nothing_to_report);
 }
 
 std::string error_message(int number) {

@@ -347,6 +347,9 @@ void QLTAX1(RunContext& ctx, std::string& clientId, std::string& reportDate) {
         set_up(r);
         select_accounts(r);
         if (r.keys.empty()) {
+          // No account carries a tax line: the report the user asked for
+          // cannot be made until the chart says where each account goes.
+          ctx.add_finding({Finding::Kind::error, Finding::Reason::report_error, {}, std::string(kNoTaxCodes)});
           ctx.platform().message_box(kNoTaxCodes, "No Records TO PRINT");
           ctx.files().close_all();
           return;

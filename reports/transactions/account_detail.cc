@@ -172,7 +172,8 @@ void account_block(Run& r) {
   w.end_line();
   r.frame.row(std::move(row));
   count_line(r);
-  if (r.entry.COAREC() > r.entries) r.ctx.message("error");
+  if (r.entry.COAREC() > r.entries)
+    r.ctx.message("error", Finding::Kind::warning, Finding::Reason::file_torn, r.frame.path(kChartIndexFileName));
 }
 
 // The explanation up to its last carriage return or line feed.
@@ -237,7 +238,7 @@ void QLDET(RunContext& ctx, std::string& clientId, std::string& account) {
   if (account.empty()) return end_run(r);
   account = fixed(upper(mid(account, 0, kAccountWidth)), kAccountWidth);
   if (!find_account(r)) {
-    ctx.message("Invalid Account");
+    ctx.message("Invalid Account", Finding::Kind::refused, Finding::Reason::account_refused);
     return end_run(r);
   }
   r.st.PRTDEST = "P";
@@ -248,7 +249,7 @@ void QLDET(RunContext& ctx, std::string& clientId, std::string& account) {
   select_transactions(r);
   if (r.selected.empty()) {
     // A page holding only its heading is not worth paper.
-    ctx.message("NO TRANSACTIONS FOUND FOR " + account);
+    ctx.message("NO TRANSACTIONS FOUND FOR " + account, Finding::Kind::warning, Finding::Reason::nothing_to_report);
     return end_run(r);
   }
   account_block(r);

@@ -274,7 +274,7 @@ bool JournalListing::select_period() {
   FileTable& files = ctx_.files();
   const std::string transactions = client_path(client_, closed_transaction_file_name(period));
   if (!is_nonempty_file(files, transactions)) {
-    ctx_.message(kNoClosedPeriod);
+    ctx_.message(kNoClosedPeriod, Finding::Kind::warning, Finding::Reason::file_missing, files.resolve(transactions));
     files.close_all();
     return false;
   }

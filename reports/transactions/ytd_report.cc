@@ -117,7 +117,7 @@ bool open_period_files(Run& r) {
       r.periods.push_back({std::move(*f), two_digits(p)});
   if (!r.periods.empty()) return true;
   r.ctx.files().close_all();
-  r.ctx.message("No YTD Detail Files Found");
+  r.ctx.message("No YTD Detail Files Found", Finding::Kind::warning, Finding::Reason::nothing_to_report);
   r.ctx.platform().sleep_ms(200);
   return false;
 }
@@ -364,7 +364,7 @@ void closing(Run& r) {
 void LEDYD(RunContext& ctx, std::string& clientId, std::string& outMode) {
   ctx.files().close_all();
   if (clientId.empty()) {
-    ctx.message("Invalid Client ID ");
+    ctx.message("Invalid Client ID ", Finding::Kind::error, Finding::Reason::no_client);
     return ctx.files().close_all();
   }
   if (outMode.empty()) outMode = "P";

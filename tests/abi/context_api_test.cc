@@ -89,13 +89,34 @@ TEST_F(ContextApi, SettingsRunsAndMessages) {
   EXPECT_EQ(QLContextSet(ctx, "NOSUCHFIELD", "1"), -1);
   EXPECT_EQ(QLContextSet(ctx, nullptr, "1"), -1);
   EXPECT_EQ(QLContextSet(ctx, "RPTDATE", "01/15/27"), 0);
-  EXPECT_EQ(QLContextRun(ctx, "ZZ", "P", "TB", 0), 0);  // no such client: its own messages
+  EXPECT_EQ(QLContextRun(ctx, "ZZ", "P", "TB", 0), 3);  // no such client: no report could be written
   EXPECT_EQ(QLContextRun(ctx, "A", "P", "ZZ", 0), 1);   // no such type: only cancelled
   EXPECT_EQ(QLContextRun(nullptr, "A", "P", "TB", 0), -1);
   EXPECT_EQ(QLContextRun(ctx, nullptr, "P", "TB", 0), -1);
   EXPECT_EQ(messages(nullptr), "");
   QLContextClose(ctx);
   QLContextClose(nullptr);
+}
+
+// One message a line, whatever line breaks a message holds: they come back
+// as visible escapes.
+TEST_F(ContextApi, MessagesAreOneLineEach) {
+  TempDir dir;
+  ClientBuilder b(dir.file("C"));
+  b.profile().curdate = "113026";
+  b.account({.number = "1000", .description = "Cash"}).write();
+  QLContext* ctx = QLContextOpen(dir.path().c_str());
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(QLContextRun(ctx, "C", "S", "TAXSUM", 0), 3);  // no tax codes in the chart: the report's own error
+  EXPECT_EQ(QLContextRun(ctx, "none", "S", "TB", 0), 3);   // no client there
+  const std::string all = messages(ctx);
+  QLContextClose(ctx);
+  const std::string tax =
+      "[No Records TO PRINT] YOU MUST SPECIFY TAX LINE \\r\\nAND TAX FORM IN COA MAINTENANCE\\r\\nSee Demo Client for an example.\n";
+  ASSERT_TRUE(all.starts_with(tax)) << all;
+  const std::string rest = all.substr(tax.size());
+  EXPECT_TRUE(rest.starts_with("[Ledgerly] The report could not be written")) << rest;
+  EXPECT_EQ(rest.find('\n'), rest.size() - 1) << "one line: " << rest;
 }
 
 }  // namespace

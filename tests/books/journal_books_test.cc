@@ -17,7 +17,7 @@
 
 #include "cli/demo_client.h"
 #include "core/run_context.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 #include "platform/fake_platform.h"
 #include "testing/client_builder.h"
 #include "tests/support/golden.h"
@@ -81,8 +81,7 @@ class BooksJournal : public ::testing::Test {
 
   // The trial balance's figure of every account it lists, from its export.
   Balances trial_balance() {
-    ExportRequest r{.client = client(), .code = "TB", .format = ExportFormat::kJson, .output = "-",
-                    .scratch_parent = dir.path()};
+    ExportRequest r{.client = client(), .code = "TB", .format = ExportFormat::kJson, .output = "-"};
     const ExportResult result = collect_export(platform, r);
     EXPECT_EQ(result.status, ExportResult::kDone) << result.message;
     Balances tb;

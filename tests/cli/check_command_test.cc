@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cli/escapes.h"
+#include "core/host_text.h"
 #include "testing/client_builder.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/process.h"

@@ -176,7 +176,13 @@ TEST_F(ExitStatus, AClientThatStaysBusy) {
   RunContext other(platform);
   const ClientLock held(other, client);
   ASSERT_TRUE(held.held());
-  run({"busy", {"ledgerly", "request", "@", "TB", "--mode", "X"}, {}, 75, "this run ends"});
+  // The wait is the context's setting: a fifth of a second here.
+  const std::vector<std::string> wait = {"LEDGERLY_LOCK_WAIT=0.2"};
+  run({"busy request", {"ledgerly", "request", "@", "TB", "--mode", "X"}, wait, 75, "this run ends"});
+  run({"busy call", {"ledgerly", "call", "TRIALBALANCE", "@", "X"}, wait, 75, "this run ends"});
+  run({"busy export", {"ledgerly", "export", "@", "TB"}, wait, 75, "the client stays busy"});
+  run({"a wait that is no number", {"ledgerly", "request", "@", "TB"}, {"LEDGERLY_LOCK_WAIT=soon"}, 2,
+       "LEDGERLY_LOCK_WAIT=soon is not a number of seconds"});
 }
 
 }  // namespace

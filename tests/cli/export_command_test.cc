@@ -51,6 +51,23 @@ TEST_F(ExportCommand, FormatFollowsTheOutputNameAndDefaultsToCsvOnStandardOutput
   EXPECT_EQ(piped.out, to_stdout.out);
 }
 
+// An account described as a formula reaches a spreadsheet as text, and as
+// stored with --csv-raw.
+TEST_F(ExportCommand, CsvRawWritesTextCellsAsStored) {
+  ClientBuilder b(client());
+  b.profile().curdate = "113026";
+  AccountSpec a{.number = "1010", .description = "=cmd|' /C calc'!A0"};
+  a.balfwd[0] = -1234.56;
+  b.account(a).write();
+  const auto guarded = run_program({"ledgerly", "export", client(), "TB"});
+  const auto raw = run_program({"ledgerly", "export", client(), "TB", "--csv-raw"});
+  ASSERT_EQ(guarded.status, 0) << guarded.err;
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  EXPECT_NE(guarded.out.find("account,1010,'=cmd|' /C calc'!A0,"), std::string::npos) << guarded.out;
+  EXPECT_NE(raw.out.find("account,1010,=cmd|' /C calc'!A0,"), std::string::npos) << raw.out;
+  EXPECT_NE(guarded.out.find("\nout_of_balance,,OUT OF BALANCE BY,,,,,,,-1234.56\n"), std::string::npos) << guarded.out;
+}
+
 TEST_F(ExportCommand, ColumnsListsTheSchema) {
   const auto r = run_program({"ledgerly", "export", "--columns", "TAXSUM"});
   EXPECT_EQ(r.status, 0);

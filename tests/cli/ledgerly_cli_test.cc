@@ -65,8 +65,9 @@ TEST(LedgerlyCli, CallSetsStateFirstAndShowsItAfterwards) {
   EXPECT_NE(testing::read_file(client + "/report.txt").find("T R I A L   B A L A N C E"), std::string::npos);
 
   // The account detail and the year-to-date detail are entries of their own.
+  // An account it cannot report on is a refused request.
   const auto detail = run_program({"ledgerly", "call", "QLDET", client, "9999", "--show-state"});
-  EXPECT_EQ(detail.status, 0) << detail.err;
+  EXPECT_EQ(detail.status, 3) << detail.err;
   EXPECT_EQ(detail.err, "ledgerly: [Ledgerly] Invalid Account\n");
   const auto ytd = run_program({"ledgerly", "call", "LEDYD", client, "S", "--show-state"});
   EXPECT_EQ(ytd.status, 0) << ytd.err;

@@ -19,7 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/demo_client.h"
-#include "cli/pack_run.h"
+#include "batch/client_run.h"
+#include "batch/batch_job.h"
 #include "core/report_type.h"
 #include "testing/client_builder.h"
 #include "tests/support/process.h"
@@ -236,8 +237,13 @@ TEST_F(Pack, EqualsEachReportRunAloneAndAgainAfterASecondPack) {
       // The tax summary hands over a file of its own; the generated clients
       // have no statement layout, so the CIP report stops before its file.
       const bool writes_report_file = code != "TAXSUM" && (code != "CIP" || i % 4 == 0);
+      // A chart cut short or an index garbled leaves the tax summary with
+      // no tax line, and a garbled index the account detail without its
+      // account: each says so, and that report fails.
+      const bool short_chart = damage_of(i) == Damage::kShortChart, garbled = damage_of(i) == Damage::kGarbledIndex;
       const bool should_fail = (damage_of(i) == Damage::kControlRecord && code == "JRNL") ||
-                               (damage_of(i) == Damage::kReportFileIsFolder && writes_report_file);
+                               (damage_of(i) == Damage::kReportFileIsFolder && writes_report_file) ||
+                               ((short_chart || garbled) && code == "TAXSUM") || (garbled && code == "DET");
       EXPECT_EQ(j.at("status"), should_fail ? "failed" : "ok") << j.dump();
 
       // The export formats come from the same run: what `ledgerly export`
@@ -425,7 +431,7 @@ TEST_F(Pack, IndexPageDrawsInChromiumAndLinksExistingFiles) {
   EXPECT_GT(inked, static_cast<std::size_t>(w) * h / 20);
 }
 
-TEST(PackClients, FoundSortedOnceAndNamed) {
+TEST(BatchClients, FoundSortedOnceAndNamed) {
   testing::TempDir dir;
   for (const char* c : {"root/b", "root/a", "root/group/z", "other/a"}) ClientBuilder(dir.file(c)).write();
   fs::create_directories(dir.file("root/empty"));
@@ -435,7 +441,7 @@ TEST(PackClients, FoundSortedOnceAndNamed) {
   const auto found = find_clients({dir.file("root/group/z")}, dir.file("root"), dir.file("list"), error);
   EXPECT_EQ(error, "");
   std::vector<std::string> ids;
-  for (const PackClient& c : found) ids.push_back(c.id);
+  for (const BatchClient& c : found) ids.push_back(c.id);
   // The named z and the z found below the root are one client; the first
   // name seen (sorted) is kept.
   EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "group/z"}));

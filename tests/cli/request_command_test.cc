@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/client_builder.h"
+#include "tests/support/hand_off.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -100,7 +101,7 @@ TEST_F(RequestCli, AccountShorthandForTheDetailChain) {
       "ledgerly: [Ledgerly] Nothing was printed: the print service (CUPS) at " + dir.file("no-cups.sock") + " cannot be reached\n";
   EXPECT_EQ(r.err, no_server + "ledgerly: [Ledgerly] Invalid Account\n" + no_server);
   const std::string print = dir.path() + "\\report.txt,LPT1,drv,/NP\n";
-  EXPECT_EQ(testing::read_file(log), print + print);
+  EXPECT_EQ(testing::without_hand_off_folders(testing::read_file(log)), print + print);
   EXPECT_EQ(field(r, "RPTDATE"), "");
 }
 

@@ -15,6 +15,7 @@
 #include "entry/report_request.h"
 #include "testing/client_builder.h"
 #include "tests/support/busy_client.h"
+#include "tests/support/hand_off.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/process.h"
 
@@ -22,6 +23,7 @@ namespace qlrpt {
 namespace {
 
 using testing::file_exists;
+using testing::read_file;
 using testing::LibraryFixture;
 using testing::write_file;
 
@@ -114,19 +116,23 @@ TEST(ClientLock, TheContextLetsTheLockGoEarlyAndTakesItAgain) {
 
 // The lock goes once the report's files are closed and written back: while
 // a person reads the first run's report in the viewer, a second run on the
-// client takes the lock at once and runs whole; after the viewer the first
-// run ends without touching the lock again.
+// client takes the lock at once and runs whole, rewriting report.txt; the
+// viewer reads the first run's own copy all the same, which goes with it.
+// After the viewer the first run ends without touching the lock again.
 TEST(ClientLock, ASecondRunStartsWhileTheFirstReportIsInTheViewer) {
   LibraryFixture first, second;
   write_demo_client(first.client());
-  bool second_ran = false;
-  first.platform.on_run = [&](std::string_view) {
+  const std::string report = first.dir.file("report.txt");
+  std::string viewed, rewritten, handed;
+  first.platform.on_run = [&](std::string_view command) {
     const ClientLock lock(second.ctx, first.client());
     EXPECT_TRUE(lock.held());
-    std::string id = first.client(), mode = "X", code = "LEDG";
+    std::string id = first.client(), mode = "P", code = "GPA";
     int16_t option = 0;
     REPORTPROC(second.ctx, id, mode, code, option);
-    second_ran = true;
+    handed = resolve_host_path(command.substr(std::string_view("notepad ").size()));
+    viewed = read_file(handed);
+    rewritten = read_file(report);
   };
   {
     const ClientLock lock(first.ctx, first.client());
@@ -136,9 +142,13 @@ TEST(ClientLock, ASecondRunStartsWhileTheFirstReportIsInTheViewer) {
     REPORTPROC(first.ctx, id, mode, code, option);
     EXPECT_FALSE(lock.held());
   }
-  EXPECT_TRUE(second_ran);
   for (const std::string& e : second.platform.events) EXPECT_EQ(e.find(kClientLockWaitMessage), std::string::npos) << e;
-  EXPECT_EQ(first.platform.events.back(), "run notepad " + first.client() + "\\report.txt");
+  EXPECT_NE(rewritten.find("GROSS PROFIT"), std::string::npos) << "the second run rewrote the report";
+  EXPECT_NE(viewed.find("T R I A L   B A L A N C E"), std::string::npos) << viewed;
+  EXPECT_EQ(viewed.find("GROSS PROFIT"), std::string::npos);
+  EXPECT_EQ(testing::without_hand_off_folders(first.platform.events.back()), "run notepad " + first.client() + "\\report.txt");
+  EXPECT_FALSE(file_exists(handed));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(handed).parent_path()));
 }
 
 }  // namespace

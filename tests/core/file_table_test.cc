@@ -155,5 +155,46 @@ TEST(FileTable, TextPastTheBufferKeepsItsOrder) {
   EXPECT_TRUE(testing::read_file(dir.file("other.txt")) == want_other);
 }
 
+// Writes held back (an export): records written read back, across blocks,
+// after the blocks were handed on and after the file was closed and opened
+// again; the files stay as they were and nothing is created.
+TEST(FileTable, HeldBackWritesReadBackAndReachNoFile) {
+  testing::TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 30000; ++i) bytes += "rec" + std::string(1, static_cast<char>('a' + i % 26)) + "......";  // 10 bytes each
+  write_file(dir.file("DATA"), bytes);
+  Failures failures;
+  FileTable files(failures);
+  files.hold_back_writes();
+  const std::string data = dir.path() + "\\DATA", missing = dir.path() + "\\NEW";
+  files.open_records(1, data, 10);
+  struct Case { RecordNumber n; std::string bytes; };
+  // Record 6554 straddles the first two blocks; 30005 lies past the end.
+  const Case writes[] = {{2, "second...."}, {6554, "straddles."}, {30005, "grown....."}};
+  for (const Case& w : writes) files.write_record(1, w.n, w.bytes);
+  EXPECT_EQ(files.record_count(1), 30005);
+  for (RecordNumber n = 1; n <= 30005; ++n) files.record(1, n);  // forward: blocks behind are handed on
+  files.close(1);
+  files.open_records(1, data, 10);
+  for (const Case& w : writes) EXPECT_EQ(files.record(1, w.n), w.bytes) << w.n;
+  EXPECT_EQ(files.record(1, 30004), std::string(10, '\0'));
+  EXPECT_EQ(files.record(1, 3), bytes.substr(20, 10));
+  files.sync(1);
+
+  files.open_records(2, missing, 10);
+  EXPECT_EQ(files.record_count(2), 0);
+  files.write_record(2, 1, "only......");
+  EXPECT_EQ(files.record(2, 1), "only......");
+  files.open_output(3, dir.path() + "\\report.txt");
+  files.open_append(4, dir.path() + "\\QLFS.DSK");
+  files.write(3, "a line\r\n");
+  files.write(3, std::string(3u << 20, 'x'));
+  EXPECT_EQ(files.length(3), static_cast<long long>(8 + (3u << 20)));
+  files.close_all();
+  EXPECT_EQ(failures.last(), 0);
+  EXPECT_EQ(read_file(dir.file("DATA")), bytes);
+  for (const char* name : {"NEW", "report.txt", "QLFS.DSK"}) EXPECT_FALSE(file_exists(dir.file(name))) << name;
+}
+
 }  // namespace
 }  // namespace qlrpt

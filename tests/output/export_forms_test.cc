@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/demo_client.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 #include "platform/fake_platform.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -34,7 +34,6 @@ class ExportForms : public ::testing::Test {
     r.code = std::string(code);
     r.format = format;
     r.output = output;
-    r.scratch_parent = dir.path();
     std::ostringstream unused;
     return run_export(platform, r, unused);
   }
@@ -65,7 +64,6 @@ TEST_F(ExportForms, WorkbookHoldsOneSheetPerReport) {
     ExportRequest r;
     r.client = dir.file("demo");
     r.code = std::string(code);
-    r.scratch_parent = dir.path();
     ExportResult result = collect_export(platform, r);
     ASSERT_EQ(result.status, ExportResult::kDone) << result.message;
     docs.push_back(std::move(result.document));

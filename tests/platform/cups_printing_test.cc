@@ -9,6 +9,7 @@
 
 #include "print/page_model.h"
 #include "print/text_render.h"
+#include "tests/support/hand_off.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/process.h"
@@ -69,8 +70,10 @@ TEST(CupsPrinting, TheMappingChoosesTheQueue) {
                              "LEDGERLY_PRINT_LOG=" + demo.dir.file("print.log")});
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(cups.wait_for_capture("epson"), testing::read_file(demo.client + "/report.txt"));
-  // The log keeps the command as PRINTFILE built it.
-  EXPECT_EQ(testing::read_file(demo.dir.file("print.log")), demo.client + "\\report.txt,LPT1,drv,/NP /80\n");
+  // The log keeps the command as PRINTFILE built it, naming the run's own
+  // copy of the report.
+  EXPECT_EQ(testing::without_hand_off_folders(testing::read_file(demo.dir.file("print.log"))),
+            demo.client + "\\report.txt,LPT1,drv,/NP /80\n");
 }
 
 TEST(CupsPrinting, EveryFailureIsAMessage) {

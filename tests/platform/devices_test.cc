@@ -15,7 +15,7 @@ using testing::run_program;
 
 const std::string kPrintedTb = std::string(LEDGERLY_SOURCE_DIR) + "/tests/golden/trial_balance/demo_printed.txt";
 // The loader names each object it opens on standard error.
-const char* const kDeviceLibraries[] = {"ledgerly-devices.so", "libcups", "libcairo", "libfontconfig", "libncurses"};
+const char* const kDeviceLibraries[] = {"ledgerly-devices.so", "libcups", "libdeflate", "libfontconfig", "libncurses"};
 
 TEST(Devices, RunsThatNeitherPrintNorDrawLoadNoDeviceLibrary) {
   testing::TempDir dir;

@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "tests/support/hand_off.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_session.h"
@@ -210,7 +211,7 @@ TEST_F(TerminalDialog, AccountDetailChainShowsOneDialogPerAccount) {
   // The chain ran its accounts, but nothing reached a printer.
   EXPECT_EQ(t.wait_exit(), 3);
   const std::string print = client + "\\report.txt,LPT1,drv,/NP\n";
-  EXPECT_EQ(testing::read_file(print_log), print + print);
+  EXPECT_EQ(testing::without_hand_off_folders(testing::read_file(print_log)), print + print);
 }
 
 TEST_F(TerminalDialog, PrinterListAnswersWithTheChosenDestinationsChoice) {
@@ -230,8 +231,12 @@ TEST_F(TerminalDialog, PrinterListAnswersWithTheChosenDestinationsChoice) {
     t.send(keys::kEnter);
     ASSERT_TRUE(t.wait_for("do not print")) << t.screen();
     EXPECT_GE(t.find("PDF file").row, 0);
-    // The path as a person reads it here, and the reason the list holds no printer.
-    EXPECT_GE(t.find("Print " + client + "/report.txt on:").row, 0) << t.screen();
+    // The path as a person reads it here (the run's own copy of the
+    // report), and the reason the list holds no printer.
+    const int asked = t.find("Print " + client + "/.ledgerly-handoff-").row;
+    ASSERT_GE(asked, 0) << t.screen();
+    EXPECT_NE(testing::without_hand_off_folders(t.line(asked)).find("Print " + client + "/report.txt"), std::string::npos)
+        << t.screen();
     EXPECT_GE(t.find("No printer is set up: add a CUPS queue (lpadmin),").row, 0) << t.screen();
     EXPECT_GE(t.find("or map one in ~/.config/ledgerly/printers.").row, 0) << t.screen();
     t.send(c.keys);

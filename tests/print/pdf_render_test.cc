@@ -84,6 +84,22 @@ TEST(RenderPdf, PrintedDemoReportsPageForPageWithTheirText) {
   }
 }
 
+// Bytes a page's text must carry escaped or mapped: parentheses and the
+// backslash, code page 437's box characters, and emphasis, which takes the
+// bold face of its own.
+TEST(RenderPdf, EscapedBytesBoxCharactersAndBoldReadBack) {
+  REQUIRE_POPPLER();
+  const std::vector<Page> pages = read_pages(
+      "Plain (parens) \\ back\r\n\x1b" "EBold words\x1b" "F then plain\r\n\x1b-1Underlined\x1b-0 not\r\n"
+      "\x0f" "Condensed \xc9\xcd\xbb box\x12\r\n");
+  testing::TempDir dir;
+  const std::string path = write_pdf(dir, pages, {});
+  const std::string fonts = testing::run_tool({"pdffonts", path}).out;
+  EXPECT_NE(fonts.find("DejaVuSansMono-Bold"), std::string::npos) << fonts;
+  EXPECT_EQ(fonts.find(" no "), std::string::npos) << "every font embedded:\n" << fonts;
+  EXPECT_EQ(testing::text_lines(testing::run_tool({"pdftotext", "-layout", path, "-"}).out), testing::text_lines(render_text(pages)));
+}
+
 TEST(RenderPdf, A4ShrinksThe132ColumnsIntoItsMargins) {
   REQUIRE_POPPLER();
   const std::vector<Page> pages = read_pages(golden_input("trial_balance/demo_printed.txt"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,6 +42,47 @@ TEST(RenderText, LinesFromVerticalPositions) {
       {"columns count characters at every pitch", "\x1b\x0f" "AB\x1bP" "CD\r\n", "ABCD\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(render_text(read_pages(c.bytes)), c.want) << c.what;
+}
+
+// The text made straight from the bytes is the page model's, byte for byte,
+// wherever it is made: every report file of the goldens and the cases above
+// it may take, and those it must leave to the page model.
+TEST(RenderText, StraightFromTheBytesAsThePageModelLaysThemOut) {
+  std::vector<std::string> inputs;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(LEDGERLY_SOURCE_DIR) + "/tests/golden"))
+    if (e.path().extension() == ".txt" && e.path().parent_path().filename() != "render") inputs.push_back(testing::read_file(e.path().string()));
+  std::size_t direct = 0;
+  for (const std::string& bytes : inputs) {
+    if (const std::optional<std::string> text = render_text_direct(bytes)) {
+      ++direct;
+      EXPECT_EQ(*text, render_text(read_pages(bytes)));
+    }
+  }
+  EXPECT_GT(direct, 0u) << "no report file taken straight";
+  struct Case {
+    std::string_view what;
+    std::string bytes;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"blank lines above and below the text of a page", "\r\n\r\n  A  \r\n\r\n B\r\n\r\n\r\n\x0c\r\nC", true},
+      {"a page of blanks only, and a form feed at the end", "A\x0c   \r\n\x0c\x0cB\r\n\x0c", true},
+      {"a form feed inside a line", "AB\x0c" "CD\r\n", true},
+      {"overprinted after a carriage return", "ABCD\rX  Y\r\n\r\rZ", true},
+      {"tabs, pitches, margins, emphasis, unlisted codes and a cut sequence", "A\tB\x1bl\x05\x1b\x0f" "C\x1b" "E\x01\x7f" "D\x1b", true},
+      {"code page 437 and the non-breaking 255", "\xcd\xba \xff\r\n\xff\r\n", true},
+      {"underline off only", "A\x1b-0B\r\n", true},
+      {"a reverse feed", "CAPTION\r\n\x1bj\x12\xc4\xc4\x1bj\x12\r\nNEXT\r\n", false},
+      {"a forward feed", "A\x1bJ\x12" "B\r\n", false},
+      {"line spacing changed", "\x1b" "0A\r\nB\r\n", false},
+      {"underlined blanks print", "\x1b-1   \x1b-0\r\nA\r\n", false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> text = render_text_direct(c.bytes);
+    EXPECT_EQ(text.has_value(), c.direct) << c.what;
+    if (text) EXPECT_EQ(*text, render_text(read_pages(c.bytes))) << c.what;
+    EXPECT_EQ(render_text_of(c.bytes), render_text(read_pages(c.bytes))) << c.what;
+  }
 }
 
 TEST(RenderAnsi, UnderlineAndEmphasisAsAttributes) {

@@ -1,17 +1,22 @@
-// An export: one report run as REPORTPROC runs it after OK on its dialog
-// (the dialog's defaults, or the values given), its rows written as CSV,
-// JSON, XLSX or HTML, and nothing else: no dialog, viewer or printer.
+// An export: one client's one report run as a batch runs it (the same
+// request run on the same headless platform), in mode "S" after OK on its
+// dialog (the dialog's defaults, or the values given), its rows written as
+// CSV, JSON, XLSX or HTML, and nothing else: no dialog, viewer or printer. A
+// run that failed or was refused writes nothing.
 //
-// An export is read-only. The report runs on a scratch copy of the client's
-// files, so no printed mark, journal total, year-to-date file, report.txt or
-// empty data file reaches the client; the output is written under a
-// temporary name in its folder and renamed only when whole.
+// An export is read-only. The report runs on the client's own files under
+// its lock with every write held back (FileTable::hold_back_writes), so no
+// printed mark, journal total, year-to-date file, report.txt or empty data
+// file reaches the client; the output is written under a temporary name in
+// its folder and renamed only when whole.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "core/client_lock.h"
 #include "core/platform.h"
+#include "core/run_outcome.h"
 #include "entry/dialog_script.h"
 #include "output/export_writers.h"
 
@@ -27,8 +32,9 @@ struct ExportRequest {
   std::vector<DialogAction> actions;
   // The account detail's accounts, one report each, in one file.
   std::vector<std::string> accounts;
-  // Where the scratch copy of the client goes (a directory that exists).
-  std::string scratch_parent;
+  int lock_wait_ms = kClientLockWaitMs;
+  // kAsStored: CSV text cells exactly as the books hold them.
+  CsvText csv_text = CsvText::kGuarded;
 };
 
 struct ExportResult {
@@ -36,11 +42,20 @@ struct ExportResult {
   enum Status { kDone = 0, kUsage = 2, kFailed = 3, kBusy = 75 };
   Status status = kDone;
   std::string message;  // one line naming the problem, when not done
+  // What the run met (the client's missing files, the report's own
+  // messages as findings); the status is exit_status() of those.
+  std::vector<Finding> findings;
   // The message boxes of a dialog that refused the options, "[Title] text"
   // in UTF-8, each once, as a request shows them.
   std::vector<std::string> refusals;
   ExportDocument document;
 };
+
+// The export's status of a run: the command line's exit status of a run
+// that failed (3) or was kept out (75); a dialog that ended cancelled ended
+// on the options given, which nobody cancels in an export: a usage error
+// (2). Done otherwise, warnings and all.
+ExportResult::Status export_status(const RunOutcome& outcome);
 
 // Runs the report and collects its document; writes nothing.
 ExportResult collect_export(Platform& platform, const ExportRequest& request);

@@ -18,7 +18,7 @@
 #include "core/run_context.h"
 #include "data/byte_order.h"
 #include "entry/dialog_script.h"
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 #include "entry/report_request.h"
 #include "platform/fake_platform.h"
 #include "tests/support/temp_dir.h"
@@ -107,9 +107,9 @@ void damage(std::mt19937& rng, const std::string& client) {
 class DeliveredFile : public FakePlatform {
  public:
   using FakePlatform::run_and_wait;
-  void run_and_wait(std::string_view command_line, std::string_view directory) override {
+  Delivered run_and_wait(std::string_view command_line, std::string_view directory) override {
     keep(command_line.substr(command_line.find(' ') + 1));
-    FakePlatform::run_and_wait(command_line, directory);
+    return FakePlatform::run_and_wait(command_line, directory);
   }
   std::string get_the_printer(std::string_view path) override {
     keep(path);
@@ -168,7 +168,6 @@ TEST(ExportProperty, FiguresOfThePageAreTheCellsOfTheExportInOrder) {
       request.client = exported;
       request.code = std::string(code);
       request.output = "-";
-      request.scratch_parent = dir.path();
       if (code == "DET") request.accounts = {account};
       FakePlatform quiet;
       quiet.home = exported;

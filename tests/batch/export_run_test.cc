@@ -1,12 +1,13 @@
 // Exports of the demo client, whole, against reviewed goldens; the read-only
 // promise over every client file; and the one-line failures.
-#include "entry/export_run.h"
+#include "batch/export_run.h"
 
 #include <filesystem>
 #include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "cli/demo_client.h"
 #include "platform/fake_platform.h"
@@ -42,7 +43,6 @@ class DemoExport : public ::testing::Test {
     r.code = std::string(code);
     r.format = format;
     r.output = "-";
-    r.scratch_parent = scratch.path();
     if (code == "DET") r.accounts = {"1010", "1100"};
     return r;
   }
@@ -56,7 +56,7 @@ class DemoExport : public ::testing::Test {
     return out.str();
   }
 
-  TempDir dir, scratch;
+  TempDir dir;
   FakePlatform platform;
 };
 
@@ -91,9 +91,8 @@ TEST_F(DemoExport, ChangesAndCreatesNoClientFile) {
     }
   }
   EXPECT_EQ(snapshot(client()), before);
-  // Only the outputs are left: no temporary names, no scratch copies.
+  // Only the outputs are left: no temporary names.
   EXPECT_EQ(snapshot(out.path()).size(), std::size(kReports) * 4);
-  EXPECT_TRUE(fs::is_empty(scratch.path()));
 }
 
 TEST_F(DemoExport, AReportThatOnlyShowsAMessageExportsTheMessage) {
@@ -179,6 +178,50 @@ TEST(ExportWriters, CsvQuotesAndJsonKeepsTwoDecimals) {
   EXPECT_NE(json.str().find("\"amount\": 1.00"), std::string::npos) << json.str();
   EXPECT_NE(json.str().find("\"percent\": 0.05"), std::string::npos) << json.str();
   EXPECT_NE(json.str().find("\"date\": null"), std::string::npos) << json.str();
+}
+
+// A text cell a spreadsheet would run as a formula is written behind an
+// apostrophe; the amount and count beside it, negative, never are; raw
+// writes the text as stored; JSON keeps it as it is. A tab or carriage
+// return of the books reads as a blank, which starts no formula.
+TEST(ExportWriters, CsvTextThatASpreadsheetWouldRunIsWrittenAsText) {
+  struct Case {
+    std::string_view stored;  // the description, CP437
+    std::string_view guarded;
+    std::string_view raw;
+  };
+  const Case cases[] = {
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0", "=cmd|' /C calc'!A0"},
+      {"+41", "'+41", "+41"},
+      {"-1234.56", "'-1234.56", "-1234.56"},
+      {"@SUM(A1)", "'@SUM(A1)", "@SUM(A1)"},
+      {"\tTAB", " TAB", " TAB"},
+      {"\rCR", " CR", " CR"},
+      {"=1,\"2\"", "\"'=1,\"\"2\"\"\"", "\"=1,\"\"2\"\"\""},
+      {"Net = Gross - Tax", "Net = Gross - Tax", "Net = Gross - Tax"},
+      {"", "", ""},
+  };
+  constexpr Column columns[] = {{"account", ColumnType::kAccount}, {"description", ColumnType::kText},
+                                {"amount", ColumnType::kAmount}, {"count", ColumnType::kCount}};
+  for (const Case& c : cases) {
+    ExportDocument doc;
+    doc.columns = columns;
+    doc.rows.push_back(
+        std::move(Row("line").account("account", "-100").text("description", c.stored).amount("amount", -123456).count("count", -3)));
+    for (const CsvText text : {CsvText::kGuarded, CsvText::kAsStored}) {
+      std::ostringstream out;
+      std::string error;
+      ASSERT_TRUE(write_documents(*stream_writer(ExportFormat::kCsv, out, text), std::span(&doc, 1), error));
+      const bool guarded = text == CsvText::kGuarded;
+      const std::string line = std::string("line,") + (guarded ? "'-100," : "-100,") +
+                               std::string(guarded ? c.guarded : c.raw) + ",-1234.56,-3\n";
+      EXPECT_EQ(out.str(), "kind,account,description,amount,count\n" + line) << c.stored;
+    }
+    std::ostringstream json;
+    write_json(json, doc);
+    if (c.raw.find('"') == std::string_view::npos)  // not quoted for CSV
+      EXPECT_NE(json.str().find(nlohmann::json(std::string(c.raw)).dump()), std::string::npos) << json.str();
+  }
 }
 
 }  // namespace

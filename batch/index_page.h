@@ -1,4 +1,4 @@
-// What a pack shows when it ends: the summary table on standard output and
+// What a batch shows when it ends: the summary table on standard output and
 // OUT/index.html, the page an accountant opens after a month-end run.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/pack_run.h"
+#include "batch/client_run.h"
 
 namespace qlrpt {
 
@@ -26,7 +26,7 @@ void write_summary(std::ostream& out, const PackTotals& totals);
 // The page: one row per client and a column per report, each cell the
 // report's status with links to its files, a failure's messages in words,
 // the totals at the top. Self-contained: no script, nothing fetched.
-std::string index_page(const std::vector<PackClient>& clients, const std::vector<const ReportType*>& reports,
+std::string index_page(const std::vector<BatchClient>& clients, const std::vector<const ReportType*>& reports,
                        const std::vector<std::vector<ReportResult>>& results, const PackTotals& totals);
 
 }  // namespace qlrpt

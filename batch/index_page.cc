@@ -1,8 +1,8 @@
-#include "cli/pack_page.h"
+#include "batch/index_page.h"
 
 #include <cstdio>
 
-#include "cli/escapes.h"
+#include "core/host_text.h"
 #include "output/html_text.h"
 
 namespace qlrpt {
@@ -64,8 +64,8 @@ PackTotals pack_totals(const std::vector<std::vector<ReportResult>>& results, do
   for (const auto& row : results)
     for (const ReportResult& r : row) {
       ++t.reports;
-      if (r.status == "failed") ++t.failed;
-      if (r.status == "skipped") ++t.skipped;
+      if (r.status == ReportStatus::failed) ++t.failed;
+      if (r.status == ReportStatus::skipped) ++t.skipped;
     }
   return t;
 }
@@ -78,7 +78,7 @@ void write_summary(std::ostream& out, const PackTotals& t) {
   if (t.interrupted) out << "interrupted: the reports not yet started were not run\n";
 }
 
-std::string index_page(const std::vector<PackClient>& clients, const std::vector<const ReportType*>& reports,
+std::string index_page(const std::vector<BatchClient>& clients, const std::vector<const ReportType*>& reports,
                        const std::vector<std::vector<ReportResult>>& results, const PackTotals& t) {
   std::string h = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Month-end pack</title>\n<style>";
   h += kStyle;
@@ -103,15 +103,16 @@ std::string index_page(const std::vector<PackClient>& clients, const std::vector
         h += "<td class=\"none\"><span class=\"st\">not run</span></td>";
         continue;
       }
-      h += "<td class=\"" + html_text(r->status) + "\"><span class=\"st\">" + html_text(r->status) + "</span>";
+      const std::string status(status_name(r->status));
+      h += "<td class=\"" + html_text(status) + "\"><span class=\"st\">" + html_text(status) + "</span>";
       for (const std::string& f : r->files) {
         const std::size_t dot = f.rfind('.');
         h += "<a href=\"" + href(f) + "\">" + html_text(dot == std::string::npos ? f : f.substr(dot + 1)) + "</a>";
       }
-      if (r->status == "ok" && r->files.empty()) h += "<span class=\"note\">nothing printed</span>";
-      if (r->status != "ok" || r->files.empty())
+      if (r->status == ReportStatus::ok && r->files.empty()) h += "<span class=\"note\">nothing printed</span>";
+      if (r->status != ReportStatus::ok || r->files.empty())
         for (const std::string& m : r->messages)
-          h += std::string(r->status == "failed" ? "<span class=\"msg\">" : "<span class=\"note\">") + html_text(m) + "</span>";
+          h += std::string(r->status == ReportStatus::failed ? "<span class=\"msg\">" : "<span class=\"note\">") + html_text(m) + "</span>";
       h += "</td>";
     }
     h += "</tr>\n";
