@@ -19,8 +19,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "batch/batch_job.h"
 #include "core/report_type.h"
 #include "core/run_context.h"
+#include "data/client_check.h"
 #include "data/client_profile.h"
 #include "output/row.h"
 #include "web/assets.h"
@@ -144,6 +146,19 @@ struct ClientInfo {
   std::string period_end;
   int fiscal_period = 0;
 };
+
+// The check's findings of a client as one short cell: their count, and the
+// findings themselves when opened, in the words of `ledgerly check` run in
+// the root (the folder named as below it, not by this machine's path).
+std::string check_cell(const std::string& dir, const std::string& name) {
+  const std::vector<ClientFinding> findings = check_client_files(dir);
+  if (findings.empty()) return "<span class=\"muted\">none</span>";
+  std::string s = "<details class=\"findings\"><summary>" + std::to_string(findings.size()) +
+                  (findings.size() == 1 ? " finding" : " findings") + "</summary><ul>";
+  for (const ClientFinding& f : findings) s += "<li>" + escape(client_finding_line(name, f)) + "</li>";
+  s += "</ul></details>";
+  return s;
+}
 
 ClientInfo client_info(Platform& platform, const std::string& dir) {
   QuietPlatform quiet(platform);
@@ -350,14 +365,14 @@ struct Server::Impl {
         last[json_text(j, "client")][json_text(j, "report")] = json_text(j, "status");
     std::string body = "<h1>Clients</h1>\n<p><input id=\"filter\" type=\"search\" placeholder=\"Filter the clients\" "
                        "aria-label=\"Filter the clients\"></p>\n<table id=\"clients\"><thead><tr><th>Client</th><th>Folder</th>"
-                       "<th>Period</th><th>Last pack</th></tr></thead><tbody>\n";
+                       "<th>Period</th><th>Check</th><th>Last pack</th></tr></thead><tbody>\n";
     for (const std::string& name : names) {
       const std::optional<std::string> dir = client_below(settings.root, name);
       if (!dir) continue;
       const ClientInfo info = client_info(platform, *dir);
       body += "<tr class=\"client\"><td><a href=\"/client/" + escape(url_path(name)) + "\">" + host_text(info.name) +
               "</a></td><td>" + escape(name) + "</td><td>" + escape(info.period_end) + " (period " +
-              std::to_string(info.fiscal_period) + ")</td><td>";
+              std::to_string(info.fiscal_period) + ")</td><td>" + check_cell(*dir, name) + "</td><td>";
       const auto it = last.find(name);
       if (it == last.end()) {
         body += "<span class=\"muted\">none</span>";

@@ -197,14 +197,24 @@ GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden"
 
 
 class PagesTest(unittest.TestCase):
-    """Whole pages against files reviewed line by line: a client's reports
-    with their dialogs as forms (the client named with markup and CP437),
-    and the trial balance's view with its options changed."""
+    """Whole pages against files reviewed line by line: the clients with the
+    check's findings, a client's reports with their dialogs as forms (the
+    client named with markup and CP437), and the trial balance's view with
+    its options changed."""
 
     @classmethod
     def setUpClass(cls):
         cls.base = fx.temp_base()
         cls.root = fx.make_root(PROGRAM, cls.base, copies=0)
+        # A client the check finds fault with: a period date of markup and a
+        # CP437 letter, and a transaction file with a torn last record.
+        torn = os.path.join(cls.root, "torn")
+        shutil.copytree(os.path.join(cls.root, "demo"), torn)
+        with open(os.path.join(torn, "CLIENT"), "r+b") as f:
+            f.seek(120)
+            f.write(b"<i>\x82&\"")
+        with open(os.path.join(torn, "GLTRAN"), "ab") as f:
+            f.write(b"12345")
         env = os.environ.copy()
         env["LEDGERLY_TODAY"] = "2026-12-15"
         cls.server = fx.Server(PROGRAM, cls.root, env=env)
@@ -225,6 +235,9 @@ class PagesTest(unittest.TestCase):
 
     def test_pages(self):
         v = fx.Visitor(self.server)
+        status, _, body = v.get("/")
+        self.assertEqual(status, 200)
+        self.check("clients.html", body, "CSRF")
         status, _, body = v.get("/client/evil")
         self.assertEqual(status, 200)
         self.check("evil-client.html", body, v.csrf)
