@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -323,6 +324,30 @@ struct Server::Impl {
     return "<input type=\"hidden\" name=\"" + std::string(kCsrfField) + "\" value=\"" + escape(token) + "\">";
   }
 
+  // Without a token the server answers only requests addressed to it by
+  // its loopback names: a page of another site that has its own name
+  // resolve to 127.0.0.1 (DNS rebinding) sends its own name as the Host, and
+  // its own origin with a form it posts. A request without an Origin (not
+  // from a browser's page) is judged by its Host alone.
+  bool names_this_server(const httplib::Request& req) const {
+    if (!req.has_header("Host")) return false;
+    const std::string suffix = ":" + std::to_string(port);
+    const std::string h = settings.host.find(':') != std::string::npos && !settings.host.starts_with("[")
+                              ? "[" + settings.host + "]"
+                              : settings.host;
+    const auto known = [&](std::string_view authority) {
+      std::string a(authority);
+      std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      for (const std::string& name : {h, std::string("localhost"), std::string("127.0.0.1"), std::string("[::1]")})
+        if (a == name + suffix || (port == 80 && a == name)) return true;
+      return false;
+    };
+    if (!known(req.get_header_value("Host"))) return false;
+    if (req.method != "POST" || !req.has_header("Origin")) return true;
+    const std::string origin = req.get_header_value("Origin");
+    return origin.starts_with("http://") && known(std::string_view(origin).substr(7));
+  }
+
   // Token, sizes and headers, before any route.
   httplib::Server::HandlerResponse screen(const httplib::Request& req, httplib::Response& res) {
     res.set_header("Content-Security-Policy", kPolicy);
@@ -335,6 +360,10 @@ struct Server::Impl {
     }
     if (req.params.size() > kMaxFields) {
       send_error(res, 413, "Request refused", "The request carries too many fields.");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (settings.token.empty() && !names_this_server(req)) {
+      send_error(res, 403, "Request refused", "The request names another host than this server's address.");
       return httplib::Server::HandlerResponse::Handled;
     }
     if (!settings.token.empty()) {

@@ -4,7 +4,8 @@
 // its PDF and downloads, its print, and the month-end pack.
 //
 // It listens on 127.0.0.1 unless told otherwise; on any other address every
-// request carries a token. Every request that runs a report, prints or starts
+// request carries a token; without one, only requests whose Host (and a
+// POST's Origin) names the server's loopback address are answered. Every request that runs a report, prints or starts
 // a pack is a POST with the anti-forgery token of the visitor's cookie.
 #pragma once
 

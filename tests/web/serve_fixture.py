@@ -97,8 +97,8 @@ class Server:
         """(status, headers, body bytes); path is sent as given."""
         conn = http.client.HTTPConnection(self.host, self.port, timeout=timeout)
         try:
-            conn.putrequest(method, path, skip_accept_encoding=True)
             hdrs = dict(headers or {})
+            conn.putrequest(method, path, skip_host="Host" in hdrs, skip_accept_encoding=True)
             if body is not None:
                 if isinstance(body, str):
                     body = body.encode()

@@ -110,6 +110,41 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(status, 200)
         self.assertNotIn(b"<script>x()", body)
 
+    def test_only_requests_addressed_to_the_loopback_server_are_answered(self):
+        port = self.server.port
+        cases = [
+            ("GET", {"Host": "127.0.0.1:%d" % port}, 200),
+            ("GET", {"Host": "LocalHost:%d" % port}, 200),
+            ("GET", {"Host": "[::1]:%d" % port}, 200),
+            ("GET", {"Host": "attacker.example:%d" % port}, 403),  # a rebound name
+            ("GET", {"Host": "127.0.0.1"}, 403),
+            ("GET", {"Host": "127.0.0.1:%d" % (port + 1)}, 403),
+            ("GET", {"Host": "127.0.0.1:%d.attacker.example" % port}, 403),
+            ("POST", {"Origin": "http://127.0.0.1:%d" % port}, 200),
+            ("POST", {"Origin": "http://localhost:%d" % port}, 200),
+            ("POST", {"Origin": "http://attacker.example:%d" % port}, 403),
+            ("POST", {"Origin": "null"}, 403),
+            ("POST", {"Origin": "https://127.0.0.1:%d" % port}, 403),
+            ("POST", {"Host": "attacker.example:%d" % port, "Origin": "http://attacker.example:%d" % port}, 403),
+        ]
+        v = self.visitor()
+        printed = self.printed()
+        for method, headers, expected in cases:
+            with self.subTest(method=method, headers=headers):
+                if method == "GET":
+                    status, _, body = self.server.request("GET", "/client/demo", headers=headers)
+                else:
+                    fields = fx.urllib.parse.urlencode([("action", "view"), ("csrf", v.csrf)])
+                    status, _, body = self.server.request("POST", "/run/TB/demo", fields, {**v._headers(), **headers})
+                self.assertEqual(status, expected)
+                if expected == 403:
+                    self.assertNotIn(b"HARBOUR", body)
+        refused = [("action", "print-confirmed"), ("csrf", v.csrf)]
+        status, _, _ = self.server.request("POST", "/run/TB/demo", fx.urllib.parse.urlencode(refused),
+                                           {**v._headers(), "Origin": "http://attacker.example:%d" % port})
+        self.assertEqual(status, 403)
+        self.assertEqual(self.printed(), printed)  # nothing was run
+
     def test_oversized_requests_are_refused(self):
         v = self.visitor()
         printed = self.printed()
