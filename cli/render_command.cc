@@ -41,6 +41,7 @@ int RenderCommand::run() const {
     std::cerr << "ledgerly: cannot read " << file_ << "\n";
     return kExitFailed;
   }
+  if (!text_ && !ansi_) return render_pdf();
   // Read whole at its size, not byte by byte: a large report is megabytes.
   std::string bytes;
   if (const std::streamoff size = in.tellg(); size > 0) bytes.reserve(static_cast<std::size_t>(size));
@@ -50,15 +51,17 @@ int RenderCommand::run() const {
     std::cout << print::render_text_of(bytes) << std::flush;
     return 0;
   }
-  if (ansi_) {
-    const std::vector<print::Page> pages = print::read_pages(bytes);
-    std::string().swap(bytes);  // the pages hold the text now
-    const Environment environment = Environment::current();
-    const print::AnsiOptions options{
-        print::terminal_takes_colour(environment.raw("NO_COLOR"), environment.raw("TERM"))};
-    std::cout << print::render_ansi(pages, options) << std::flush;
-    return 0;
-  }
+  const std::vector<print::Page> pages = print::read_pages(bytes);
+  std::string().swap(bytes);  // the pages hold the text now
+  const Environment environment = Environment::current();
+  const print::AnsiOptions options{print::terminal_takes_colour(environment.raw("NO_COLOR"), environment.raw("TERM"))};
+  std::cout << print::render_ansi(pages, options) << std::flush;
+  return 0;
+}
+
+// The module reads the report itself and writes the PDF: neither is held
+// here while it renders.
+int RenderCommand::render_pdf() const {
   print::PdfOptions options;
   options.paper = print::paper_named(paper_).value_or(print::Paper::kLetter);
   const std::size_t slash = file_.find_last_of('/');
@@ -70,13 +73,14 @@ int RenderCommand::run() const {
     std::cerr << "ledgerly: no PDF made: " << devices.error() << "\n";
     return 1;
   }
-  const print::PdfResult pdf = entries->render_pdf(bytes, options);
+  std::string write_error;
+  const print::PdfResult pdf = entries->render_report_file(file_, options, pdf_, write_error);
   if (!pdf.error.empty()) {
     std::cerr << "ledgerly: no PDF made: " << pdf.error << "\n";
     return kExitFailed;
   }
-  if (std::string error; !write_output_file(pdf_, pdf.bytes, error)) {
-    std::cerr << "ledgerly: cannot write " << error << "\n";
+  if (!write_error.empty()) {
+    std::cerr << "ledgerly: cannot write " << write_error << "\n";
     return kExitFailed;
   }
   return 0;

@@ -22,6 +22,8 @@ class RenderCommand {
   int run() const;
 
  private:
+  int render_pdf() const;
+
   CLI::App* command_ = nullptr;
   std::string file_, pdf_, paper_ = "letter";
   bool text_ = false, ansi_ = false;

@@ -79,10 +79,11 @@ std::string write_report_output(const ReportOutput& out, const std::string& clie
       if (!entries) return "no PDF made: " + devices.error();
       const print::PdfOptions options =
           pdf_options_for(file_copy_job(out.path, type.code, client_name), environment);
-      print::PdfResult pdf = entries->render_pdf(bytes, options);
+      std::string write_error;
+      const print::PdfResult pdf = entries->render_pdf_file(bytes, options, out.path, write_error);
       if (!pdf.error.empty()) return "no PDF made: " + pdf.error;
-      data = std::move(pdf.bytes);
-      break;
+      if (!write_error.empty()) return "cannot write " + write_error;
+      return {};
     }
   }
   // Under a temporary name first, so that a failed write leaves no part of

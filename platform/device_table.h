@@ -3,7 +3,9 @@
  * (the program carries its runtime inside, the module links the system's).
  *
  * Arguments and results that are more than a number travel as bytes in the
- * wire form of platform/device_wire.h, each side decoding its own copy. A
+ * wire form of platform/device_wire.h, each side decoding its own copy; a
+ * report to render is only lent, and its PDF can be written to its file by
+ * the module, so that neither is copied across. A
  * result buffer is allocated with malloc by the side that fills it and
  * released with free by the side that receives it (the process has one C
  * library). No entry lets an exception out: each returns 0 when it did its
@@ -57,9 +59,14 @@ struct ledgerly_device_table {
   int (*find_cups_destination)(const char* in, size_t in_size, struct ledgerly_buffer* out);
   /* in: destination, title, raw flag, bytes; out: why refused (empty: taken) */
   int (*submit_cups_job)(const char* in, size_t in_size, struct ledgerly_buffer* out);
-  /* in: the report's printer bytes, paper, orientation, fit flag, title,
-   * creator; out: PDF bytes, error, sheets, cut flag */
-  int (*render_pdf)(const char* in, size_t in_size, struct ledgerly_buffer* out);
+  /* report: the report's printer bytes, lent for the call and never copied;
+   * in: paper, orientation, fit flag, title, creator, target path, and the
+   * report's path, read by the module when report is null (its bytes
+   * dropped once read into pages); out:
+   * error, sheets, cut flag, then with a target the reason it could not be
+   * written (empty: the PDF is there whole), without one the PDF bytes */
+  int (*render_pdf)(const char* report, size_t report_size, const char* in, size_t in_size,
+                    struct ledgerly_buffer* out);
 
   /* The terminal as a screen; null when it cannot be made. */
   void* (*screen_open)(int no_colour);

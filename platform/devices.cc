@@ -231,26 +231,50 @@ std::string DeviceEntries::submit_cups_job(std::string_view destination, std::st
   return out.reader().text();
 }
 
-print::PdfResult DeviceEntries::render_pdf(std::string_view report, const print::PdfOptions& options) const {
+print::PdfResult DeviceEntries::render(std::string_view report, const std::string& report_path,
+                                       const print::PdfOptions& options, const std::string& target,
+                                       std::string* write_error) const {
   Received out(table_.release);
   const Writer in = Writer()
-                        .text(report)
                         .number(static_cast<int64_t>(options.paper))
                         .number(static_cast<int64_t>(options.orientation))
                         .number(options.fit_width)
                         .text(options.title)
-                        .text(options.creator);
+                        .text(options.creator)
+                        .text(target)
+                        .text(report_path);
+  // A report read from its file is lent as nothing: the module reads it.
+  const char* lent = report_path.empty() ? report.data() ? report.data() : "" : nullptr;
   print::PdfResult pdf;
-  if (!call(table_.render_pdf, in, out)) {
+  if (table_.render_pdf(lent, lent ? report.size() : 0, in.bytes().data(), in.bytes().size(), &out.buffer) != 0) {
     pdf.error = "the PDF module failed";
     return pdf;
   }
   Reader r = out.reader();
-  pdf.bytes = r.text();
   pdf.error = r.text();
   pdf.sheets = r.integer();
   pdf.cut = r.number() != 0;
+  if (write_error)
+    *write_error = r.text();
+  else
+    pdf.bytes = r.text();
   return pdf;
+}
+
+print::PdfResult DeviceEntries::render_pdf(std::string_view report, const print::PdfOptions& options) const {
+  return render(report, {}, options, {}, nullptr);
+}
+
+print::PdfResult DeviceEntries::render_pdf_file(std::string_view report, const print::PdfOptions& options,
+                                                const std::string& target, std::string& write_error) const {
+  write_error.clear();
+  return render(report, {}, options, target, &write_error);
+}
+
+print::PdfResult DeviceEntries::render_report_file(const std::string& report_path, const print::PdfOptions& options,
+                                                   const std::string& target, std::string& write_error) const {
+  write_error.clear();
+  return render({}, report_path, options, target, &write_error);
 }
 
 std::unique_ptr<Screen> DeviceEntries::make_screen(bool no_colour) const {

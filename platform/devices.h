@@ -140,13 +140,27 @@ class DeviceEntries {
   // Sends bytes as one job titled title: raw bytes or a PDF. Empty on
   // success, else why the job was not taken.
   std::string submit_cups_job(std::string_view destination, std::string_view title, bool raw, std::string_view bytes) const;
-  // The PDF of a report's printer bytes (read into pages in the module).
+  // The PDF of a report's printer bytes (read into pages in the module,
+  // from the caller's bytes: nothing is copied across but the PDF).
   print::PdfResult render_pdf(std::string_view report, const print::PdfOptions& options) const;
+  // The same written by the module to target (non-empty) whole, as
+  // write_output_file writes it: the PDF never comes back, pdf.bytes stays
+  // empty. When the PDF was made but not written, write_error says why
+  // ("PATH: reason"); it is empty otherwise.
+  print::PdfResult render_pdf_file(std::string_view report, const print::PdfOptions& options, const std::string& target,
+                                   std::string& write_error) const;
+  // The same of the report file at report_path, read by the module: no
+  // copy of the report is held here while it renders.
+  print::PdfResult render_report_file(const std::string& report_path, const print::PdfOptions& options,
+                                      const std::string& target, std::string& write_error) const;
   // no_colour: NO_COLOR was set (non-empty) in the caller's environment.
   // Null when the terminal cannot be made a screen.
   std::unique_ptr<Screen> make_screen(bool no_colour) const;
 
  private:
+  print::PdfResult render(std::string_view report, const std::string& report_path, const print::PdfOptions& options,
+                          const std::string& target, std::string* write_error) const;
+
   const ledgerly_device_table& table_;
 };
 

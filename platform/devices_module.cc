@@ -4,11 +4,14 @@
 // it but bytes.
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "core/dialog_model.h"
+#include "core/output_file.h"
 #include "platform/cups_printing.h"
 #include "platform/device_table.h"
 #include "platform/device_wire.h"
@@ -175,21 +178,49 @@ int c_submit_cups_job(const char* in, size_t in_size, ledgerly_buffer* out) {
   });
 }
 
-int c_render_pdf(const char* in, size_t in_size, ledgerly_buffer* out) {
+// A file's bytes read whole at its size, or nothing when it cannot be read.
+std::optional<std::string> whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  std::string bytes;
+  if (const std::streamoff size = in.tellg(); size > 0) bytes.reserve(static_cast<std::size_t>(size));
+  in.seekg(0);
+  for (char chunk[1 << 16]; in.read(chunk, sizeof chunk) || in.gcount() > 0;) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// The report is the caller's, read in place, or read here from its file; with a target the PDF is
+// written there and never travels back.
+int c_render_pdf(const char* report, size_t report_size, const char* in, size_t in_size, ledgerly_buffer* out) {
   return guarded([&] {
     Reader r(in, in_size);
-    std::string report = r.text();
     print::PdfOptions options;
     options.paper = static_cast<print::Paper>(r.integer());
     options.orientation = static_cast<print::Orientation>(r.integer());
     options.fit_width = r.number() != 0;
     options.title = r.text();
     options.creator = r.text();
-    if (!r.ok()) return false;
-    const std::vector<print::Page> pages = print::read_pages(report);
-    std::string().swap(report);  // the pages hold the text now
-    const print::PdfResult pdf = print::render_pdf(pages, options);
-    return Writer().text(pdf.bytes).text(pdf.error).number(pdf.sheets).number(pdf.cut).into(out);
+    const std::string target = r.text(), report_path = r.text();
+    if (!r.ok() || (!report && report_size > 0)) return false;
+    print::PdfResult pdf;
+    std::vector<print::Page> pages;
+    if (report) {
+      pages = print::read_pages(std::string_view(report, report_size));
+    } else if (std::optional<std::string> bytes = whole_file(report_path)) {
+      pages = print::read_pages(*bytes);
+    } else {
+      pdf.error = "cannot read " + report_path;
+    }
+    if (pdf.error.empty()) pdf = print::render_pdf(pages, options);
+    std::vector<print::Page>().swap(pages);
+    Writer w;
+    w.text(pdf.error).number(pdf.sheets).number(pdf.cut);
+    if (target.empty()) return w.text(pdf.bytes).into(out);
+    std::string write_error;
+    if (pdf.error.empty() && !write_output_file(target, pdf.bytes, write_error) && write_error.empty())
+      write_error = target + ": not written";
+    return w.text(write_error).into(out);
   });
 }
 

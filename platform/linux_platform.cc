@@ -399,19 +399,24 @@ Delivered LinuxPlatform::dll_print(const PrintJob& job) {
     if (!found.error.empty()) return fail(found.error);
     destination = found.name;
   }
-  std::string data;
+  const bool to_file = target.kind == print::PrintTarget::Kind::kPdfFile;
+  // A PDF file is written by the module itself: the PDF never crosses back.
+  std::string data, write_error;
   if (target.raw) {
     data = *bytes;
+    if (to_file && !write_output_file(target.pdf_path, data, write_error))
+      return fail("cannot write " + write_error, Finding::Reason::pdf_failed);
   } else {
-    print::PdfResult pdf = devices->render_pdf(*bytes, pdf_options_for(job, environment_));
+    const print::PdfOptions options = pdf_options_for(job, environment_);
+    print::PdfResult pdf = to_file ? devices->render_pdf_file(*bytes, options, target.pdf_path, write_error)
+                                   : devices->render_pdf(*bytes, options);
     if (!pdf.error.empty()) return fail("no PDF could be made: " + pdf.error, Finding::Reason::pdf_failed);
     if (pdf.cut)
       message_box("Lines wider than the paper were cut at its margin: the choice asked for exact pitches (/NP).", "Ledgerly");
     data = std::move(pdf.bytes);
   }
-  if (target.kind == print::PrintTarget::Kind::kPdfFile) {
-    if (std::string error; !write_output_file(target.pdf_path, data, error))
-      return fail("cannot write " + error, Finding::Reason::pdf_failed);
+  if (to_file) {
+    if (!write_error.empty()) return fail("cannot write " + write_error, Finding::Reason::pdf_failed);
     message_box("The report was saved as " + target.pdf_path, "Ledgerly");
     return {};
   }
