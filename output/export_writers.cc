@@ -14,12 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 // The cell's value as text: amounts and percentages with two decimals,
 // text decoded from CP437.
 void append_cell(std::string& out, const Row& r, const Cell& c) {

@@ -124,8 +124,8 @@ class LinuxPlatform : public Platform {
   // The screen only while the module that made it is open: it goes first.
   DeviceModule devices_;
   std::unique_ptr<Screen> screen_;
-  bool chosen_here_ = false;
-  Delivered choice_failure_;  // the last printer choice failed  // the last printer choice came from the menu or the list
+  bool chosen_here_ = false;   // the last printer choice came from the menu or the list
+  Delivered choice_failure_;  // the last printer choice failed
 };
 
 // The argument vector for a "notepad "/"vga " command line, or empty when no

@@ -172,8 +172,16 @@ void account_block(Run& r) {
   w.end_line();
   r.frame.row(std::move(row));
   count_line(r);
-  if (r.entry.COAREC() > r.entries)
-    r.ctx.message("error", Finding::Kind::warning, Finding::Reason::file_torn, r.frame.path(kChartIndexFileName));
+  if (r.entry.COAREC() > r.entries) {
+    // The box says only "error", as the host's does; the run's finding says
+    // what was met, for the logs and the command line.
+    r.ctx.message("error");
+    const std::string index = r.ctx.files().resolve(r.frame.path(kChartIndexFileName));
+    r.ctx.add_finding({Finding::Kind::warning, Finding::Reason::file_torn, index,
+                       index + ": the entry of account " + cp437_to_utf8(number) + " leads to chart record " +
+                           std::to_string(r.entry.COAREC()) + ", past the index's " + std::to_string(r.entries) +
+                           " entries; the report went on with the record it read"});
+  }
 }
 
 // The explanation up to its last carriage return or line feed.

@@ -167,6 +167,12 @@ TEST_F(AccountDetail, AccountsThatAreNotThere) {
   for (const std::string& e : printed()) want.push_back(e);
   EXPECT_EQ(platform.events, want);
   EXPECT_NE(report().find("Ending Balance: "), std::string::npos);
+  ASSERT_FALSE(ctx.outcome().findings.empty());
+  const Finding& found = ctx.outcome().findings.back();
+  EXPECT_EQ(found.reason, Finding::Reason::file_torn);
+  EXPECT_TRUE(found.text.ends_with("/COA.NDX: the entry of account 3000 leads to chart record 99, past the index's 3 entries; "
+                                   "the report went on with the record it read"))
+      << found.text;
 
   // An empty client identifier ends the call before anything is read.
   std::string none, typed = "1010";
