@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/exit_status.h"
+#include "cli/interrupts.h"
 #include "cli/request_command.h"
 #include "core/report_type.h"
 #include "batch/export_run.h"
@@ -49,6 +50,7 @@ bool ExportCommand::chosen() const { return command_->parsed(); }
 
 int ExportCommand::run(LinuxPlatform& platform) const {
   if (!columns_.empty()) return print_columns(columns_);
+  InterruptCatch interrupt;
   if (client_.empty() || code_.empty()) {
     std::cerr << "ledgerly: export wants CLIENT and CODE\n";
     return kExitUsage;
@@ -89,12 +91,14 @@ int ExportCommand::run(LinuxPlatform& platform) const {
   }
   request.format = *format;
   request.lock_wait_ms = platform.lock_wait_ms();
+  request.stop = &interrupt.flag();
   try {
     const ExportResult result = run_export(platform, request, std::cout);
     for (const Finding& f : result.findings)
       if (f.kind == Finding::Kind::warning && (f.reason == Finding::Reason::file_missing || f.reason == Finding::Reason::file_torn))
         std::cerr << "ledgerly: warning: " << f.text << '\n';
     if (result.status != ExportResult::kDone) std::cerr << "ledgerly: " << result.message << '\n';
+    if (result.status == ExportResult::kInterrupted) return interrupt.exit_status();
     return result.status;
   } catch (const std::exception& e) {
     std::cerr << "ledgerly: the export failed: " << e.what() << '\n';

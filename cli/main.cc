@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "core/client_lock.h"
 #include "core/run_context.h"
 #include "core/run_state.h"
+#include "core/temporary_files.h"
 #include "platform/linux_platform.h"
 #include "output/report_file.h"
 
@@ -79,6 +81,9 @@ bool report_type_help_asked(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The exit path's sweep: a temporary name no owner removed (an exit from
+  // deep inside a run) goes with the process.
+  std::atexit(qlrpt::remove_temporaries);
   CLI::App app{"ledgerly: runs the Ledgerly report library on client directories"};
   app.set_version_flag("--version", "ledgerly " LEDGERLY_VERSION);
   app.set_help_all_flag("--help-all", "Print the help of every subcommand");
