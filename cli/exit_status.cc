@@ -15,14 +15,15 @@ namespace qlrpt {
 
 const char* const kExitStatusHelp =
     "Exit status:\n"
-    "  0   done as asked: the report was made and delivered (a chosen \"do not print\" included)\n"
-    "  1   cancelled by the user (a DET chain that ran an account before its Cancel is 0)\n"
-    "  2   usage: an unknown subcommand, report code, control id or option, or a bad value in an\n"
-    "      environment variable the command reads\n"
-    "  3   the run failed: no such client, the report not written whole or ended by its own error\n"
-    "      message, an account the report refused, the viewer or printer failed or could not be\n"
-    "      reached, nothing printed although printing was asked, no PDF made\n"
-    "  75  the client stayed busy: another run held its files past the wait\n";
+    "  0    done as asked: the report was made and delivered (a chosen \"do not print\" included)\n"
+    "  1    cancelled by the user (a DET chain that ran an account before its Cancel is 0)\n"
+    "  2    usage: an unknown subcommand, report code, control id or option, or a bad value in an\n"
+    "       environment variable the command reads\n"
+    "  3    the run failed: no such client, the report not written whole or ended by its own error\n"
+    "       message, an account the report refused, the viewer or printer failed or could not be\n"
+    "       reached, nothing printed although printing was asked, no PDF made\n"
+    "  75   the client stayed busy: another run held its files past the wait\n"
+    "  130  interrupted by Ctrl-C (143 by SIGTERM): export and pack remove what they were making\n";
 
 const char* const kEnvironmentHelp =
     "Environment:\n"

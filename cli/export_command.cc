@@ -43,7 +43,8 @@ ExportCommand::ExportCommand(CLI::App& app) {
   command_->footer(
       "Runs the report as a request does after OK on its dialog, filled in by the named options and --type\n"
       "in their order, and shows no dialog, viewer or printer. Several --account of DET go into one file.\n"
-      "Nothing of the client changes. Exit status 2 for a usage error, 3 when the run failed.");
+      "Nothing of the client changes. Exit status 2 for a usage error, 3 when the run failed, 130 when\n"
+      "interrupted (143 by SIGTERM), which leaves nothing new.");
 }
 
 bool ExportCommand::chosen() const { return command_->parsed(); }

@@ -107,7 +107,7 @@ PackCommand::PackCommand(CLI::App& app) {
       "Each report runs in mode P as after OK on its dialog, with the pack's --set fields. Outputs go to\n"
       "OUT/CLIENTID/CODE.txt, .pdf, .csv, .json, .html and OUT/CLIENTID/CLIENTID.xlsx (a sheet per report),\n"
       "the run log to OUT/pack.jsonl, the overview to OUT/index.html.\n"
-      "Exit status 0 when every report ran, 3 when one failed, 130 when interrupted.");
+      "Exit status 0 when every report ran, 3 when one failed, 130 when interrupted (143 by SIGTERM).");
 }
 
 bool PackCommand::chosen() const { return command_->parsed(); }

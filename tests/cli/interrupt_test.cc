@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -43,6 +44,21 @@ std::map<std::string, std::string> files_below(const std::string& dir) {
   for (const auto& e : fs::recursive_directory_iterator(dir))
     if (!e.is_directory()) files[fs::relative(e.path(), dir).string()] = read_file(e.path().string());
   return files;
+}
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+bool whole_zip(const std::string& b) {
+  if (b.size() < 22) return false;
+  const std::size_t end = b.size() - 22;
+  if (b.compare(end, 4, "PK\x05\x06") != 0) return false;
+  const std::size_t directory = le32(b, end + 16);
+  return directory < end && directory + le32(b, end + 12) == end && b.compare(directory, 4, "PK\x01\x02") == 0 &&
+         b.starts_with("PK\x03\x04");
 }
 
 class Interrupts : public ::testing::Test {
@@ -154,10 +170,10 @@ TEST_F(Interrupts, ExportLeavesTheWholeOutputTheOldFileOrNothing) {
       if (!made) {
         EXPECT_TRUE(replaces) << name;
       } else if (format == "xlsx") {
-        // A workbook carries the second it was made: whole is its size and
-        // its zip's closing record at the end.
-        EXPECT_EQ(bytes.size(), whole[format].size()) << name;
-        EXPECT_EQ(bytes.substr(bytes.size() - 22, 4), std::string("PK\x05\x06", 4)) << name;
+        // A workbook carries the second it was made, so it is held to be
+        // whole by its zip: the closing record at the very end, naming a
+        // directory that ends where the record begins.
+        EXPECT_TRUE(whole_zip(bytes)) << name;
       } else {
         EXPECT_EQ(bytes, whole[format]) << name;
       }

@@ -43,7 +43,7 @@ TEST(ManPage, HoldsEverySubcommandEnvironmentVariableAndExitStatusOfTheHelp) {
   const std::vector<std::string> statuses = section_names(help.out, "Exit status:");
   EXPECT_GE(subcommands.size(), 6u) << help.out;
   EXPECT_GE(variables.size(), 10u) << help.out;
-  EXPECT_EQ(statuses, (std::vector<std::string>{"0", "1", "2", "3", "75"})) << help.out;
+  EXPECT_EQ(statuses, (std::vector<std::string>{"0", "1", "2", "3", "75", "130"})) << help.out;
   for (const auto& names : {subcommands, variables})
     for (const std::string& name : names) {
       EXPECT_TRUE(listed(page.out, name)) << name << " is not in the man page";
