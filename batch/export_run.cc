@@ -80,6 +80,7 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
 
   HeadlessPlatform quiet(platform);
   quiet.keep_hand_offs = false;
+  quiet.stop = request.stop;
   // The run reads the client's own files under the client's lock, held to
   // the end, so that it sees one state of the books, not half of a posting
   // run's; its writes are held back, so none of them reaches a file.

@@ -4,7 +4,9 @@
 // outputs (byte for byte those of a run left alone, or the old file), no
 // temporary name beside them, nothing in $TMPDIR and the client's books as
 // they were.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,6 +189,40 @@ TEST_F(Interrupts, ExportLeavesTheWholeOutputTheOldFileOrNothing) {
   }
   // The moments reached into the runs, not only past their ends.
   EXPECT_GT(stopped, 0);
+}
+
+// An export or a pack waiting for a client another run holds stops at the
+// signal, not at the end of its wait (an hour here: a wait that went on
+// would hang the test until its bound kills it), and makes nothing of it.
+TEST_F(Interrupts, AWaitForABusyClientStopsAtTheSignal) {
+  const std::string client = clients() + "/a";
+  const int held = ::open(client.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const std::string out = dir.file("out");
+  const std::vector<std::vector<std::string>> commands = {
+      {"export", client, "TB", "-o", out + "/tb.csv"},
+      {"pack", client, "--out", out, "--format", "text,csv", "--quiet"},
+  };
+  std::vector<std::string> e = env();
+  e.insert(e.begin(), "LEDGERLY_LOCK_WAIT=3600");
+  for (const std::vector<std::string>& command : commands) {
+    fs::create_directories(out);
+    std::vector<std::string> args = {std::string(LEDGERLY_BUILD_DIR) + "/ledgerly"};
+    args.insert(args.end(), command.begin(), command.end());
+    const pid_t pid = testing::start_process(args, e, dir.file("stdout"), dir.file("stderr"), false);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(testing::wait_program_for(pid, kBoundSeconds), 130) << command[0] << ": " << read_file(dir.file("stderr"));
+    // Of a pack, only its empty log and its page.
+    for (const auto& [path, bytes] : files_below(out)) {
+      EXPECT_TRUE(path == "index.html" || (path == "pack.jsonl" && bytes.empty())) << command[0] << ": " << path;
+    }
+    fs::remove_all(out);
+  }
+  ::close(held);
+  expect_nothing_else_left("busy");
 }
 
 TEST_F(Interrupts, PackLeavesOnlyWholeLoggedOutputs) {
