@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/host_text.h"
 #include "output/html_text.h"
 
 namespace qlrpt {
@@ -104,7 +105,7 @@ std::string index_page(const std::vector<BatchClient>& clients, const std::vecto
   for (const ReportType* type : reports) h += "<th>" + html_text(type->code) + "</th>";
   h += "</tr>\n";
   for (std::size_t i = 0; i < clients.size(); ++i) {
-    h += "<tr><th>" + html_text(clients[i].id) + "</th>";
+    h += "<tr><th>" + html_text(shown_name(clients[i].id)) + "</th>";
     for (const ReportType* type : reports) {
       const ReportResult* r = i < results.size() ? find(results[i], type->code) : nullptr;
       if (!r) {

@@ -23,6 +23,7 @@
 #include "cli/escapes.h"
 #include "cli/exit_status.h"
 #include "cli/interrupts.h"
+#include "core/file_table.h"
 #include "platform/linux_platform.h"
 
 namespace fs = std::filesystem;
@@ -141,7 +142,7 @@ int PackCommand::run() const {
     if (job.print_choice.empty()) error = "--print: no printer was chosen (LEDGERLY_PRINTER names one)";
   }
   if (!error.empty()) {
-    std::cerr << "ledgerly pack: " << error << "\n";
+    std::cerr << "ledgerly: " << error << "\n";
     return kExitUsage;
   }
 
@@ -157,11 +158,15 @@ int PackCommand::run() const {
 
   std::error_code ec;
   fs::create_directories(out_, ec);
+  if (ec) {
+    std::cerr << "ledgerly: cannot make the folder " << out_ << ": " << error_reason(ec.value()) << "\n";
+    return kExitFailed;
+  }
   const std::string log_path = out_ + "/pack.jsonl";
   if (interrupt.caught()) return interrupt.exit_status();
   RunLog log;
   if (!log.open(log_path, error)) {
-    std::cerr << "ledgerly pack: cannot write " << error << "\n";
+    std::cerr << "ledgerly: cannot write " << error << "\n";
     return kExitFailed;
   }
 
@@ -192,9 +197,9 @@ int PackCommand::run() const {
   const std::string page = index_page(job.clients, job.reports, run.results, totals);
   const std::string page_error = write_whole_file(out_ + "/index.html", page);
   write_summary(std::cout, totals);
-  if (!page_error.empty()) std::cerr << "ledgerly pack: cannot write " << page_error << "\n";
+  if (!page_error.empty()) std::cerr << "ledgerly: cannot write " << page_error << "\n";
   if (log_failed)
-    std::cerr << "ledgerly pack: the run log " << log_path << " could not record " << unlogged.size()
+    std::cerr << "ledgerly: the run log " << log_path << " could not record " << unlogged.size()
               << (unlogged.size() == 1 ? " report" : " reports") << " (named in the summary)\n";
   if (interrupted) return interrupt.exit_status();
   return totals.failed > 0 || log_failed || !page_error.empty() ? kExitFailed : kExitDone;

@@ -94,14 +94,14 @@ std::vector<nlohmann::json> log_lines(const std::string& path) {
   return lines;
 }
 
-// The messages a single run showed on standard error, one "[TITLE] " per
-// message, without the printing's own complaints (the single runs print to
+// The messages a single run showed on standard error, one "ledgerly:
+// [TITLE] " per message, without the printing's own complaints (the single runs print to
 // a print service that is not there).
 std::vector<std::string> shown_messages(const std::string& err) {
   std::vector<std::string> messages;
   std::istringstream in(err);
   for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("[")) {
+    if (line.starts_with("ledgerly: [")) {
       const std::size_t end = line.find("] ");
       messages.push_back(end == std::string::npos ? line : line.substr(end + 2));
     } else if (!messages.empty() && !line.starts_with("ledgerly:")) {
