@@ -54,6 +54,12 @@ td a{margin-right:6px}
 .note{display:block;max-width:26em;font-size:12px;color:#555}
 )";
 
+std::string unlogged_list(const PackTotals& t) {
+  std::string list;
+  for (const std::string& r : t.unlogged) list += (list.empty() ? "" : ", ") + r;
+  return list;
+}
+
 }  // namespace
 
 PackTotals pack_totals(const std::vector<std::vector<ReportResult>>& results, double seconds, bool interrupted) {
@@ -76,6 +82,7 @@ void write_summary(std::ostream& out, const PackTotals& t) {
                 t.reports, t.failed, t.skipped, seconds_text(t.seconds).c_str());
   out << line;
   if (t.interrupted) out << "interrupted: the reports not yet started were not run\n";
+  if (!t.unlogged.empty()) out << "not in the run log: " << unlogged_list(t) << "\n";
 }
 
 std::string index_page(const std::vector<BatchClient>& clients, const std::vector<const ReportType*>& reports,
@@ -92,7 +99,9 @@ std::string index_page(const std::vector<BatchClient>& clients, const std::vecto
   total("skipped", std::to_string(t.skipped));
   total("time", seconds_text(t.seconds));
   if (t.interrupted) total("", "interrupted");
-  h += "</div>\n<table>\n<tr><th>client</th>";
+  h += "</div>\n";
+  if (!t.unlogged.empty()) h += "<p class=\"msg\">The run log pack.jsonl could not record: " + html_text(unlogged_list(t)) + "</p>\n";
+  h += "<table>\n<tr><th>client</th>";
   for (const ReportType* type : reports) h += "<th>" + html_text(type->code) + "</th>";
   h += "</tr>\n";
   for (std::size_t i = 0; i < clients.size(); ++i) {

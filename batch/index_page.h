@@ -17,6 +17,8 @@ struct PackTotals {
   std::size_t skipped = 0;
   double seconds = 0;
   bool interrupted = false;
+  // The reports the run log could not take ("CLIENTID CODE"), in run order.
+  std::vector<std::string> unlogged;
 };
 
 PackTotals pack_totals(const std::vector<std::vector<ReportResult>>& results, double seconds, bool interrupted);
