@@ -4,8 +4,8 @@
  *
  * Arguments and results that are more than a number travel as bytes in the
  * wire form of platform/device_wire.h, each side decoding its own copy; a
- * report to render is only lent, and its PDF can be written to its file by
- * the module, so that neither is copied across. A
+ * report to render is only lent (or read by the module from its file), and
+ * its PDF is copied once, straight into the result. A
  * result buffer is allocated with malloc by the side that fills it and
  * released with free by the side that receives it (the process has one C
  * library). No entry lets an exception out: each returns 0 when it did its
@@ -60,11 +60,10 @@ struct ledgerly_device_table {
   /* in: destination, title, raw flag, bytes; out: why refused (empty: taken) */
   int (*submit_cups_job)(const char* in, size_t in_size, struct ledgerly_buffer* out);
   /* report: the report's printer bytes, lent for the call and never copied;
-   * in: paper, orientation, fit flag, title, creator, target path, and the
-   * report's path, read by the module when report is null (its bytes
-   * dropped once read into pages); out:
-   * error, sheets, cut flag, then with a target the reason it could not be
-   * written (empty: the PDF is there whole), without one the PDF bytes */
+   * in: paper, orientation, fit flag, title, creator, and the report's
+   * path, read by the module when report is null (its bytes dropped once
+   * read into pages); out: error, sheets, cut flag, PDF bytes (copied once,
+   * into the buffer itself, after the pages are gone) */
   int (*render_pdf)(const char* report, size_t report_size, const char* in, size_t in_size,
                     struct ledgerly_buffer* out);
 

@@ -42,15 +42,22 @@ class Writer {
     return number(s.find_by_letters).number(s.selected);
   }
   const std::string& bytes() const { return bytes_; }
-  // Into a buffer the receiver frees; false when there is no memory.
-  bool into(ledgerly_buffer* out) const {
+  // Into a buffer the receiver frees, with tail (when given) as a last text
+  // copied straight in: a large result is copied once; false when there is
+  // no memory.
+  bool into(ledgerly_buffer* out, const std::string_view* tail = nullptr) const {
     out->data = nullptr;
     out->size = 0;
-    if (bytes_.empty()) return true;
-    out->data = static_cast<char*>(std::malloc(bytes_.size()));
+    Writer length;
+    if (tail) length.number(static_cast<int64_t>(tail->size()));
+    const std::size_t size = bytes_.size() + length.bytes_.size() + (tail ? tail->size() : 0);
+    if (size == 0) return true;
+    out->data = static_cast<char*>(std::malloc(size));
     if (!out->data) return false;
     std::memcpy(out->data, bytes_.data(), bytes_.size());
-    out->size = bytes_.size();
+    std::memcpy(out->data + bytes_.size(), length.bytes_.data(), length.bytes_.size());
+    if (tail && !tail->empty()) std::memcpy(out->data + bytes_.size() + length.bytes_.size(), tail->data(), tail->size());
+    out->size = size;
     return true;
   }
 
@@ -71,10 +78,12 @@ class Reader {
     return static_cast<int64_t>(v);
   }
   int integer() { return static_cast<int>(number()); }
-  std::string text() {
+  std::string text() { return std::string(view()); }
+  // A text as it lies in the buffer read, valid while the buffer is.
+  std::string_view view() {
     const int64_t n = number();
-    if (n < 0 || static_cast<uint64_t>(n) > bytes_.size()) return fail(), std::string();
-    std::string s(bytes_.substr(0, static_cast<std::size_t>(n)));
+    if (n < 0 || static_cast<uint64_t>(n) > bytes_.size()) return fail(), std::string_view();
+    const std::string_view s = bytes_.substr(0, static_cast<std::size_t>(n));
     bytes_.remove_prefix(static_cast<std::size_t>(n));
     return s;
   }

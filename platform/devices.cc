@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/dialog_model.h"
+#include "core/output_file.h"
 #include "platform/device_table.h"
 #include "platform/device_wire.h"
 
@@ -241,7 +242,6 @@ print::PdfResult DeviceEntries::render(std::string_view report, const std::strin
                         .number(options.fit_width)
                         .text(options.title)
                         .text(options.creator)
-                        .text(target)
                         .text(report_path);
   // A report read from its file is lent as nothing: the module reads it.
   const char* lent = report_path.empty() ? report.data() ? report.data() : "" : nullptr;
@@ -254,10 +254,12 @@ print::PdfResult DeviceEntries::render(std::string_view report, const std::strin
   pdf.error = r.text();
   pdf.sheets = r.integer();
   pdf.cut = r.number() != 0;
-  if (write_error)
-    *write_error = r.text();
-  else
-    pdf.bytes = r.text();
+  const std::string_view bytes = r.view();
+  // A PDF bound for a file is written from the module's buffer itself.
+  if (!write_error)
+    pdf.bytes = bytes;
+  else if (pdf.error.empty() && r.ok() && !write_output_file(target, bytes, *write_error) && write_error->empty())
+    *write_error = target + ": not written";
   return pdf;
 }
 

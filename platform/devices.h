@@ -143,10 +143,9 @@ class DeviceEntries {
   // The PDF of a report's printer bytes (read into pages in the module,
   // from the caller's bytes: nothing is copied across but the PDF).
   print::PdfResult render_pdf(std::string_view report, const print::PdfOptions& options) const;
-  // The same written by the module to target (non-empty) whole, as
-  // write_output_file writes it: the PDF never comes back, pdf.bytes stays
-  // empty. When the PDF was made but not written, write_error says why
-  // ("PATH: reason"); it is empty otherwise.
+  // The same written to target whole by write_output_file, straight from
+  // the module's result (pdf.bytes stays empty). When the PDF was made but
+  // not written, write_error says why ("PATH: reason"); empty otherwise.
   print::PdfResult render_pdf_file(std::string_view report, const print::PdfOptions& options, const std::string& target,
                                    std::string& write_error) const;
   // The same of the report file at report_path, read by the module: no

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/dialog_model.h"
-#include "core/output_file.h"
 #include "platform/cups_printing.h"
 #include "platform/device_table.h"
 #include "platform/device_wire.h"
@@ -190,8 +189,7 @@ std::optional<std::string> whole_file(const std::string& path) {
   return bytes;
 }
 
-// The report is the caller's, read in place, or read here from its file; with a target the PDF is
-// written there and never travels back.
+// The report is the caller's, read in place, or read here from its file.
 int c_render_pdf(const char* report, size_t report_size, const char* in, size_t in_size, ledgerly_buffer* out) {
   return guarded([&] {
     Reader r(in, in_size);
@@ -201,7 +199,7 @@ int c_render_pdf(const char* report, size_t report_size, const char* in, size_t 
     options.fit_width = r.number() != 0;
     options.title = r.text();
     options.creator = r.text();
-    const std::string target = r.text(), report_path = r.text();
+    const std::string report_path = r.text();
     if (!r.ok() || (!report && report_size > 0)) return false;
     print::PdfResult pdf;
     std::vector<print::Page> pages;
@@ -214,13 +212,8 @@ int c_render_pdf(const char* report, size_t report_size, const char* in, size_t 
     }
     if (pdf.error.empty()) pdf = print::render_pdf(pages, options);
     std::vector<print::Page>().swap(pages);
-    Writer w;
-    w.text(pdf.error).number(pdf.sheets).number(pdf.cut);
-    if (target.empty()) return w.text(pdf.bytes).into(out);
-    std::string write_error;
-    if (pdf.error.empty() && !write_output_file(target, pdf.bytes, write_error) && write_error.empty())
-      write_error = target + ": not written";
-    return w.text(write_error).into(out);
+    const std::string_view bytes = pdf.bytes;
+    return Writer().text(pdf.error).number(pdf.sheets).number(pdf.cut).into(out, &bytes);
   });
 }
 

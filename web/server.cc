@@ -352,7 +352,9 @@ struct Server::Impl {
   httplib::Server::HandlerResponse screen(const httplib::Request& req, httplib::Response& res) {
     res.set_header("Content-Security-Policy", kPolicy);
     res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Referrer-Policy", "no-referrer");
+    // Not "no-referrer": under it a browser sends its own forms' POSTs with
+    // "Origin: null", which the Host and Origin check must refuse.
+    res.set_header("Referrer-Policy", "same-origin");
     res.set_header("Cache-Control", "no-store");
     if (req.headers.size() > kMaxHeaders) {
       send_error(res, 431, "Request refused", "The request carries too many headers.");

@@ -49,20 +49,21 @@ TEST(DeviceTable, TheModuleExportsOneCFunctionAndAnswersOnlyItsOwnBuild) {
     EXPECT_NE(table->render_pdf("x", 1, in.data(), in.size(), &out.buffer), 0) << in.size();
   }
   const std::string report = "HELLO\r\n\f";
-  const auto options = [](const std::string& target, const std::string& report_path = {}) {
-    return wire::Writer().number(0).number(0).number(1).text("t").text("c").text(target).text(report_path);
+  const auto options = [](const std::string& report_path = {}) {
+    return wire::Writer().number(0).number(0).number(1).text("t").text("c").text(report_path);
   };
   {
     wire::Received out(table->release);
-    const wire::Writer in = options("");
+    const wire::Writer in = options();
     EXPECT_NE(table->render_pdf(nullptr, 5, in.bytes().data(), in.bytes().size(), &out.buffer), 0);
   }
-  // Sound calls through the same table: a PDF of one printed line, back as
-  // bytes, then written by the module to a file that comes back whole.
+  // Sound calls through the same table: a PDF of one printed line from the
+  // lent bytes, then from the report's file read by the module (or why it
+  // could not be read).
   std::string pdf;
   {
     wire::Received out(table->release);
-    const wire::Writer in = options("");
+    const wire::Writer in = options();
     ASSERT_EQ(table->render_pdf(report.data(), report.size(), in.bytes().data(), in.bytes().size(), &out.buffer), 0);
     wire::Reader r = out.reader();
     EXPECT_EQ(r.text(), "");
@@ -73,36 +74,32 @@ TEST(DeviceTable, TheModuleExportsOneCFunctionAndAnswersOnlyItsOwnBuild) {
     EXPECT_TRUE(r.ok());
   }
   const testing::TempDir dir;
-  for (const auto& [target, written] : {std::pair{dir.path() + "/out.pdf", true}, std::pair{dir.path() + "/none/out.pdf", false}}) {
-    wire::Received out(table->release);
-    const wire::Writer in = options(target);
-    ASSERT_EQ(table->render_pdf(report.data(), report.size(), in.bytes().data(), in.bytes().size(), &out.buffer), 0);
-    wire::Reader r = out.reader();
-    EXPECT_EQ(r.text(), "");
-    EXPECT_EQ(r.integer(), 1);
-    EXPECT_EQ(r.number(), 0);
-    const std::string why = r.text();
-    EXPECT_TRUE(r.ok());
-    EXPECT_EQ(why.empty(), written) << why;
-    if (written) {
-      EXPECT_EQ(testing::read_file(target), pdf);
-    }
-  }
-  // The report read by the module from its file, or why it could not be.
   testing::write_file(dir.file("report.prn"), report);
   for (const auto& [path, error] : {std::pair{dir.file("report.prn"), std::string()},
                                     std::pair{dir.file("gone.prn"), "cannot read " + dir.file("gone.prn")}}) {
     wire::Received out(table->release);
-    const wire::Writer in = options(dir.file("read.pdf"), path);
+    const wire::Writer in = options(path);
     ASSERT_EQ(table->render_pdf(nullptr, 0, in.bytes().data(), in.bytes().size(), &out.buffer), 0);
     wire::Reader r = out.reader();
     EXPECT_EQ(r.text(), error);
     r.integer();
     r.number();
-    EXPECT_EQ(r.text(), "");
+    EXPECT_EQ(r.text(), error.empty() ? pdf : "");
     EXPECT_TRUE(r.ok());
-    if (error.empty()) {
-      EXPECT_EQ(testing::read_file(dir.file("read.pdf")), pdf);
+  }
+  // Into a file from the module's result: whole, or why not.
+  const DeviceEntries entries(*table);
+  const print::PdfOptions pdf_options;
+  const std::string made = entries.render_pdf(report, pdf_options).bytes;
+  for (const auto& [target, written] : {std::pair{dir.file("out.pdf"), true}, std::pair{dir.file("none/out.pdf"), false}}) {
+    std::string why = "stale";
+    const print::PdfResult r = entries.render_pdf_file(report, pdf_options, target, why);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.bytes, "");
+    EXPECT_EQ(why.empty(), written) << why;
+    EXPECT_EQ(testing::file_exists(target), written);
+    if (written) {
+      EXPECT_EQ(testing::read_file(target), made);
     }
   }
   ::dlclose(handle);
