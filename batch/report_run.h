@@ -29,6 +29,7 @@ struct RequestResult {
   RunOutcome outcome;                 // what the run met, its own failures included
   std::vector<std::string> messages;  // the message boxes, as shown
   std::string mode;                   // the output mode as the request left it ("X": not run)
+  std::string period;                 // "YYYY-MM" the run was for (output/report_name.h); empty: none read
 };
 
 // Runs the request on a fresh context over platform. Nothing thrown
