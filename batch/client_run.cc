@@ -398,6 +398,7 @@ std::vector<BatchClient> clients_to_rerun(const std::string& log, const std::vec
   }
   for (const std::string& id : order)
     if (again(id)) clients.push_back({id, logged[id].folder});
+  std::sort(clients.begin(), clients.end(), [](const BatchClient& a, const BatchClient& b) { return a.id < b.id; });
   return clients;
 }
 

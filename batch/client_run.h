@@ -45,7 +45,7 @@ std::string log_line(const ReportResult& r);
 // each with a failed report, or a report of reports without its line (not
 // run: interrupted, or its line lost with its worker). Taken from given when
 // it holds any (a client the log does not name has run nothing), else from
-// the log's own folders, in the log's order of first mention.
+// the log's own folders; sorted by CLIENTID.
 std::vector<BatchClient> clients_to_rerun(const std::string& log, const std::vector<BatchClient>& given,
                                           const std::vector<const ReportType*>& reports);
 

@@ -64,8 +64,9 @@ td.skipped,td.none{background:#f4f4f4;color:#666}
 .st{font-weight:600;display:block}
 td a,th a{margin-right:6px}
 p.run{margin:0 0 12px;color:#444}
-p.failed-list{margin:0 0 16px;padding:8px 12px;background:#fde5e3;border-left:4px solid #b3261e;font-weight:600}
-tr.failed th.client{background:#fde5e3;border-left:4px solid #b3261e}
+p.failed-list{margin:0 0 16px;padding:8px 12px;background:#fde5e3;border-left:4px solid #d93025;font-weight:600}
+tr.failed th.client{background:#fde5e3;border-left:4px solid #d93025}
+th.client{min-width:11em}
 th.client .id{display:block}
 th.client .name,th.client .period{display:block;font-weight:400;font-size:12px;color:#333}
 .badge{display:inline-block;margin:2px 0;padding:0 6px;border-radius:3px;background:#b3261e;color:#fff;font-size:12px}
