@@ -155,7 +155,8 @@ std::string index_page(const std::vector<BatchClient>& clients, const std::vecto
     h += std::string("<tr") + (row_failed ? " class=\"failed\"" : "") + " id=\"" + html_text(href("c-" + clients[i].id)) +
          "\"><th class=\"client\"><span class=\"id\">" + html_text(clients[i].id) + "</span>";
     if (row_failed) h += "<span class=\"badge\">failed</span>";
-    const ReportResult* any = row.empty() ? nullptr : &row.front();
+    const auto named = std::find_if(row.begin(), row.end(), [](const ReportResult& r) { return !r.name.empty() || !r.period.empty(); });
+    const ReportResult* any = named == row.end() ? nullptr : &*named;
     if (any && !any->name.empty()) h += "<span class=\"name\">" + html_text(any->name) + "</span>";
     if (any && !any->period.empty()) h += "<span class=\"period\">" + html_text(any->period) + "</span>";
     // The client's own files (the workbook, the journal) in its own cell.
