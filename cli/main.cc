@@ -22,6 +22,7 @@
 #include "cli/render_command.h"
 #include "cli/request_command.h"
 #include "cli/request_fields.h"
+#include "cli/serve_command.h"
 #include "cli/state_listing.h"
 #include "entry/file_date.h"
 #include "core/client_lock.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
   qlrpt::ExportCommand export_command(app);
   // journal
   qlrpt::JournalCommand journal_command(app);
+  // serve
+  qlrpt::ServeCommand serve(app);
 
   // Set after the subcommands, which would otherwise inherit it.
   app.footer(std::string("\n") + qlrpt::kExitStatusHelp + "\n" + qlrpt::kEnvironmentHelp);
@@ -142,6 +145,7 @@ int main(int argc, char** argv) {
     std::cout << app.help();
     return qlrpt::kExitDone;
   }
+  if (serve.chosen()) return serve.exec_server(argc, argv);
   // The subcommands that run reports read these variables, taken once here;
   // a value they cannot use is refused before anything is run.
   const qlrpt::Environment environment = qlrpt::Environment::current();

@@ -251,7 +251,8 @@ PrinterStep step_at(std::string_view rest) {
   if (length == 0) return {0, Effect::kNone, 0};
   const Sequence* s = find_sequence(rest.substr(0, length));
   if (!s) return {length, Effect::kNone, 0};
-  return {length, s->effect, length > s->bytes.size() ? static_cast<unsigned char>(rest[s->bytes.size()]) : 0};
+  const auto argument = static_cast<unsigned char>(length > s->bytes.size() ? rest[s->bytes.size()] : '\0');
+  return {length, s->effect, argument};
 }
 
 std::vector<Page> read_pages(std::string_view bytes) { return Reader().read(bytes); }

@@ -10,7 +10,7 @@
 # written with quotes or starts with a folder of the tree (an angle-bracket
 # include of anything else is the system's). An include through a macro
 # cannot be checked and fails too. include/ holds only the C header. Only
-# abi, batch and cli link the Linux platform; no layer links the client builder.
+# abi, batch, cli and the serve program link the Linux platform; no layer links the client builder.
 #
 # Given a build folder too, the compiler's own record of every header each
 # object really read (ninja's deps log, or the .d files of a Makefile build)
@@ -59,8 +59,8 @@ status=0
 # The Linux platform is for the shared library and the host program to hand
 # to a run; the client builder is for tests and benchmarks only.
 for layer in "${!depends[@]}"; do
-  if [[ ${depends[$layer]} == *" platform "* ]] && [ "$layer" != abi ] && [ "$layer" != batch ] && [ "$layer" != cli ]; then
-    echo "CMakeLists.txt: $layer links the Linux platform, which only abi, batch and cli may link" >&2
+  if [[ ${depends[$layer]} == *" platform "* ]] && [ "$layer" != abi ] && [ "$layer" != batch ] && [ "$layer" != cli ] && [ "$layer" != serve ]; then
+    echo "CMakeLists.txt: $layer links the Linux platform, which only abi, batch, cli and the serve program may link" >&2
     status=1
   fi
   if [[ ${depends[$layer]} == *" testing "* ]]; then
