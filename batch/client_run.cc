@@ -7,19 +7,19 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <algorithm>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "batch/export_run.h"
-#include "books/journal_run.h"
 #include "batch/headless_platform.h"
 #include "batch/report_run.h"
 #include "batch/whole_file.h"
+#include "books/journal_run.h"
 #include "platform/devices.h"
 #include "platform/linux_platform.h"
 #include "core/client_lock.h"
@@ -29,8 +29,8 @@
 #include "output/report_file.h"
 #include "output/report_name.h"
 #include "output/row.h"
-#include "print/text_render.h"
 #include "print/pdf_render.h"
+#include "print/text_render.h"
 
 namespace fs = std::filesystem;
 
@@ -309,8 +309,8 @@ ClientRun::~ClientRun() = default;
 nlohmann::json to_json(const ReportResult& r) {
   nlohmann::json findings = nlohmann::json::array();
   for (const Finding& f : r.findings) findings.push_back(finding_json(f));
-  return {{"client", r.client}, {"folder", r.folder}, {"name", r.name}, {"period", r.period}, {"report", r.report}, {"status", status_name(r.status)},
-          {"messages", r.messages}, {"findings", findings}, {"pages", r.pages}, {"bytes", r.bytes},
+  return {{"client", r.client}, {"folder", r.folder}, {"name", r.name}, {"period", r.period}, {"report", r.report},
+          {"status", status_name(r.status)}, {"messages", r.messages}, {"findings", findings}, {"pages", r.pages}, {"bytes", r.bytes},
           {"ms", r.ms}, {"files", r.files}, {"writebacks", r.writebacks}};
 }
 
