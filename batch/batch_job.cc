@@ -4,17 +4,20 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include "core/file_table.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
 #include "data/chart_file.h"
+#include "data/client_check.h"
 #include "data/client_file.h"
 #include "data/client_profile.h"
 #include "data/period_files.h"
 #include "data/ytd_detail.h"
 #include "data/ytd_writer.h"
 #include "reports/balances/tax_summary.h"
+#include "output/row.h"
 
 namespace fs = std::filesystem;
 
@@ -152,17 +155,25 @@ std::vector<BatchClient> find_clients(const std::vector<std::string>& named, con
   return unique;
 }
 
-std::vector<Finding> client_findings(const std::string& dir) {
+std::string client_finding_line(const std::string& dir, const ClientFinding& finding) {
+  return shown_name(dir) + "/" + cp437_to_utf8(finding_text(finding));
+}
+
+std::vector<Finding> client_findings(const std::string& dir, std::string_view code) {
   if (!file_here(dir, kClientFileName))
-    return {{Finding::Kind::error, Finding::Reason::no_client, dir, dir + ": no client here (no CLIENT file)"}};
+    return {{Finding::Kind::error, Finding::Reason::no_client, dir, shown_name(dir) + ": no client here (no CLIENT file)"}};
   std::vector<Finding> found;
-  for (const auto& [name, what] : {std::pair{kChartFileName, "chart of accounts"},
-                                   std::pair{kTransactionFileName, "transaction file"}})
-    if (!file_here(dir, name)) {
+  for (const auto& [name, what, kind] : {std::tuple{kChartFileName, "chart of accounts", ClientFileKind::kChart},
+                                         std::tuple{kTransactionFileName, "transaction file", ClientFileKind::kTransactions}})
+    if ((code.empty() || report_reads(code, kind)) && !file_here(dir, name)) {
       const std::string shown(name.substr(0, name.find_last_not_of('.') + 1));
       found.push_back({Finding::Kind::warning, Finding::Reason::file_missing, client_path(dir, name),
-                       dir + ": no " + what + " (" + shown + "); the reports run without it"});
+                       shown_name(dir) + ": no " + what + " (" + shown + (code.empty() ? "); the reports run without it"
+                                                                                      : "); the report runs without it")});
     }
+  if (code.empty()) return found;
+  for (const ClientFinding& f : findings_read_by(check_client_files(dir), code))
+    found.push_back({Finding::Kind::warning, Finding::Reason::file_torn, client_path(dir, f.file), client_finding_line(dir, f)});
   return found;
 }
 

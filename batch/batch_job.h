@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/run_outcome.h"
 #include "core/run_state.h"
 #include "books/books.h"
+#include "data/client_check.h"
 #include "output/formats.h"
 
 namespace qlrpt {
@@ -94,9 +96,15 @@ std::vector<BatchClient> find_clients(const std::vector<std::string>& named, con
 
 // What the client folder holds for a run, before it starts: no client file
 // (an error: nothing is run), no chart of accounts or no transaction file (a
-// warning each: the reports run without them, as the host runs them). The
-// texts name the folder as given.
-std::vector<Finding> client_findings(const std::string& dir);
+// warning each: the reports run without them, as the host runs them). For
+// the report of code only the files it reads, and a warning for each thing
+// the check finds in them (file_torn). The texts name the folder as given,
+// as shown_name() shows it, host text in UTF-8.
+std::vector<Finding> client_findings(const std::string& dir, std::string_view code = {});
+
+// "DIR/GLTRAN record 7: what (effect)": a check's finding as the command
+// line shows it.
+std::string client_finding_line(const std::string& dir, const ClientFinding& finding);
 
 // The client files a report of the batch will write back in the client's
 // folder, by name, as its run's log line lists them: the control file for

@@ -25,6 +25,7 @@
 #include "core/client_lock.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
+#include "data/client_check.h"
 #include "data/client_profile.h"
 #include "output/report_file.h"
 #include "output/report_name.h"
@@ -235,7 +236,8 @@ ReportResult blank_result(const BatchClient& client, const ClientHead& head, con
 }
 
 ReportResult run_report(LinuxPlatform& base, HeadlessPlatform& platform, const BatchJob& job, const BatchClient& client,
-                        const ClientHead& head, const ReportType& type, std::vector<ExportDocument>& sheets) {
+                        const ClientHead& head, const std::vector<ClientFinding>& checked, const ReportType& type,
+                        std::vector<ExportDocument>& sheets) {
   ReportResult result = blank_result(client, head, type);
   if (type.repeats && job.accounts.empty()) {
     const std::string note = "not run: the transaction detail needs --account";
@@ -267,6 +269,11 @@ ReportResult run_report(LinuxPlatform& base, HeadlessPlatform& platform, const B
   Outputs out{job, client, result, outcome};
   keep_hand_offs(base, platform, type, out);
   if (exports) keep_rows(platform, type, doc, !outcome.failed(), sheets, out);
+  // What the check found in the files this report read: warnings, which
+  // change nothing of its status or its bytes.
+  for (const ClientFinding& f : findings_read_by(checked, type.code))
+    outcome.add({Finding::Kind::warning, Finding::Reason::file_torn, client_path(client.dir, f.file),
+                 client_finding_line(client.dir, f)});
   result.writebacks = rewritten(client.dir, before);
   result.status = report_status(outcome);
   result.findings = std::move(outcome.findings);
@@ -414,6 +421,8 @@ void ClientRun::run(const BatchClient& client, const std::function<void(const Re
   std::vector<Finding> client_notes = client_findings(client.dir);
   const bool no_client = !client_notes.empty() && client_notes.front().reason == Finding::Reason::no_client;
   const ClientHead head = no_client ? ClientHead{} : client_head(platform, client);
+  // The client's files checked once, before its first report writes back.
+  const std::vector<ClientFinding> checked = no_client ? std::vector<ClientFinding>{} : check_client_files(client.dir);
   if (!no_client) fs::create_directories(job.out + "/" + client.id, ec);
 
   // With a workbook or a journal, each report's line waits for the next
@@ -458,7 +467,7 @@ void ClientRun::run(const BatchClient& client, const std::function<void(const Re
         result.findings = client_notes;
         result.messages = lock_messages;
       } else {
-        result = run_report(*base_, platform, job, client, head, *type, sheets);
+        result = run_report(*base_, platform, job, client, head, checked, *type, sheets);
         result.messages.insert(result.messages.begin(), lock_messages.begin(), lock_messages.end());
         result.findings.insert(result.findings.begin(), client_notes.begin(), client_notes.end());
         lock_messages.clear();

@@ -15,6 +15,7 @@
 #include "core/run_context.h"
 #include "data/client_file.h"
 #include "data/client_profile.h"
+#include "entry/named_options.h"
 #include "entry/report_request.h"
 
 namespace qlrpt {
@@ -64,7 +65,7 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   const ReportType* known = find_report_code(request.code);
   if (!known) return failure(ExportResult::kUsage, "unknown report code '" + request.code + "'");
   const ReportType& type = *known;
-  for (Finding& f : client_findings(request.client)) {
+  for (Finding& f : client_findings(request.client, type.code)) {
     if (f.kind != Finding::Kind::warning) return failure(ExportResult::kFailed, f.text);
     findings.push_back(std::move(f));
   }
@@ -119,7 +120,12 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
     return r;
   }
   if (r.status != ExportResult::kDone) {
-    r.message = "the " + std::string(type.code) + " dialog does not accept these options";
+    r.message = options_refused_message(type);
+    // What the dialog said of the options, as a request shows it.
+    for (const RunMessage& m : run.boxes) {
+      std::string shown = "[" + cp437_to_utf8(m.title.empty() ? type.title : m.title) + "] " + cp437_to_utf8(m.text);
+      if (r.refusals.empty() || r.refusals.back() != shown) r.refusals.push_back(std::move(shown));
+    }
     return r;
   }
   rows.begin_once();

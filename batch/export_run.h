@@ -45,6 +45,9 @@ struct ExportResult {
   // What the run met (the client's missing files, the report's own
   // messages as findings); the status is exit_status() of those.
   std::vector<Finding> findings;
+  // The message boxes of a dialog that refused the options, "[Title] text"
+  // in UTF-8, each once, as a request shows them.
+  std::vector<std::string> refusals;
   ExportDocument document;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/host_text.h"
 #include "output/html_text.h"
 #include "output/report_name.h"
 
@@ -106,7 +107,7 @@ void write_summary(std::ostream& out, const PackTotals& t) {
   out << line;
   if (!t.failed_clients.empty()) {
     out << "failed   ";
-    for (const std::string& id : t.failed_clients) out << ' ' << id;
+    for (const std::string& id : t.failed_clients) out << " " << shown_name(id);
     out << '\n';
   }
   if (t.interrupted) out << "interrupted: the reports not yet started were not run\n";
@@ -132,7 +133,7 @@ std::string index_page(const std::vector<BatchClient>& clients, const std::vecto
   h += "</div>\n";
   if (!t.failed_clients.empty()) {
     h += "<p class=\"failed-list\">Failed:";
-    for (const std::string& id : t.failed_clients) h += " <a href=\"#" + href("c-" + id) + "\">" + html_text(id) + "</a>";
+    for (const std::string& id : t.failed_clients) h += " <a href=\"#" + href("c-" + id) + "\">" + html_text(shown_name(id)) + "</a>";
     h += "</p>\n";
   }
   h += "<table>\n<tr><th>client</th>";
@@ -153,7 +154,7 @@ std::string index_page(const std::vector<BatchClient>& clients, const std::vecto
     const std::vector<ReportResult>& row = row_of(i);
     const bool row_failed = failed(i);
     h += std::string("<tr") + (row_failed ? " class=\"failed\"" : "") + " id=\"" + html_text(href("c-" + clients[i].id)) +
-         "\"><th class=\"client\"><span class=\"id\">" + html_text(clients[i].id) + "</span>";
+         "\"><th class=\"client\"><span class=\"id\">" + html_text(shown_name(clients[i].id)) + "</span>";
     if (row_failed) h += "<span class=\"badge\">failed</span>";
     const auto named = std::find_if(row.begin(), row.end(), [](const ReportResult& r) { return !r.name.empty() || !r.period.empty(); });
     const ReportResult* any = named == row.end() ? nullptr : &*named;

@@ -25,6 +25,7 @@ RequestResult run_request(HeadlessPlatform& platform, const ReportType& type, co
   } catch (...) {
   }
   result.outcome = std::move(ctx.outcome());
+  result.boxes = ctx.messages();
   result.messages = platform.shown();
   result.mode = mode;
   result.period = report_period(ctx.state());

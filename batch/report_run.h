@@ -7,6 +7,7 @@
 
 #include "batch/headless_platform.h"
 #include "core/client_lock.h"
+#include "core/run_context.h"
 #include "core/run_outcome.h"
 
 namespace qlrpt {
@@ -28,6 +29,7 @@ struct RequestRun {
 struct RequestResult {
   RunOutcome outcome;                 // what the run met, its own failures included
   std::vector<std::string> messages;  // the message boxes, as shown
+  std::vector<RunMessage> boxes;      // those the report showed, with their titles
   std::string mode;                   // the output mode as the request left it ("X": not run)
   std::string period;                 // "YYYY-MM" the run was for (output/report_name.h); empty: none read
 };

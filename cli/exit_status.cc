@@ -21,12 +21,15 @@ const char* const kExitStatusHelp =
     "      environment variable the command reads\n"
     "  3   the run failed: no such client, the report not written whole or ended by its own error\n"
     "      message, an account the report refused, the viewer or printer failed or could not be\n"
-    "      reached, nothing printed although printing was asked, no PDF made\n"
-    "  75  the client stayed busy: another run held its files past the wait\n";
+    "      reached, nothing printed although printing was asked, no PDF made; check found\n"
+    "      something; filedate found no file; demo met a client already there\n"
+    "  75  the client stayed busy: another run held its files past the wait\n"
+    "  130  interrupted (Ctrl-C, SIGINT)\n";
 
 const char* const kEnvironmentHelp =
     "Environment:\n"
-    "  LEDGERLY_HOME       folder of the statement configuration and the last-client file (default: .)\n"
+    "  LEDGERLY_HOME       folder of the statement configuration QLCONFIG.F<set> and the last-client\n"
+    "                      file (default: the current folder, never the client's)\n"
     "  LEDGERLY_TODAY      today's date as YYYY-MM-DD (default: the clock)\n"
     "  LEDGERLY_PAPER      paper of the PDFs: letter or a4 (default: letter)\n"
     "  LEDGERLY_VIEWER     program that shows a screen report (default: $PAGER, else less -RS)\n"
@@ -35,6 +38,7 @@ const char* const kEnvironmentHelp =
     "  LEDGERLY_PRINTERS   printer mapping (default: ~/.config/ledgerly/printers)\n"
     "  LEDGERLY_PRINT_LOG  file each print command is appended to\n"
     "  LEDGERLY_LOCK_WAIT  seconds a run waits for a client another run holds (default: 10)\n"
+    "  CUPS_SERVER         the print service printing goes to (a host or a socket path)\n"
     "  PAGER               pager of screen reports\n"
     "  NO_COLOR            set: screen reports without colour\n";
 
@@ -59,9 +63,18 @@ std::optional<std::string> environment_problem(const Environment& environment) {
   return std::nullopt;
 }
 
-bool check_client(RunContext& ctx, const std::string& client) {
+bool client_is_here(const std::string& client) {
+  for (const Finding& f : client_findings(client))
+    if (f.kind != Finding::Kind::warning) {
+      std::cerr << "ledgerly: " << f.text << "\n";
+      return false;
+    }
+  return true;
+}
+
+bool check_client(RunContext& ctx, const std::string& client, std::string_view code) {
   bool there = true;
-  for (const Finding& f : client_findings(client)) {
+  for (const Finding& f : client_findings(client, code)) {
     if (f.kind == Finding::Kind::warning) {
       std::cerr << "ledgerly: warning: " << f.text << "\n";
     } else {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/run_outcome.h"
@@ -25,11 +26,14 @@ extern const char* const kEnvironmentHelp;
 std::optional<std::string> environment_problem(const Environment& environment = Environment::current());
 
 // Refuses a client folder that does not exist or holds no client file,
-// saying so on standard error; when it is there, warns of a missing chart or
-// transaction file, with which the run goes on as the host runs it. Each is
-// a finding of the context's run. True when the client is there.
-bool check_client(RunContext& ctx, const std::string& client);
-
+// saying so on standard error; true when the client is there.
+bool client_is_here(const std::string& client);
+// The same; when the client is there, warns of a missing chart or
+// transaction file the report of code reads (every one for an empty code),
+// with which the run goes on as the host runs it, and of what the check
+// finds in the files the report reads. Each is a finding of the context's
+// run.
+bool check_client(RunContext& ctx, const std::string& client, std::string_view code = {});
 
 // The statements read their configuration (QLCONFIG.F<set>) from the home
 // folder, and go on without it when it is missing. For the host program that

@@ -94,6 +94,7 @@ int ExportCommand::run(LinuxPlatform& platform) const {
     for (const Finding& f : result.findings)
       if (f.kind == Finding::Kind::warning && (f.reason == Finding::Reason::file_missing || f.reason == Finding::Reason::file_torn))
         std::cerr << "ledgerly: warning: " << f.text << '\n';
+    for (const std::string& shown : result.refusals) std::cerr << "ledgerly: " << shown << '\n';
     if (result.status != ExportResult::kDone) std::cerr << "ledgerly: " << result.message << '\n';
     return result.status;
   } catch (const std::exception& e) {

@@ -31,10 +31,30 @@ std::string option_name(const CLI::Option* o) {
   return name;
 }
 
+// A footer's indented lines ("  PRNTJRNL CLIENT OUTMODE") as entries of
+// their own, so that help2man does not run them together.
+std::string footer_entries(const std::string& footer) {
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t end; at < footer.size(); at = end + 1) {
+    end = footer.find('\n', at);
+    if (end == std::string::npos) end = footer.size();
+    const std::string line = footer.substr(at, end - at);
+    const std::size_t gap = line.find(' ', 2);
+    if (line.starts_with("  ") && line[2] != ' ' && gap != std::string::npos)
+      out += entry(line.substr(2, gap - 2), line.substr(gap + 1));
+    else
+      out += line + "\n";
+  }
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 }  // namespace
 
 std::string man_help(const CLI::App& app) {
-  std::string s = app.get_description() + "\n\nUsage: ledgerly SUBCOMMAND [OPTIONS]\n\nOptions:\n";
+  // The description is the man page's own (cli/ledgerly.h2m).
+  std::string s = "Usage: ledgerly SUBCOMMAND [OPTIONS]\n\nOptions:\n";
   for (const CLI::Option* o : app.get_options([](const CLI::Option* o) { return !o->get_group().empty(); }))
     s += entry(option_name(o), o->get_description());
   s += "\nCommands:\n";
@@ -48,7 +68,7 @@ std::string man_help(const CLI::App& app) {
     if (options.empty() && sub->get_footer().empty()) continue;
     s += "\nOptions of " + sub->get_name() + ":\n";
     for (const CLI::Option* o : options) s += entry(option_name(o), o->get_description());
-    if (!sub->get_footer().empty()) s += "\n" + sub->get_footer() + "\n";
+    if (!sub->get_footer().empty()) s += "\n" + footer_entries(sub->get_footer()) + "\n";
   }
   return s + "\n" + kExitStatusHelp + "\n" + kEnvironmentHelp;
 }

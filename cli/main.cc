@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/check_command.h"
 #include "cli/demo_client.h"
 #include "cli/entries.h"
 #include "cli/exit_status.h"
@@ -26,6 +27,8 @@
 #include "cli/state_listing.h"
 #include "entry/file_date.h"
 #include "core/client_lock.h"
+#include "core/host_text.h"
+#include "data/client_file.h"
 #include "core/run_context.h"
 #include "core/run_state.h"
 #include "platform/linux_platform.h"
@@ -77,6 +80,17 @@ bool report_type_help_asked(int argc, char** argv) {
   return true;
 }
 
+// A parser's complaint in the command line's own words: what was wrong and
+// where the help is.
+std::string parse_error_text(const CLI::App& app, const CLI::ParseError& e) {
+  std::string where = "ledgerly";
+  for (const CLI::App* sub : app.get_subcommands()) where += " " + sub->get_name();
+  std::string what = e.what();
+  for (const std::string_view lead : {"The following arguments were not expected: ", "The following argument was not expected: "})
+    if (what.starts_with(lead)) what = "unknown argument or option '" + what.substr(lead.size()) + "'";
+  return what + " (see " + where + " --help)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,8 +123,13 @@ int main(int argc, char** argv) {
 
   // demo
   std::string demo_dir;
+  bool demo_force = false;
   CLI::App* demo = app.add_subcommand("demo", "Write the demo client into DIR");
   demo->add_option("DIR", demo_dir, "Directory for the demo client")->required();
+  demo->add_flag("--force", demo_force, "Write it even where a client file is already there, replacing that client's books");
+
+  // check
+  qlrpt::CheckCommand check(app);
 
   // request
   qlrpt::RequestCommand request(app);
@@ -133,9 +152,15 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e) == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e) == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e) == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
   } catch (const CLI::ParseError& e) {
-    const int rc = app.exit(e);
-    return rc == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
+    std::cerr << "ledgerly: " << parse_error_text(app, e) << "\n";
+    return qlrpt::kExitUsage;
   }
   if (man_page) {
     std::cout << qlrpt::man_help(app);
@@ -149,7 +174,7 @@ int main(int argc, char** argv) {
   // The subcommands that run reports read these variables, taken once here;
   // a value they cannot use is refused before anything is run.
   const qlrpt::Environment environment = qlrpt::Environment::current();
-  if (!*filedate && !*demo && !render.chosen()) {
+  if (!*filedate && !*demo && !render.chosen() && !check.chosen()) {
     if (const std::optional<std::string> problem = qlrpt::environment_problem(environment)) {
       std::cerr << "ledgerly: " << *problem << "\n";
       return qlrpt::kExitUsage;
@@ -189,11 +214,21 @@ int main(int argc, char** argv) {
   if (open.chosen()) return open.run(ctx, platform);
   if (render.chosen()) return render.run();
   if (pack.chosen()) return pack.run();
+  if (check.chosen()) return check.run(std::cout);
   if (*filedate) {
-    if (auto d = qlrpt::FILEDATETIME(pattern)) std::cout << *d << '\n';
-    return qlrpt::kExitDone;
+    if (auto d = qlrpt::FILEDATETIME(pattern)) {
+      std::cout << *d << '\n';
+      return qlrpt::kExitDone;
+    }
+    std::cerr << "ledgerly: " << qlrpt::shown_name(pattern) << ": no such file\n";
+    return qlrpt::kExitFailed;
   }
   if (*demo) {
+    if (!demo_force && qlrpt::host_file_size(qlrpt::client_path(demo_dir, qlrpt::kClientFileName))) {
+      std::cerr << "ledgerly: " << qlrpt::shown_name(demo_dir)
+                << " already holds a client file; give --force to replace that client's books with the demo\n";
+      return qlrpt::kExitFailed;
+    }
     try {
       qlrpt::write_demo_client(demo_dir);
     } catch (const std::exception& e) {

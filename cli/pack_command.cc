@@ -23,6 +23,7 @@
 #include "batch/worker_pool.h"
 #include "cli/escapes.h"
 #include "cli/exit_status.h"
+#include "core/file_table.h"
 #include "platform/linux_platform.h"
 
 namespace fs = std::filesystem;
@@ -190,7 +191,7 @@ int PackCommand::run() const {
     if (job.print_choice.empty()) error = "--print: no printer was chosen (LEDGERLY_PRINTER names one)";
   }
   if (!error.empty()) {
-    std::cerr << "ledgerly pack: " << error << "\n";
+    std::cerr << "ledgerly: " << error << "\n";
     return kExitUsage;
   }
 
@@ -221,10 +222,14 @@ int PackCommand::run() const {
 
   std::error_code ec;
   fs::create_directories(out_, ec);
+  if (ec) {
+    std::cerr << "ledgerly: cannot make the folder " << out_ << ": " << error_reason(ec.value()) << "\n";
+    return kExitFailed;
+  }
   const std::string log_path = out_ + "/pack.jsonl";
   const int log_fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
   if (log_fd < 0) {
-    std::cerr << "ledgerly pack: cannot write " << log_path << ": " << std::strerror(errno) << "\n";
+    std::cerr << "ledgerly: cannot write " << log_path << ": " << std::strerror(errno) << "\n";
     return kExitFailed;
   }
 
@@ -256,8 +261,8 @@ int PackCommand::run() const {
   const std::string page = index_page(job.clients, job.reports, run.results, totals, run_info(job, formats_, sets_, rerun_));
   const std::string page_error = write_whole_file(out_ + "/index.html", page);
   write_summary(std::cout, totals);
-  if (!page_error.empty()) std::cerr << "ledgerly pack: cannot write " << page_error << "\n";
-  if (log_failed) std::cerr << "ledgerly pack: the run log " << log_path << " could not be written whole\n";
+  if (!page_error.empty()) std::cerr << "ledgerly: cannot write " << page_error << "\n";
+  if (log_failed) std::cerr << "ledgerly: the run log " << log_path << " could not be written whole\n";
   if (interrupted) return kExitInterrupted;
   return totals.failed > 0 || log_failed || !page_error.empty() ? kExitFailed : kExitDone;
 }

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "core/host_text.h"
 #include "cli/exit_status.h"
 #include "core/output_file.h"
 #include "platform/devices.h"
@@ -61,7 +62,8 @@ int RenderCommand::run() const {
   print::PdfOptions options;
   options.paper = print::paper_named(paper_).value_or(print::Paper::kLetter);
   const std::size_t slash = file_.find_last_of('/');
-  options.title = slash == std::string::npos ? file_ : file_.substr(slash + 1);
+  // A PDF's title is UTF-8: a file name that is not shows with escapes.
+  options.title = shown_name(slash == std::string::npos ? file_ : file_.substr(slash + 1));
   DeviceModule devices;
   const DeviceEntries* entries = devices.entries();
   if (!entries) {

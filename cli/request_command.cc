@@ -91,7 +91,7 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   }
   std::optional<ReportOutput> output;
   if (!output_file_.empty()) output = report_output_for(output_file_);
-  if (!check_client(ctx, client_)) return kExitFailed;
+  if (!check_client(ctx, client_, type->code)) return kExitFailed;
   // A person at the terminal fills the dialog in on the screen; given
   // actions, or without a terminal, the script answers it.
   if (script.empty() && stdin_is_terminal() && stdout_is_terminal())
@@ -101,12 +101,19 @@ int RequestCommand::run(RunContext& ctx, LinuxPlatform& platform) const {
   std::string client = client_, mode = output ? "P" : mode_, code(type->code);
   int16_t option = ledger_option_;
   platform.view_title = std::string(type->title) + " (" + client_ + ")";
+  platform.untitled_message_title = std::string(type->title);
   platform.hold_delivery = output.has_value();
   const ClientLock lock(ctx, client);
   if (lock.refused()) return kExitBusy;
   REPORTPROC(ctx, client, mode, code, option);
   if (const std::string warning = take_statement_config_warning(ctx); !warning.empty()) std::cerr << "ledgerly: " << warning << "\n";
   if (show_state_) show_state(ctx, std::cout);
+  // A dialog that ended on the options it refused was cancelled by nobody:
+  // the options are wrong, a usage error.
+  if (ctx.outcome().has(Finding::Reason::options_refused)) {
+    std::cerr << "ledgerly: " << options_refused_message(*type) << "\n";
+    return kExitUsage;
+  }
   // Nothing is written for a run that failed, was refused or cancelled.
   const int status = exit_status(ctx.outcome());
   if (status != kExitDone || !output) return status;

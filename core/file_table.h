@@ -132,10 +132,10 @@ class FileTable {
   // Appends bytes to a text file. Reports write many short pieces, so the
   // common case (the text file written last, with room in its buffer) is
   // served here without a look-up.
-  void write(int number, std::string_view bytes) {
+  [[gnu::always_inline]] void write(int number, std::string_view bytes) {
     if (number == hot_number_ && hot_ && hot_->size + bytes.size() <= kTextBufferSize) {
       if (bytes.empty()) return;  // an empty view may hold no pointer at all
-      std::memcpy(hot_->bytes.get() + hot_->size, bytes.data(), bytes.size());
+      copy_small(hot_->bytes.get() + hot_->size, bytes.data(), bytes.size());
       hot_->size += bytes.size();
       return;
     }
@@ -143,9 +143,15 @@ class FileTable {
   }
   // Appends n copies of c: the blanks before a column, set in place rather
   // than copied from a row of blanks piece by piece.
-  void fill(int number, std::size_t n, char c) {
+  [[gnu::always_inline]] void fill(int number, std::size_t n, char c) {
     if (number == hot_number_ && hot_ && hot_->size + n <= kTextBufferSize) {
-      std::memset(hot_->bytes.get() + hot_->size, c, n);
+      char* to = hot_->bytes.get() + hot_->size;
+      // Most gaps before a column are short: one store of 16 when the
+      // buffer has room for it (the bytes past n are written over next).
+      if (n <= 16 && hot_->size + 16 <= kTextBufferSize)
+        std::memset(to, c, 16);
+      else
+        std::memset(to, c, n);
       hot_->size += n;
       return;
     }
@@ -161,6 +167,28 @@ class FileTable {
   std::optional<OutputFailure> take_output_failure(int number);
 
  private:
+  // Copies n bytes (n > 0): the short pieces a report writes in a few moves
+  // of fixed size, over each other where they meet, without a call; longer
+  // ones by memcpy.
+  [[gnu::always_inline]] static void copy_small(char* to, const char* from, std::size_t n) {
+    if (n > 32) {
+      std::memcpy(to, from, n);
+    } else if (n >= 16) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
+
   // Bytes of a text file not yet written; allocated at the first write.
   static constexpr std::size_t kTextBufferSize = 1 << 20;
   struct TextBuffer {

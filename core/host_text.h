@@ -42,4 +42,8 @@ uint64_t text_key(std::string_view s);
 // The first n (up to 8) bytes of a text_key.
 std::string key_text(uint64_t key, std::size_t n);
 
+// A name from the file system (a client's folder, a file) as text: valid
+// UTF-8 as it is, every other byte, and every control byte, as \xHH.
+std::string shown_name(std::string_view name);
+
 }  // namespace qlrpt

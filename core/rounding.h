@@ -11,15 +11,16 @@ namespace qlrpt {
 // Nearest whole number, halves to the even neighbour: columns, integers and
 // the parts of exact totals. Inline: every total and column goes through it.
 inline double round_half_even(double x) {
-  if (!std::isfinite(x)) return x;
-  const double f = std::floor(x);
-  const double diff = x - f;
-  if (diff > 0.5) return f + 1;
-  if (diff < 0.5) return f;
-  // An exact half has a fraction, so |f| < 2^52 and the whole number fits
-  // 64 bits: its parity is read there, which costs far less than fmod (amounts
-  // of whole units and a half are common, and every total splits them).
-  return static_cast<int64_t>(f) % 2 == 0 ? f : f + 1;
+  // From 2^52 on every double is whole (and NaN and the infinities stay as
+  // they are). Below it, adding 2^52 leaves no bits for a fraction, so the
+  // sum is x rounded as the processor rounds, to nearest with halves to
+  // even, and taking 2^52 off again is exact: two additions instead of a
+  // floor, a comparison and a parity test.
+  const double magnitude = std::fabs(x);
+  if (!(magnitude < 0x1p52)) return x;
+  const double r = std::copysign((magnitude + 0x1p52) - 0x1p52, x);
+  // A negative fraction that rounds to zero gives +0; only -0 stays -0.
+  return r == 0 && x != 0 ? 0.0 : r;
 }
 // Nearest whole number, halves away from zero: amount masks.
 inline double round_half_away(double x) { return std::round(x); }

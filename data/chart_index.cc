@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/radix_sort.h"
 #include "data/chart_file.h"
 
 namespace qlrpt {
@@ -55,7 +56,7 @@ void ChartIndex::finish() {
   if (std::is_sorted(by_number_.begin(), by_number_.end())) return;
   numbers_.reserve(by_number_.size());
   for (const uint64_t k : by_number_) numbers_.push_back(number_of(k));
-  std::sort(by_number_.begin(), by_number_.end());
+  radix_sort(by_number_);
 }
 
 std::size_t ChartIndex::at_or_after(std::string_view acctno) const {

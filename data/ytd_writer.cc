@@ -29,6 +29,7 @@ namespace {
 
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kRandomLength = 6;
+constexpr std::size_t kStreamBuffer = std::size_t{256} << 10;
 
 std::string directory_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -128,7 +129,10 @@ YtdDetailWriter::YtdDetailWriter(RunContext& ctx, std::string_view client_id, st
     const int e = errno;
     if (fd >= 0) ::close(fd);
     fail(e);
+    return;
   }
+  buffer_.reset(new char[kStreamBuffer]);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBuffer);
 }
 
 YtdDetailWriter::~YtdDetailWriter() { discard(); }
@@ -148,8 +152,13 @@ bool YtdDetailWriter::saves(std::string_view ytdflag) const {
   switch (option_) {
     case Option::kAll:
       return true;
-    case Option::kFlagged:
-      return upper(trim(ytdflag)) == "Y";
+    case Option::kFlagged: {
+      // Asked once a transaction: the flag without its blanks, in either case.
+      const std::size_t b = ytdflag.find_first_not_of(' ');
+      if (b == std::string_view::npos) return false;
+      const std::size_t e = ytdflag.find_last_not_of(' ');
+      return e == b && (ytdflag[b] == 'Y' || ytdflag[b] == 'y');
+    }
     case Option::kOff:
       break;
   }
@@ -161,7 +170,9 @@ void YtdDetailWriter::append(std::string_view record) {
   static constexpr char kZeros[kYtdDetailRecordLength] = {};
   const std::string_view head = record.substr(0, kYtdDetailRecordLength);
   const std::size_t pad = kYtdDetailRecordLength - head.size();
-  if (std::fwrite(head.data(), 1, head.size(), file_) != head.size() || std::fwrite(kZeros, 1, pad, file_) != pad)
+  // The stream is this writer's alone: no other thread writes it.
+  if (::fwrite_unlocked(head.data(), 1, head.size(), file_) != head.size() ||
+      ::fwrite_unlocked(kZeros, 1, pad, file_) != pad)
     return fail(errno);
   ++records_;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,10 @@ class YtdDetailWriter {
   // Beside path_ (or the file a link there leads to), as path_ + "." + pid
   // + "." + six random characters + ".tmp".
   WholeFile out_;
+  // The stream's buffer, kept beside it: a period's file runs to megabytes
+  // of 54-byte records, and the stream's own few kilobytes would make each
+  // write(2) carry only some seventy of them. Freed after the stream closes.
+  std::unique_ptr<char[]> buffer_;
   std::FILE* file_ = nullptr;  // buffered; open while the run saves
   bool failed_ = false;
   long long records_ = 0;

@@ -27,6 +27,12 @@ AmountMask AmountMask::parse(std::string_view mask) {
 
 namespace {
 
+// "00" "01" ... "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
@@ -135,22 +141,41 @@ std::string_view AmountMask::format_scaled(Text& out, uint64_t n, bool negative)
   }
   char* p = end - trailing_.size();
   std::memcpy(p, trailing_.data(), trailing_.size());
-  for (std::size_t k = 0; k < decimals_; ++k) {
+  // Two digits at a time from a table, a group of three with its comma.
+  const auto pair = [&p](uint64_t two) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * two, 2);
+  };
+  std::size_t k = decimals_;
+  for (; k >= 2; k -= 2) {
+    pair(n % 100);
+    n /= 100;
+  }
+  if (k == 1) {
     *--p = static_cast<char>('0' + n % 10);
     n /= 10;
   }
   if (has_point_) *--p = '.';
   char* const point = p;
-  int group = 0;
-  do {
-    if (thousands_ && group == 3) {
+  if (thousands_) {
+    for (; n >= 1000; n /= 1000) {
+      pair(n % 100);
+      *--p = static_cast<char>('0' + n / 100 % 10);
       *--p = ',';
-      group = 0;
     }
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-    ++group;
-  } while (n != 0);
+  } else {
+    for (; n >= 100; n /= 100) pair(n % 100);
+  }
+  // What is left: one digit (0 for a value below 1), two, or with the
+  // commas three.
+  if (n >= 100) {
+    pair(n % 100);
+    *--p = static_cast<char>('0' + n / 100);
+  } else if (n >= 10) {
+    pair(n);
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
   if (negative) *--p = '-';
   const std::size_t whole = static_cast<std::size_t>(point - p);
   if (whole > integer_positions_) {

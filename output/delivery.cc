@@ -1,5 +1,7 @@
 #include "output/delivery.h"
 
+#include "output/row.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -57,7 +59,8 @@ std::string print_job_title(std::string_view report_type, std::string_view clien
   while (!client.empty() && client.back() == ' ') client.remove_suffix(1);
   if (title.empty()) title = "Report";
   std::string text(title);
-  if (!client.empty()) text += " - " + std::string(client);
+  // The client's name is host text; a title leaves the program as UTF-8.
+  if (!client.empty()) text += " - " + cp437_to_utf8(client);
   return text;
 }
 

@@ -110,12 +110,17 @@ std::string grouped(int64_t hundredths) {
   return (negative ? "-" : "") + out + plain.substr(plain.size() - 3);
 }
 
-// The writers into a stream build each row in one buffer and write it
-// whole; the stream's state says at the end whether everything went.
+// The writers into a stream build each row in one buffer and hand the rows
+// on to the stream a quarter megabyte at a time: a file stream's own few
+// kilobytes would make a system call of every few dozen rows. The stream's
+// state says at the end whether everything went.
 class StreamWriter : public ExportWriter {
  public:
-  explicit StreamWriter(std::ostream& out) : out_(out) {}
+  explicit StreamWriter(std::ostream& out) : out_(out) { pending_.reserve(kChunk); }
+  // A run that ends early still leaves on the stream what it wrote.
+  ~StreamWriter() override { hand_on(); }
   bool finish(std::string& error) override {
+    hand_on();
     out_.flush();
     if (out_) return true;
     error = "the output could not be written";
@@ -123,17 +128,34 @@ class StreamWriter : public ExportWriter {
   }
 
  protected:
-  void put(const std::string& s) { out_.write(s.data(), static_cast<std::streamsize>(s.size())); }
+  void put(const std::string& s) {
+    pending_ += s;
+    if (pending_.size() >= kChunk) hand_on();
+  }
+  void set_columns(std::span<const Column> columns) {
+    columns_ = columns;
+    by_column_.set_columns(columns);
+  }
   std::ostream& out_;
   std::string line_;
   std::span<const Column> columns_;
+  CellsByColumn by_column_;
+
+ private:
+  static constexpr std::size_t kChunk = std::size_t{256} << 10;
+  void hand_on() {
+    if (pending_.empty()) return;
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();
+  }
+  std::string pending_;
 };
 
 class CsvWriter : public StreamWriter {
  public:
   CsvWriter(std::ostream& out, CsvText text) : StreamWriter(out), text_(text) {}
   void begin(const ExportHead& head) override {
-    columns_ = head.columns;
+    set_columns(head.columns);
     line_ = "kind";
     for (const Column& c : columns_) line_.append(",").append(c.name);
     line_ += '\n';
@@ -141,9 +163,9 @@ class CsvWriter : public StreamWriter {
   }
   void write(const Row& r) override {
     line_.assign(r.kind());
-    for (const Column& c : columns_) {
+    for (const Cell* cell : by_column_.place(r)) {
       line_ += ',';
-      if (const Cell* cell = r.find(c.name)) {
+      if (cell) {
         if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount) {
           field_.clear();
           append_cell(field_, r, *cell);
@@ -171,7 +193,7 @@ class JsonWriter : public StreamWriter {
  public:
   using StreamWriter::StreamWriter;
   void begin(const ExportHead& head) override {
-    columns_ = head.columns;
+    set_columns(head.columns);
     Json columns = Json::array();
     for (const Column& c : head.columns) columns.push_back({{"name", c.name}, {"type", column_type_name(c.type)}});
     const Json period = {{"end", head.period_end.empty() ? Json(nullptr) : Json(head.period_end)},
@@ -198,10 +220,11 @@ class JsonWriter : public StreamWriter {
     first_ = false;
     json_string(line_, r.kind());
     line_ += ", \"cells\": {";
+    const std::span<const Cell* const> cells = by_column_.place(r);
     for (std::size_t k = 0; k < columns_.size(); ++k) {
       if (k > 0) line_ += ", ";
       line_ += names_[k];
-      const Cell* cell = r.find(columns_[k].name);
+      const Cell* cell = cells[k];
       if (!cell) {
         line_ += "null";
       } else if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount || cell->type == ColumnType::kDate) {
@@ -232,7 +255,7 @@ class HtmlWriter : public StreamWriter {
  public:
   using StreamWriter::StreamWriter;
   void begin(const ExportHead& head) override {
-    columns_ = head.columns;
+    set_columns(head.columns);
     line_ = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
     append_html_text(line_, head.title + " - " + head.client_name);
     line_ +=
@@ -277,8 +300,10 @@ class HtmlWriter : public StreamWriter {
     line_ = "<tr class=\"";
     line_ += is_total_kind(r.kind()) ? "total" : r.kind() == "heading" ? "heading" : "line";
     line_ += "\">";
-    for (const Column& c : columns_) {
-      const Cell* cell = r.find(c.name);
+    const std::span<const Cell* const> cells = by_column_.place(r);
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+      const Column& c = columns_[k];
+      const Cell* cell = cells[k];
       line_.append("<td class=\"").append(column_type_name(c.type));
       if (cell && cell->type == ColumnType::kAmount && cell->number < 0) line_ += " negative";
       line_ += "\">";

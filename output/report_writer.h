@@ -16,9 +16,10 @@ class ReportWriter {
  public:
   ReportWriter(FileTable& files, int file_number) : files_(files), number_(file_number) {}
 
-  // Inline, with end_line: a report writes a few pieces for every field, and
-  // the file table's write is itself inline for the common case.
-  ReportWriter& text(std::string_view s) {
+  // Always inline, with tab, end_line and amount: a report writes a few
+  // pieces for every field, and the file table's write is itself inline for
+  // the common case; a call for each would cost more than the copy.
+  [[gnu::always_inline]] ReportWriter& text(std::string_view s) {
     files_.write(number_, s);
     bytes_on_line_ += s.size();
     return *this;
@@ -27,14 +28,22 @@ class ReportWriter {
   ReportWriter& control(std::string_view bytes) { return text(bytes); }
   // Moves to column c (from 1): pads with blanks to c - 1 bytes; past it,
   // ends the line and starts the next with c - 1 blanks.
-  ReportWriter& tab(int c);
-  ReportWriter& end_line() {
+  [[gnu::always_inline]] ReportWriter& tab(int c) {
+    const std::size_t target = c > 1 ? static_cast<std::size_t>(c - 1) : 0;
+    if (bytes_on_line_ > target) end_line();
+    if (bytes_on_line_ < target) {
+      files_.fill(number_, target - bytes_on_line_, ' ');
+      bytes_on_line_ = target;
+    }
+    return *this;
+  }
+  [[gnu::always_inline]] ReportWriter& end_line() {
     files_.write(number_, "\r\n");
     bytes_on_line_ = 0;
     return *this;
   }
   // The amount's text goes from a buffer on the stack straight to the file.
-  ReportWriter& amount(const AmountMask& mask, double value) {
+  [[gnu::always_inline]] ReportWriter& amount(const AmountMask& mask, double value) {
     AmountMask::Text t;
     return text(mask.format_into(t, value));
   }

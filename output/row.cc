@@ -27,30 +27,55 @@ std::string cp437_to_utf8(std::string_view bytes) {
 
 void append_cp437_as_utf8(std::string& out, std::string_view bytes) {
   while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.remove_suffix(1);
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
+  // Printable ASCII is itself in UTF-8: each stretch of it goes in whole.
+  const auto plain = [](char ch) { return ch >= 0x20 && ch < 0x7F; };
+  while (!bytes.empty()) {
+    const std::size_t run = static_cast<std::size_t>(std::find_if_not(bytes.begin(), bytes.end(), plain) - bytes.begin());
+    out.append(bytes.substr(0, run));
+    if (run == bytes.size()) break;
+    const auto b = static_cast<unsigned char>(bytes[run]);
     // Control bytes in a description are no text: a blank keeps the width.
     if (b < 0x20 || b == 0x7F)
       out += ' ';
     else
       out += print::cp437_utf8(b);
+    bytes.remove_prefix(run + 1);
   }
 }
 
-std::string iso_date(std::string_view d) {
-  std::string mm, dd, year;
+namespace {
+
+int two_digits(std::string_view s) { return (s[0] - '0') * 10 + (s[1] - '0'); }
+
+// iso_date's bytes in out (at most ten); 0 when the text is no date. Built
+// in place: an export dates nearly every row.
+std::size_t iso_date_into(char (&out)[10], std::string_view d) {
+  std::string_view mm, dd, year;
   if (d.size() == 6 && digits(d)) {
     mm = d.substr(0, 2), dd = d.substr(2, 2), year = d.substr(4, 2);
   } else if ((d.size() == 8 || d.size() == 10) && (d[2] == '/' || d[2] == '-') && d[5] == d[2]) {
     mm = d.substr(0, 2), dd = d.substr(3, 2), year = d.substr(6);
   } else {
-    return {};
+    return 0;
   }
-  if (!digits(mm) || !digits(dd) || !digits(year)) return {};
-  const int m = std::stoi(mm), day = std::stoi(dd);
-  if (m < 1 || m > 12 || day < 1 || day > 31) return {};
-  if (year.size() == 2) year = std::string(century(std::stoi(year))) + year;
-  return year + "-" + mm + "-" + dd;
+  if (!digits(mm) || !digits(dd) || !digits(year)) return 0;
+  const int m = two_digits(mm), day = two_digits(dd);
+  if (m < 1 || m > 12 || day < 1 || day > 31) return 0;
+  char* p = out;
+  if (year.size() == 2) p = std::copy_n(century(two_digits(year)).data(), 2, p);
+  p = std::copy(year.begin(), year.end(), p);
+  *p++ = '-';
+  p = std::copy(mm.begin(), mm.end(), p);
+  *p++ = '-';
+  p = std::copy(dd.begin(), dd.end(), p);
+  return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
+std::string iso_date(std::string_view d) {
+  char out[10];
+  return std::string(out, iso_date_into(out, d));
 }
 
 std::string decimal_text(int64_t hundredths) {
@@ -71,11 +96,16 @@ void append_decimal(std::string& out, int64_t hundredths) {
   out += static_cast<char>('0' + magnitude % 10);
 }
 
-Row& Row::date(std::string_view column, std::string_view mmddyy) & {
-  if (!kept_) return *this;
-  std::string iso = iso_date(mmddyy);
-  if (iso.empty()) return *this;
-  return put(column, ColumnType::kDate, 0, iso);
+void Row::keep(std::string_view column, ColumnType type, int64_t number, std::string_view text) {
+  cells_.push_back(Cell{column, type, number, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(text.size())});
+  bytes_.append(text);
+}
+
+Row& Row::keep_date(std::string_view column, std::string_view mmddyy) {
+  char iso[10];
+  const std::size_t n = iso_date_into(iso, mmddyy);
+  if (n == 0) return *this;
+  return put(column, ColumnType::kDate, 0, std::string_view(iso, n));
 }
 
 const Cell* Row::find(std::string_view column) const {
@@ -84,10 +114,46 @@ const Cell* Row::find(std::string_view column) const {
   return nullptr;
 }
 
+void CellsByColumn::set_columns(std::span<const Column> columns) {
+  columns_ = columns;
+  seen_.clear();
+  distinct_ = true;
+  for (std::size_t a = 0; a < columns.size(); ++a)
+    for (std::size_t b = 0; b < a; ++b)
+      if (columns[a].name == columns[b].name) distinct_ = false;
+}
+
+std::size_t CellsByColumn::index_of(std::string_view column) {
+  // A name met before is found by where its bytes lie, and compared once
+  // (bytes freed and reused for another name are not taken for it).
+  for (const Seen& s : seen_)
+    if (s.data == column.data() && s.size == column.size() && columns_[s.index].name == column) return s.index;
+  for (std::size_t k = 0; k < columns_.size(); ++k)
+    if (columns_[k].name == column) {
+      seen_.push_back({column.data(), column.size(), k});
+      return k;
+    }
+  return kNone;  // not kept: the report has no such column, which is rare
+}
+
+std::span<const Cell* const> CellsByColumn::place(const Row& row) {
+  cells_.assign(columns_.size(), nullptr);
+  if (!distinct_) {
+    for (std::size_t k = 0; k < columns_.size(); ++k) cells_[k] = row.find(columns_[k].name);
+    return cells_;
+  }
+  for (const Cell& c : row.cells()) {
+    const std::size_t k = index_of(c.column);
+    if (k != kNone && !cells_[k]) cells_[k] = &c;
+  }
+  return cells_;
+}
+
 void ColumnCheck::row(Row&& r) {
   if (problem_.empty()) {
     for (const Cell& c : r.cells()) {
-      const auto column = std::find_if(columns_.begin(), columns_.end(), [&](const Column& k) { return k.name == c.column; });
+      const std::size_t k = by_column_.index_of(c.column);
+      const auto column = k == CellsByColumn::kNone ? columns_.end() : columns_.begin() + static_cast<std::ptrdiff_t>(k);
       if (column != columns_.end() && column->type == c.type) continue;
       problem_ = "a row of kind \"" + std::string(r.kind()) + "\" has a cell \"" + std::string(c.column) + "\"";
       if (column == columns_.end())

@@ -45,7 +45,7 @@ class Row {
   Row& account(std::string_view column, std::string_view number) & { return put(column, ColumnType::kAccount, 0, number); }
   // date: MMDDYY or MM/DD/YY as the page shows it; a date that names no day
   // stays empty.
-  Row& date(std::string_view column, std::string_view mmddyy) &;
+  Row& date(std::string_view column, std::string_view mmddyy) & { return kept_ ? keep_date(column, mmddyy) : *this; }
   Row& amount(std::string_view column, int64_t cents) & { return put(column, ColumnType::kAmount, cents, {}); }
   Row& percent(std::string_view column, int64_t hundredths) & { return put(column, ColumnType::kPercent, hundredths, {}); }
   Row& count(std::string_view column, int64_t n) & { return put(column, ColumnType::kCount, n, {}); }
@@ -75,17 +75,48 @@ class Row {
   const Cell* find(std::string_view column) const;
 
  private:
-  Row& put(std::string_view column, ColumnType type, int64_t number, std::string_view text) {
-    if (!kept_) return *this;
-    cells_.push_back(Cell{column, type, number, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(text.size())});
-    bytes_.append(text);
+  // A row not kept is told at once, inline, every field of a printed line
+  // asking; a kept one takes its cell out of line.
+  [[gnu::always_inline]] Row& put(std::string_view column, ColumnType type, int64_t number, std::string_view text) {
+    if (kept_) keep(column, type, number, text);
     return *this;
   }
+  void keep(std::string_view column, ColumnType type, int64_t number, std::string_view text);
+  Row& keep_date(std::string_view column, std::string_view mmddyy);
 
   std::string_view kind_;
   bool kept_;
   std::vector<Cell> cells_;
   std::string bytes_;
+};
+
+// A row's cells by the columns of its report, for a writer that asks for
+// every column of every row: each cell is placed once, its column found by
+// where its name's bytes lie (the reports name columns by literals), so
+// that no column is looked for by name among the cells. The same cells as
+// Row::find gives, column by column.
+class CellsByColumn {
+ public:
+  void set_columns(std::span<const Column> columns);
+  // Entry k is the row's first cell of column k, or null; valid until the
+  // next call.
+  std::span<const Cell* const> place(const Row& row);
+  // The index of the first column of this name, or kNone.
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t index_of(std::string_view column);
+
+ private:
+
+  std::span<const Column> columns_;
+  bool distinct_ = true;  // else every column is found by name
+  std::vector<const Cell*> cells_;
+  // Column names met so far, by where their bytes lie, and their columns.
+  struct Seen {
+    const char* data;
+    std::size_t size;
+    std::size_t index;
+  };
+  std::vector<Seen> seen_;
 };
 
 // Where a run's rows go. The export collects them; a run without a sink
@@ -112,7 +143,9 @@ class RowCollector : public RowSink {
 // without a word otherwise). Every export runs through one.
 class ColumnCheck : public RowSink {
  public:
-  ColumnCheck(RowSink& next, std::span<const Column> columns) : next_(next), columns_(columns) {}
+  ColumnCheck(RowSink& next, std::span<const Column> columns) : next_(next), columns_(columns) {
+    by_column_.set_columns(columns);
+  }
   void row(Row&& r) override;
   // "a row of kind \"line\" has a cell \"sales\", which is no column of the
   // report"; empty while every cell had its column.
@@ -121,6 +154,7 @@ class ColumnCheck : public RowSink {
  private:
   RowSink& next_;
   std::span<const Column> columns_;
+  CellsByColumn by_column_;  // each cell's column, by where its name lies
   std::string problem_;
 };
 

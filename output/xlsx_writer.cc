@@ -118,6 +118,7 @@ class XlsxWriter : public ExportWriter {
   void begin(const ExportHead& head) override {
     if (!wb_) return;
     columns_ = head.columns;
+    by_column_.set_columns(head.columns);
     ws_ = lib_.workbook_add_worksheet(wb_, sheet_name(head.code).c_str());
     if (!titles_.empty()) titles_ += ", ";
     titles_ += head.title;
@@ -140,8 +141,9 @@ class XlsxWriter : public ExportWriter {
     widen(0, r.kind().size());
     text_.assign(r.kind());
     lib_.worksheet_write_string(ws_, at_, 0, text_.c_str(), nullptr);
+    const std::span<const Cell* const> cells = by_column_.place(r);
     for (std::size_t c = 0; c < columns_.size(); ++c) {
-      const Cell* cell = r.find(columns_[c].name);
+      const Cell* cell = cells[c];
       if (!cell) continue;
       const auto col = static_cast<lxw_col_t>(c + 1);
       switch (cell->type) {
@@ -236,6 +238,7 @@ class XlsxWriter : public ExportWriter {
   lxw_worksheet* ws_ = nullptr;
   lxw_format *bold_ = nullptr, *title_ = nullptr, *amount_ = nullptr, *percent_ = nullptr, *date_ = nullptr;
   std::span<const Column> columns_;
+  CellsByColumn by_column_;
   std::vector<std::size_t> width_;
   std::set<std::string> used_;
   std::string titles_, clients_, text_;

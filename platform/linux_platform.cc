@@ -21,6 +21,7 @@
 #include "core/client_lock.h"
 #include "core/file_table.h"
 #include "core/output_file.h"
+#include "print/cp437.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
 #include "print/printer_list.h"
@@ -253,14 +254,33 @@ Screen* LinuxPlatform::screen() {
   return screen_.get();
 }
 
+namespace {
+
+// A message's host words (code page 437) as standard error shows them, in
+// UTF-8, a host line end as the terminal's.
+std::string utf8_of(std::string_view host_text) {
+  std::string out;
+  for (std::size_t i = 0; i < host_text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(host_text[i]);
+    if (c == '\r' && i + 1 < host_text.size() && host_text[i + 1] == '\n') continue;
+    if (c < 128)
+      out += static_cast<char>(c);
+    else
+      out += print::cp437_utf8(c);
+  }
+  return out;
+}
+
+}  // namespace
+
 void LinuxPlatform::message_box(std::string_view text, std::string_view title) {
   if (interactive) {
     ScreenSession session(screen());
     if (session.ok()) return screen_->message_box(text, title);
   }
-  std::string t(text);
-  for (std::size_t p; (p = t.find("\r\n")) != std::string::npos;) t.replace(p, 2, "\n");
-  std::cerr << '[' << title << "] " << t << std::endl;
+  const std::string_view shown_title =
+      !title.empty() ? title : !untitled_message_title.empty() ? std::string_view(untitled_message_title) : "Ledgerly";
+  std::cerr << "ledgerly: [" << utf8_of(shown_title) << "] " << utf8_of(text) << std::endl;
 }
 
 Delivered LinuxPlatform::run_and_wait(std::string_view command_line, std::string_view directory) {

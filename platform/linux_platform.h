@@ -100,6 +100,9 @@ class LinuxPlatform : public Platform {
   std::vector<std::string> held_reports;
   // What the default pager's prompt names, e.g. "Trial Balance (c1)".
   std::string view_title;
+  // The title a message box without one of its own shows on standard error
+  // (the report's name); empty: "Ledgerly".
+  std::string untitled_message_title;
   // The name of a PDF chosen from the menu or the printer list without a
   // path, beside the report ("TB-2026-11.pdf"); unset or empty: report.pdf.
   std::function<std::string()> pdf_file_name;

@@ -12,6 +12,7 @@
 #include "data/period_files.h"
 #include "data/client_profile.h"
 #include "core/host_text.h"
+#include "core/radix_sort.h"
 #include "core/run_context.h"
 #include "output/dates.h"
 #include "core/cents.h"
@@ -163,7 +164,7 @@ class RecordOrder {
       }
       keys.push_back(key);
     }
-    std::sort(keys.begin(), keys.end());
+    radix_sort(keys, 16, [](const Key& k, int b) { return k.byte(static_cast<std::size_t>(15 - b)); });
     sorted_.reserve(keys.size());
     for (const Key& k : keys) sorted_.push_back(static_cast<uint16_t>(k.byte(record_at) << 8 | k.byte(record_at + 1)));
   }

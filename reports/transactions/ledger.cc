@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/account_number.h"
+#include "core/radix_sort.h"
 #include "data/chart_file.h"
 #include "data/chart_index.h"
 #include "data/period_files.h"
@@ -226,7 +227,7 @@ void gather_transactions(Run& r, RecordNumber count) {
     }
     r.keys.push_back(make_key(account, n));
   }
-  std::sort(r.keys.begin(), r.keys.end());
+  radix_sort(r.keys);
   r.listed.assign(r.keys.size(), 0);
   r.sorted_records.resize(r.keys.size() * kLength);
   for (std::size_t i = 0; i < r.keys.size(); ++i)

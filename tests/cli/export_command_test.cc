@@ -81,6 +81,8 @@ TEST_F(ExportCommand, BadInputExitsWithOneLine) {
     std::string err;
   };
   const std::string nowhere = dir.file("nowhere");
+  const std::string kRefused =
+      "ledgerly: [Print Journal] Invalid Parameters for report\nledgerly: the JRNL dialog does not accept these options\n";
   const Case cases[] = {
       {{"XYZ"}, 2, "ledgerly: no report type 'XYZ'; the report types are JRNL LEDG TB CIP YTD GPA DET TAXSUM\n"},
       {{"TB", "-f", "pdf"}, 2, "ledgerly: unknown format 'pdf' (csv, json, xlsx or html)\n"},
@@ -97,9 +99,9 @@ TEST_F(ExportCommand, BadInputExitsWithOneLine) {
       {{"YTD", "--type", "0=1"}, 2,
        "ledgerly: edit box 0 is not part of the YTD dialog (see ledgerly request YTD --help)\n"},
       {{"TB", "--type", "99999=1"}, 2,
-       "--type: wants ID=TEXT, an edit box id and the text to type\nRun with --help or --help-all for more information.\n"},
-      {{"JRNL", "--type", "110=abc"}, 2, "ledgerly: the JRNL dialog does not accept these options\n"},
-      {{"JRNL", "--from", "5", "--to", "3"}, 2, "ledgerly: the JRNL dialog does not accept these options\n"},
+       "ledgerly: --type: wants ID=TEXT, an edit box id and the text to type (see ledgerly export --help)\n"},
+      {{"JRNL", "--type", "110=abc"}, 2, kRefused},
+      {{"JRNL", "--from", "5", "--to", "3"}, 2, kRefused},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {"ledgerly", "export", client()};

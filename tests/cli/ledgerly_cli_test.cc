@@ -28,15 +28,16 @@ TEST(LedgerlyCli, HelpAndWrongCommandLines) {
   }
 }
 
-TEST(LedgerlyCli, FiledatePrintsNothingWhenNothingMatches) {
+TEST(LedgerlyCli, FiledateOfNothingThatMatchesFails) {
   testing::TempDir dir;
   testing::write_file(dir.file("CLIENT"), "x");
   const auto found = run_program({"ledgerly", "filedate", dir.path() + "\\client*"}, {"LC_ALL=C"});
   EXPECT_EQ(found.status, 0);
   EXPECT_EQ(found.out.size(), 9u) << found.out;  // MM/DD/YY and a newline
   const auto none = run_program({"ledgerly", "filedate", dir.path() + "/nothing*"});
-  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.status, 3);
   EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "ledgerly: " + dir.path() + "/nothing*: no such file\n");
 }
 
 TEST(LedgerlyCli, DemoWritesAClientDirectory) {
@@ -67,7 +68,7 @@ TEST(LedgerlyCli, CallSetsStateFirstAndShowsItAfterwards) {
   // An account it cannot report on is a refused request.
   const auto detail = run_program({"ledgerly", "call", "QLDET", client, "9999", "--show-state"});
   EXPECT_EQ(detail.status, 3) << detail.err;
-  EXPECT_EQ(detail.err, "[Ledgerly] Invalid Account\n");
+  EXPECT_EQ(detail.err, "ledgerly: [Ledgerly] Invalid Account\n");
   const auto ytd = run_program({"ledgerly", "call", "LEDYD", client, "S", "--show-state"});
   EXPECT_EQ(ytd.status, 0) << ytd.err;
   EXPECT_NE(testing::read_file(client + "/report.txt").find("Y e a r - T o - D a t e"), std::string::npos);

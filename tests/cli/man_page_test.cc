@@ -43,12 +43,18 @@ TEST(ManPage, HoldsEverySubcommandEnvironmentVariableAndExitStatusOfTheHelp) {
   const std::vector<std::string> statuses = section_names(help.out, "Exit status:");
   EXPECT_GE(subcommands.size(), 6u) << help.out;
   EXPECT_GE(variables.size(), 10u) << help.out;
-  EXPECT_EQ(statuses, (std::vector<std::string>{"0", "1", "2", "3", "75"})) << help.out;
+  EXPECT_EQ(statuses, (std::vector<std::string>{"0", "1", "2", "3", "75", "130"})) << help.out;
   for (const auto& names : {subcommands, variables})
     for (const std::string& name : names) {
       EXPECT_TRUE(listed(page.out, name)) << name << " is not in the man page";
     }
   for (const std::string& status : statuses) EXPECT_TRUE(listed(page.out, status)) << status;
+  // Each entry of `call` an entry of its own, not a run-together line; the
+  // sections the page adds; no stray copy of the program's one-line summary.
+  for (const char* entry : {"PRNTJRNL", "TRIALBALANCE", "QLTAX1", "REPORTPROC"}) EXPECT_TRUE(listed(page.out, entry)) << entry;
+  for (const char* section : {"\nKEYS OF OPEN\n", "\nFILES\n", "\nDIAGNOSTICS\n", "CUPS_SERVER"})
+    EXPECT_NE(page.out.find(section), std::string::npos) << section;
+  EXPECT_EQ(page.out.find("ledgerly: runs the"), std::string::npos);
   // The page calls the busy client's end by its exit status.
   EXPECT_NE(page.out.find("75"), std::string::npos);
   EXPECT_EQ(page.out.find("error 75"), std::string::npos);

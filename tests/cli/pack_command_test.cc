@@ -22,6 +22,8 @@
 #include "batch/client_run.h"
 #include "batch/batch_job.h"
 #include "core/report_type.h"
+#include "data/client_check.h"
+#include "output/html_text.h"
 #include "print/text_render.h"
 #include "testing/client_builder.h"
 #include "tests/support/process.h"
@@ -95,14 +97,14 @@ std::vector<nlohmann::json> log_lines(const std::string& path) {
   return lines;
 }
 
-// The messages a single run showed on standard error, one "[TITLE] " per
-// message, without the printing's own complaints (the single runs print to
+// The messages a single run showed on standard error, one "ledgerly:
+// [TITLE] " per message, without the printing's own complaints (the single runs print to
 // a print service that is not there).
 std::vector<std::string> shown_messages(const std::string& err) {
   std::vector<std::string> messages;
   std::istringstream in(err);
   for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("[")) {
+    if (line.starts_with("ledgerly: [")) {
       const std::size_t end = line.find("] ");
       messages.push_back(end == std::string::npos ? line : line.substr(end + 2));
     } else if (!messages.empty() && !line.starts_with("ledgerly:")) {
@@ -221,11 +223,27 @@ TEST_F(Pack, EqualsEachReportRunAloneAndAgainAfterASecondPack) {
   for (const nlohmann::json& j : log2) second_by_report[{j.at("client"), j.at("report")}] = j;
 
   restore();
+  const std::string page = read_file(first + "/index.html");
+  std::size_t checked = 0;
   for (int i = 0; i < kClients; ++i) {
     const std::string id = client_id(i);
     SCOPED_TRACE(id);
     const std::vector<nlohmann::json>& lines = by_client[id];
     ASSERT_EQ(lines.size(), report_types().size());
+    // The check of the books as the pack found them: each report's line
+    // and cell carry what it found in the files that report reads.
+    const std::vector<ClientFinding> found = check_client_files(clients() + "/" + id);
+    for (const nlohmann::json& j : lines) {
+      std::vector<std::string> expected, logged;
+      for (const ClientFinding& f : findings_read_by(found, j.at("report").get<std::string>()))
+        expected.push_back(client_finding_line(clients() + "/" + id, f));
+      for (const nlohmann::json& f : j.at("findings"))
+        if (f.at("reason") == "file_torn") logged.push_back(f.at("text"));
+      EXPECT_EQ(logged, expected) << j.at("report");
+      for (const std::string& text : expected)
+        EXPECT_NE(page.find("<span class=\"warn\">" + html_text(text) + "</span>"), std::string::npos) << text;
+      checked += expected.size();
+    }
     const auto once = singles(id, true);
     const auto twice = singles(id);
     std::size_t k = 0;
@@ -282,6 +300,7 @@ TEST_F(Pack, EqualsEachReportRunAloneAndAgainAfterASecondPack) {
     // The write-backs of two packs are those of two rounds of single runs.
     EXPECT_EQ(packed_books[id], books(clients() + "/" + id));
   }
+  EXPECT_GT(checked, 0u) << "the damaged clients' findings reach the log";
   // What the run rewrote, by name: the journal total and printed flags, the
   // ledger's year-to-date file.
   const nlohmann::json& ledger = by_client["c00"][1];

@@ -13,7 +13,8 @@ namespace {
 
 using testing::run_program;
 
-constexpr std::string_view kInvalid = "[] Invalid Parameters for report\n";
+// A message box without a title of its own shows the report's name.
+constexpr std::string_view kInvalid = "ledgerly: [Print Y-T-D Detail] Invalid Parameters for report\n";
 
 struct RequestCli : ::testing::Test {
   RequestCli() {
@@ -54,10 +55,12 @@ TEST_F(RequestCli, ActionsApplyInCommandLineOrder) {
   EXPECT_EQ(ok_first.err, "");
   EXPECT_EQ(field(ok_first, "YTDSCOPE"), "A");
 
-  // One account and none typed: refused, then cancelled as the actions ran out.
+  // One account and none typed: refused, and again as the actions ran out;
+  // nobody cancelled, the options were wrong.
   const auto never_typed = request({"YTD", "--click", "125", "--enter"});
-  EXPECT_EQ(never_typed.status, 1);
-  EXPECT_EQ(never_typed.err, std::string(kInvalid) + std::string(kInvalid));
+  EXPECT_EQ(never_typed.status, 2);
+  EXPECT_EQ(never_typed.err, std::string(kInvalid) + std::string(kInvalid) +
+                                 "ledgerly: the YTD dialog does not accept these options\n");
 }
 
 TEST_F(RequestCli, ModeOptionAndCancel) {
@@ -95,8 +98,8 @@ TEST_F(RequestCli, AccountShorthandForTheDetailChain) {
   // No print server answers: the chain goes on, and the run failed.
   EXPECT_EQ(r.status, 3) << r.err;
   const std::string no_server =
-      "[Ledgerly] Nothing was printed: the print service (CUPS) at " + dir.file("no-cups.sock") + " cannot be reached\n";
-  EXPECT_EQ(r.err, no_server + "[Ledgerly] Invalid Account\n" + no_server);
+      "ledgerly: [Ledgerly] Nothing was printed: the print service (CUPS) at " + dir.file("no-cups.sock") + " cannot be reached\n";
+  EXPECT_EQ(r.err, no_server + "ledgerly: [Ledgerly] Invalid Account\n" + no_server);
   const std::string print = dir.path() + "\\report.txt,LPT1,drv,/NP\n";
   EXPECT_EQ(testing::without_hand_off_folders(testing::read_file(log)), print + print);
   EXPECT_EQ(field(r, "RPTDATE"), "");

@@ -20,6 +20,32 @@ TEST(Rounding, HalfEvenAgreesWithNearbyintOverHalves) {
     EXPECT_EQ(round_half_even(x), std::nearbyint(x)) << x;
   }
   EXPECT_EQ(round_half_even(2.5000001), 3);
+
+  // Neighbours of halves, the edge of whole doubles, signed zeros and what
+  // is not finite.
+  struct Case {
+    double x, rounded;
+  };
+  const Case cases[] = {
+      {std::nextafter(0.5, 0.0), 0},
+      {std::nextafter(0.5, 1.0), 1},
+      {std::nextafter(-0.5, 0.0), 0},
+      {std::nextafter(-0.5, -1.0), -1},
+      {std::nextafter(1.5, 1.0), 1},
+      {-0.25, 0},
+      {0x1p52 - 0.5, 0x1p52},
+      {-(0x1p52 - 1.5), -(0x1p52 - 2)},
+      {0x1p52 + 1, 0x1p52 + 1},
+      {-0x1p60, -0x1p60},
+      {1e300, 1e300},
+      {HUGE_VAL, HUGE_VAL},
+      {-HUGE_VAL, -HUGE_VAL},
+  };
+  for (const Case& c : cases) EXPECT_EQ(round_half_even(c.x), c.rounded) << c.x;
+  EXPECT_FALSE(std::signbit(round_half_even(-0.25)));
+  EXPECT_FALSE(std::signbit(round_half_even(-0.5)));
+  EXPECT_TRUE(std::signbit(round_half_even(-0.0)));
+  EXPECT_TRUE(std::isnan(round_half_even(NAN)));
   EXPECT_EQ(round_half_away(2.5), 3);
   EXPECT_EQ(round_half_away(-2.5), -3);
 }

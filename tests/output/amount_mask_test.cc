@@ -133,5 +133,44 @@ TEST(AmountMask, ThousandthsRoundAsTheirDecimalAgainstAnIntegerOracle) {
   }
 }
 
+// Masks of every shape (no decimals, one, three, with and without commas,
+// text after the digits), each digit count from one to past the mask's room,
+// against digits laid out one by one.
+TEST(AmountMask, EveryShapeAgainstAnIntegerOracle) {
+  struct Shape {
+    const char* mask;
+    int decimals;
+    bool commas;
+    std::size_t whole_positions;
+    const char* after;
+  };
+  const Shape shapes[] = {
+      {"#####", 0, false, 5, ""},           {"###,###", 0, true, 7, ""},
+      {"####.#", 1, false, 4, ""},          {"#,###.###", 3, true, 5, ""},
+      {"########.##", 2, false, 8, ""},     {"##,###,###.## ", 2, true, 10, " "},
+      {"#.####", 4, false, 1, ""},
+  };
+  for (const Shape& sh : shapes) {
+    const AmountMask mask = AmountMask::parse(sh.mask);
+    long long scale = 1;
+    for (int d = 0; d < sh.decimals; ++d) scale *= 10;
+    for (long long n = 0; n < 100'000'000'000LL; n = n * 10 + 1 + n % 7) {
+      for (long long scaled : {n, -n}) {
+        const long long m = scaled < 0 ? -scaled : scaled;
+        std::string whole = std::to_string(m / scale);
+        if (sh.commas)
+          for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), ",");
+        if (scaled < 0) whole = "-" + whole;
+        std::string fraction = std::to_string(m % scale + scale).substr(1);
+        std::string want = whole.size() > sh.whole_positions ? "%" + whole
+                                                              : std::string(sh.whole_positions - whole.size(), ' ') + whole;
+        if (sh.decimals > 0) want += "." + fraction;
+        want += sh.after;
+        EXPECT_EQ(mask.format(static_cast<double>(scaled) / static_cast<double>(scale)), want) << sh.mask << " " << scaled;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qlrpt

@@ -95,11 +95,11 @@ std::string failure_message(const std::string& file, const std::string& reason) 
 }
 
 // The one message of a failed report; a ledger whose detail file met the
-// same fault has said so first.
+// same fault before the report file did (its buffer reached the file first)
+// has said so first.
 void expect_failure(std::vector<std::string> events, const Report& r, bool ytd, const std::string& file,
                     const std::string& reason, const std::string& where) {
-  if (ytd && std::string_view(r.type) == "LEDG") {
-    ASSERT_EQ(events.size(), 2u) << where;
+  if (ytd && std::string_view(r.type) == "LEDG" && events.size() == 2) {
     EXPECT_TRUE(events[0].starts_with("message [Ledgerly] " + std::string(YtdDetailWriter::kFailureMessage))) << events[0];
     events.erase(events.begin());
   }

@@ -86,9 +86,9 @@ TEST(CupsPrinting, EveryFailureIsAMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {"x*closed:raw*", "[Ledgerly] Nothing was printed: the printer \"closed\" refused the job: "},
-      {"x*nosuch*", "[Ledgerly] Nothing was printed: there is no printer \"nosuch\" in CUPS\n"},
-      {"x*LPT1*", "[Ledgerly] Nothing was printed: no default printer is set up in CUPS\n"},
+      {"x*closed:raw*", "ledgerly: [Ledgerly] Nothing was printed: the printer \"closed\" refused the job: "},
+      {"x*nosuch*", "ledgerly: [Ledgerly] Nothing was printed: there is no printer \"nosuch\" in CUPS\n"},
+      {"x*LPT1*", "ledgerly: [Ledgerly] Nothing was printed: no default printer is set up in CUPS\n"},
   };
   for (const Case& c : cases) {
     const auto r = demo.print({cups.server_setting(), "LEDGERLY_PRINTERS=", "LEDGERLY_PRINTER=" + c.choice});
@@ -97,7 +97,7 @@ TEST(CupsPrinting, EveryFailureIsAMessage) {
   cups.stop();
   const auto stopped = demo.print({cups.server_setting(), "LEDGERLY_PRINTER=x*closed*"});
   EXPECT_EQ(stopped.status, 3);  // printing was asked and failed
-  EXPECT_NE(stopped.err.find("[Ledgerly] Nothing was printed: the print service (CUPS) at "), std::string::npos)
+  EXPECT_NE(stopped.err.find("ledgerly: [Ledgerly] Nothing was printed: the print service (CUPS) at "), std::string::npos)
       << stopped.err;
   EXPECT_NE(stopped.err.find("cannot be reached"), std::string::npos) << stopped.err;
 }
@@ -105,14 +105,14 @@ TEST(CupsPrinting, EveryFailureIsAMessage) {
 TEST(Printing, PdfFileChoiceWritesThePdfAndSaysWhere) {
   Demo demo;
   const auto beside = demo.print({"LEDGERLY_PRINTER=x*PDF*"});
-  EXPECT_EQ(beside.err, "[Ledgerly] The report was saved as " + demo.client + "/report.pdf\n");
+  EXPECT_EQ(beside.err, "ledgerly: [Ledgerly] The report was saved as " + demo.client + "/report.pdf\n");
   EXPECT_EQ(testing::read_file(demo.client + "/report.pdf").substr(0, 5), "%PDF-");
   const std::string named = demo.dir.file("tb.pdf");
   const auto given = demo.print({"LEDGERLY_PRINTER=x*PDF*" + named});
-  EXPECT_EQ(given.err, "[Ledgerly] The report was saved as " + named + "\n");
+  EXPECT_EQ(given.err, "ledgerly: [Ledgerly] The report was saved as " + named + "\n");
   EXPECT_TRUE(testing::file_exists(named));
   const auto unwritable = demo.print({"LEDGERLY_PRINTER=x*PDF*" + demo.dir.file("no/such/dir/tb.pdf")});
-  EXPECT_NE(unwritable.err.find("[Ledgerly] Nothing was printed: cannot write "), std::string::npos) << unwritable.err;
+  EXPECT_NE(unwritable.err.find("ledgerly: [Ledgerly] Nothing was printed: cannot write "), std::string::npos) << unwritable.err;
   // The folder that is missing is named.
   EXPECT_NE(unwritable.err.find(demo.dir.file("no/such/dir") + ": no such folder\n"), std::string::npos) << unwritable.err;
 }
@@ -125,19 +125,19 @@ TEST(Printing, PdfFileNeverReplacesAFileThatIsNotAPdf) {
   const std::string driver = demo.dir.file("EPSON");
   testing::write_file(driver, "driver notes");
   const auto mapped = demo.print({"LEDGERLY_PRINTERS=LPT1=PDF", "LEDGERLY_PRINTER=x*LPT1:*" + driver + "*N"});
-  EXPECT_EQ(mapped.err, "[Ledgerly] The report was saved as " + demo.client + "/report.pdf\n");
+  EXPECT_EQ(mapped.err, "ledgerly: [Ledgerly] The report was saved as " + demo.client + "/report.pdf\n");
   EXPECT_EQ(testing::read_file(driver), "driver notes");
   EXPECT_EQ(testing::read_file(demo.client + "/report.pdf").substr(0, 5), "%PDF-");
   // An earlier PDF is replaced; anything else is not.
   const auto again = demo.print({"LEDGERLY_PRINTER=x*PDF*"});
-  EXPECT_EQ(again.err, "[Ledgerly] The report was saved as " + demo.client + "/report.pdf\n");
+  EXPECT_EQ(again.err, "ledgerly: [Ledgerly] The report was saved as " + demo.client + "/report.pdf\n");
   const std::string named = demo.dir.file("Notes.PDF");
   testing::write_file(named, "my notes");
   testing::write_file(demo.client + "/report.pdf", "");
   for (const std::string& path : {named, demo.client + "/report.pdf"}) {
     const std::string field3 = path == named ? named : "";
     const auto refused = demo.print({"LEDGERLY_PRINTER=x*PDF*" + field3});
-    EXPECT_EQ(refused.err, "[Ledgerly] Nothing was printed: " + path + " exists and is not a PDF; it was left as it is\n");
+    EXPECT_EQ(refused.err, "ledgerly: [Ledgerly] Nothing was printed: " + path + " exists and is not a PDF; it was left as it is\n");
   }
   EXPECT_EQ(testing::read_file(named), "my notes");
   EXPECT_EQ(testing::read_file(demo.client + "/report.pdf"), "");

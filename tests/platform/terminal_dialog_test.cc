@@ -372,8 +372,8 @@ TEST_F(TerminalDialog, ScriptedActionsNeverDrawTheDialog) {
   TerminalSession t(request("JRNL", {"--type", "110=5", "--type", "112=3", "--enter", "--cancel"}), env());
   EXPECT_EQ(t.wait_exit(), 1);
   // The refusal went to standard error as a line, as without a terminal.
-  EXPECT_GE(t.find("[] Invalid Parameters for report").row, 0) << t.screen();
-  EXPECT_LT(t.find("Print Journal").row, 0) << t.screen();
+  EXPECT_GE(t.find("ledgerly: [Print Journal] Invalid Parameters for report").row, 0) << t.screen();
+  EXPECT_LT(t.find("Beginning Record Number").row, 0) << t.screen();
 }
 
 }  // namespace
