@@ -413,6 +413,7 @@ void ClientRun::run(const BatchClient& client, const std::function<void(const Re
                     const volatile std::sig_atomic_t& stop) {
   const BatchJob& job = job_;
   HeadlessPlatform& platform = *platform_;
+  platform.stop = &stop;  // a wait for a busy client ends at an interrupt
   std::error_code ec;
 
   // The client's own findings (no client file; a chart or transaction file

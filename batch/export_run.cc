@@ -24,11 +24,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Hands the rows on, beginning the writer before the first.
+bool stopped(const ExportRequest& request) { return request.stop && *request.stop != 0; }
+
+constexpr const char* kInterruptedMessage = "interrupted; nothing was exported";
+
+// Hands the rows on, beginning the writer before the first; none once the
+// export is stopped.
 class BeginOnFirstRow : public RowSink {
  public:
-  BeginOnFirstRow(RowSink& inner, std::function<void()> begin) : inner_(inner), begin_(std::move(begin)) {}
+  BeginOnFirstRow(RowSink& inner, std::function<void()> begin, const ExportRequest& request)
+      : inner_(inner), begin_(std::move(begin)), request_(request) {}
   void row(Row&& r) override {
+    if (stopped(request_)) return;
     begin_once();
     inner_.row(std::move(r));
   }
@@ -41,6 +48,7 @@ class BeginOnFirstRow : public RowSink {
  private:
   RowSink& inner_;
   std::function<void()> begin_;
+  const ExportRequest& request_;
   bool begun_ = false;
 };
 
@@ -73,6 +81,7 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
 
   HeadlessPlatform quiet(platform);
   quiet.keep_hand_offs = false;
+  quiet.stop = request.stop;
   // The run reads the client's own files under the client's lock, held to
   // the end, so that it sees one state of the books, not half of a posting
   // run's; its writes are held back, so none of them reaches a file.
@@ -80,8 +89,10 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   locker.set_lock_wait_ms(request.lock_wait_ms);
   // The lock's wait is real; only the reports' own pauses are skipped.
   quiet.skip_pauses = false;
+  if (stopped(request)) return failure(ExportResult::kInterrupted, kInterruptedMessage);
   const ClientLock lock(locker, request.client);
   quiet.skip_pauses = true;
+  if (stopped(request)) return failure(ExportResult::kInterrupted, kInterruptedMessage);
   if (lock.refused()) return failure(ExportResult::kBusy, request.client + ": the client stays busy; nothing was exported");
 
   ExportHead head;
@@ -101,11 +112,12 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
 
   // The writer begins at the first row, or after the run: a request that
   // failed or whose dialog refused the options writes nothing at all.
-  BeginOnFirstRow rows(sink, [&] { begin(head); });
+  BeginOnFirstRow rows(sink, [&] { begin(head); }, request);
   ColumnCheck checked(rows, type.columns);
   RequestResult run = run_request(quiet, type,
                                   {.client = request.client, .mode = "S", .actions = request.actions, .accounts = request.accounts,
                                    .rows = &checked, .lock_wait_ms = request.lock_wait_ms, .hold_back_writes = true});
+  if (stopped(request)) return failure(ExportResult::kInterrupted, kInterruptedMessage);
   for (const std::string& m : run.messages) messages.push_back(cp437_to_utf8(m));
   for (Finding& f : run.outcome.findings) findings.push_back(std::move(f));
   if (!checked.problem().empty())
@@ -213,6 +225,8 @@ ExportResult run_export(Platform& platform, const ExportRequest& request, std::o
     stream.close();
     if (stream.fail()) return failure(ExportResult::kFailed, "cannot write " + request.output);
   }
+  // The last moment to stop: once renamed, the output is whole and stays.
+  if (stopped(request)) return failure(ExportResult::kInterrupted, kInterruptedMessage);
   if (!file.commit(error)) return failure(ExportResult::kFailed, error);
   return run;
 }

@@ -11,6 +11,7 @@
 // its folder and renamed only when whole.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,14 @@ struct ExportRequest {
   int lock_wait_ms = kClientLockWaitMs;
   // kAsStored: CSV text cells exactly as the books hold them.
   CsvText csv_text = CsvText::kGuarded;
+  // Set (from a signal handler) to stop: the rows after it are dropped, and
+  // the run ends interrupted with nothing written in place of the output.
+  const volatile std::sig_atomic_t* stop = nullptr;
 };
 
 struct ExportResult {
   // The command line's exit statuses.
-  enum Status { kDone = 0, kUsage = 2, kFailed = 3, kBusy = 75 };
+  enum Status { kDone = 0, kUsage = 2, kFailed = 3, kBusy = 75, kInterrupted = 130 };
   Status status = kDone;
   std::string message;  // one line naming the problem, when not done
   // What the run met (the client's missing files, the report's own

@@ -64,7 +64,7 @@ Delivered HeadlessPlatform::dll_print(const PrintJob& job) {
 }
 
 void HeadlessPlatform::sleep_ms(int milliseconds) {
-  if (!skip_pauses) base_.sleep_ms(milliseconds);
+  if (!skip_pauses && !(stop && *stop)) base_.sleep_ms(milliseconds);
 }
 
 void HeadlessPlatform::run_dialog(DialogModel& dialog) {

@@ -7,6 +7,7 @@
 // Today's date and the home folder are the base platform's.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ class HeadlessPlatform : public Platform {
   std::optional<std::string> home;
   // The reports' pauses are skipped; the client lock's waits are real.
   bool skip_pauses = true;
+  // Set (from a signal handler): every wait ends at once, so a run waiting
+  // for a busy client's lock stops when it is told to.
+  const volatile std::sig_atomic_t* stop = nullptr;
   // Each hand-off's file is read and kept. An export keeps only rows: its
   // run holds its writes back, so no report file is there to read.
   bool keep_hand_offs = true;

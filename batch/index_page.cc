@@ -76,6 +76,12 @@ th.client .name,th.client .period{display:block;font-weight:400;font-size:12px;c
 .note{display:block;max-width:26em;font-size:12px;color:#555}
 )";
 
+std::string unlogged_list(const PackTotals& t) {
+  std::string list;
+  for (const std::string& r : t.unlogged) list += (list.empty() ? "" : ", ") + r;
+  return list;
+}
+
 }  // namespace
 
 PackTotals pack_totals(const std::vector<BatchClient>& clients, std::size_t reports_per_client,
@@ -111,6 +117,7 @@ void write_summary(std::ostream& out, const PackTotals& t) {
     out << '\n';
   }
   if (t.interrupted) out << "interrupted: the reports not yet started were not run\n";
+  if (!t.unlogged.empty()) out << "not in the run log: " << unlogged_list(t) << "\n";
 }
 
 std::string index_page(const std::vector<BatchClient>& clients, const std::vector<const ReportType*>& reports,
@@ -136,6 +143,7 @@ std::string index_page(const std::vector<BatchClient>& clients, const std::vecto
     for (const std::string& id : t.failed_clients) h += " <a href=\"#" + href("c-" + id) + "\">" + html_text(shown_name(id)) + "</a>";
     h += "</p>\n";
   }
+  if (!t.unlogged.empty()) h += "<p class=\"msg\">The run log pack.jsonl could not record: " + html_text(unlogged_list(t)) + "</p>\n";
   h += "<table>\n<tr><th>client</th>";
   for (const ReportType* type : reports) h += "<th>" + html_text(type->code) + "</th>";
   h += "</tr>\n";

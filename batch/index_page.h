@@ -19,6 +19,8 @@ struct PackTotals {
   std::vector<std::string> failed_clients;  // CLIENTID of each client with a failed report, in the job's order
   double seconds = 0;
   bool interrupted = false;
+  // The reports the run log could not take ("CLIENTID CODE"), in run order.
+  std::vector<std::string> unlogged;
 };
 
 PackTotals pack_totals(const std::vector<BatchClient>& clients, std::size_t reports_per_client,

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "batch/whole_file.h"
+#include "core/temporary_files.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +80,9 @@ struct Worker {
     run.run(job.clients[index], [&](const ReportResult& r) { write_all(results, log_line(r) + "\n"); }, stop);
     write_all(results, std::string(kClientDone) + "\n");
   }
+  // _exit runs no destructor: whatever is still under a temporary name goes
+  // here.
+  remove_temporaries();
   ::_exit(0);
 }
 

@@ -24,7 +24,7 @@ const char* const kExitStatusHelp =
     "      reached, nothing printed although printing was asked, no PDF made; check found\n"
     "      something; filedate found no file; demo met a client already there\n"
     "  75  the client stayed busy: another run held its files past the wait\n"
-    "  130  interrupted (Ctrl-C, SIGINT)\n";
+    "  130  interrupted by Ctrl-C (143 by SIGTERM): export and pack remove what they were making\n";
 
 const char* const kEnvironmentHelp =
     "Environment:\n"

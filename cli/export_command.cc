@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/exit_status.h"
+#include "cli/interrupts.h"
 #include "cli/request_command.h"
 #include "core/report_type.h"
 #include "batch/export_run.h"
@@ -42,13 +43,15 @@ ExportCommand::ExportCommand(CLI::App& app) {
   command_->footer(
       "Runs the report as a request does after OK on its dialog, filled in by the named options and --type\n"
       "in their order, and shows no dialog, viewer or printer. Several --account of DET go into one file.\n"
-      "Nothing of the client changes. Exit status 2 for a usage error, 3 when the run failed.");
+      "Nothing of the client changes. Exit status 2 for a usage error, 3 when the run failed, 130 when\n"
+      "interrupted (143 by SIGTERM), which leaves nothing new.");
 }
 
 bool ExportCommand::chosen() const { return command_->parsed(); }
 
 int ExportCommand::run(LinuxPlatform& platform) const {
   if (!columns_.empty()) return print_columns(columns_);
+  InterruptCatch interrupt;
   if (client_.empty() || code_.empty()) {
     std::cerr << "ledgerly: export wants CLIENT and CODE\n";
     return kExitUsage;
@@ -89,6 +92,7 @@ int ExportCommand::run(LinuxPlatform& platform) const {
   }
   request.format = *format;
   request.lock_wait_ms = platform.lock_wait_ms();
+  request.stop = &interrupt.flag();
   try {
     const ExportResult result = run_export(platform, request, std::cout);
     for (const Finding& f : result.findings)
@@ -96,6 +100,7 @@ int ExportCommand::run(LinuxPlatform& platform) const {
         std::cerr << "ledgerly: warning: " << f.text << '\n';
     for (const std::string& shown : result.refusals) std::cerr << "ledgerly: " << shown << '\n';
     if (result.status != ExportResult::kDone) std::cerr << "ledgerly: " << result.message << '\n';
+    if (result.status == ExportResult::kInterrupted) return interrupt.exit_status();
     return result.status;
   } catch (const std::exception& e) {
     std::cerr << "ledgerly: the export failed: " << e.what() << '\n';

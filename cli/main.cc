@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@
 #include "data/client_file.h"
 #include "core/run_context.h"
 #include "core/run_state.h"
+#include "core/temporary_files.h"
 #include "platform/linux_platform.h"
 #include "output/report_file.h"
 
@@ -94,6 +96,9 @@ std::string parse_error_text(const CLI::App& app, const CLI::ParseError& e) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The exit path's sweep: a temporary name no owner removed (an exit from
+  // deep inside a run) goes with the process.
+  std::atexit(qlrpt::remove_temporaries);
   CLI::App app{"ledgerly: runs the Ledgerly report library on client directories"};
   app.set_version_flag("--version", "ledgerly " LEDGERLY_VERSION);
   app.set_help_all_flag("--help-all", "Print the help of every subcommand");

@@ -19,10 +19,12 @@
 #include "batch/client_run.h"
 #include "batch/headless_platform.h"
 #include "batch/index_page.h"
+#include "batch/run_log.h"
 #include "batch/whole_file.h"
 #include "batch/worker_pool.h"
 #include "cli/escapes.h"
 #include "cli/exit_status.h"
+#include "cli/interrupts.h"
 #include "core/file_table.h"
 #include "platform/linux_platform.h"
 
@@ -31,19 +33,6 @@ namespace fs = std::filesystem;
 namespace qlrpt {
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-extern "C" void on_interrupt(int) { g_stop = 1; }
-
-void catch_interrupts() {
-  struct sigaction sa {};
-  sa.sa_handler = on_interrupt;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no restart: the parent's poll wakes up at once
-  ::sigaction(SIGINT, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
-}
 
 int machine_cores() {
   cpu_set_t set;
@@ -143,12 +132,14 @@ PackCommand::PackCommand(CLI::App& app) {
       "OUT/CLIENTID/CODE-YYYY-MM.txt (plain text), .prn (the printer's bytes), .pdf, .csv, .json, .html, with the\n"
       "period of the report date; OUT/CLIENTID/CLIENTID-YYYY-MM.xlsx (a sheet per report) and .journal (the books);\n"
       "the run log to OUT/pack.jsonl, the overview to OUT/index.html. A named folder without a client file fails.\n"
-      "Exit status 0 when every report ran, 3 when one failed, 130 when interrupted.");
+      "Exit status 0 when every report ran, 3 when one failed, 130 when interrupted (143 by SIGTERM).");
 }
 
 bool PackCommand::chosen() const { return command_->parsed(); }
 
 int PackCommand::run() const {
+  // From the start: a signal before the run log is made makes nothing.
+  InterruptCatch interrupt;
   std::string error;
   BatchJob job;
   job.out = out_;
@@ -227,43 +218,45 @@ int PackCommand::run() const {
     return kExitFailed;
   }
   const std::string log_path = out_ + "/pack.jsonl";
-  const int log_fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-  if (log_fd < 0) {
-    std::cerr << "ledgerly: cannot write " << log_path << ": " << std::strerror(errno) << "\n";
+  if (interrupt.caught()) return interrupt.exit_status();
+  RunLog log;
+  if (!log.open(log_path, error)) {
+    std::cerr << "ledgerly: cannot write " << error << "\n";
     return kExitFailed;
   }
 
-  g_stop = 0;
-  catch_interrupts();
   ::signal(SIGPIPE, SIG_IGN);
   const int jobs = jobs_ > 0 ? jobs_ : machine_cores();
   Progress progress(quiet_, job.clients.size());
-  bool log_failed = false;
+  std::vector<std::string> unlogged;  // "CLIENTID CODE" of each result the log could not take
   std::size_t done = 0, latest = 0;  // latest: the client heard of last, still running unless all are done
   std::vector<std::size_t> failed_reports(job.clients.size(), 0);
   BatchEvents events;
   events.report_done = [&](std::size_t client, const ReportResult& r, const std::string& line) {
     latest = client;
     failed_reports[client] += r.status == ReportStatus::failed;
-    // One write per line: a line in the log is whole or absent.
-    if (!write_all(log_fd, line + "\n")) log_failed = true;
+    if (!log.append(line)) unlogged.push_back(r.client + " " + r.report);
   };
   events.client_done = [&](std::size_t client) {
     ++done;
     progress.client_done(job.clients[client].id, job.clients[latest].id, done, failed_reports[client]);
   };
-  const BatchRun run = run_batch(job, jobs, events, g_stop);
+  const BatchRun run = run_batch(job, jobs, events, interrupt.flag());
   progress.finish();
-  ::close(log_fd);
+  log.close();
 
   const bool interrupted = run.interrupted;
-  const PackTotals totals = pack_totals(job.clients, job.reports.size(), run.results, progress.seconds(), interrupted);
+  PackTotals totals = pack_totals(job.clients, job.reports.size(), run.results, progress.seconds(), interrupted);
+  totals.unlogged = unlogged;
+  const bool log_failed = !unlogged.empty();
   const std::string page = index_page(job.clients, job.reports, run.results, totals, run_info(job, formats_, sets_, rerun_));
   const std::string page_error = write_whole_file(out_ + "/index.html", page);
   write_summary(std::cout, totals);
   if (!page_error.empty()) std::cerr << "ledgerly: cannot write " << page_error << "\n";
-  if (log_failed) std::cerr << "ledgerly: the run log " << log_path << " could not be written whole\n";
-  if (interrupted) return kExitInterrupted;
+  if (log_failed)
+    std::cerr << "ledgerly: the run log " << log_path << " could not record " << unlogged.size()
+              << (unlogged.size() == 1 ? " report" : " reports") << " (named in the summary)\n";
+  if (interrupted) return interrupt.exit_status();
   return totals.failed > 0 || log_failed || !page_error.empty() ? kExitFailed : kExitDone;
 }
 

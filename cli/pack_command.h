@@ -18,8 +18,9 @@ class PackCommand {
   explicit PackCommand(CLI::App& app);
 
   bool chosen() const;
-  // The exit status: 0 every report ran, 3 one or more failed, 130
-  // interrupted, 2 for a usage error found after parsing.
+  // The exit status: 0 every report ran, 3 one or more failed (or the log
+  // could not record one), 130 interrupted (143 by SIGTERM), 2 for a usage
+  // error found after parsing.
   int run() const;
 
  private:

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/file_table.h"
+#include "core/temporary_files.h"
 
 namespace qlrpt {
 
@@ -142,6 +143,7 @@ bool WholeFile::open(const std::string& target, std::string& error) {
     temp_.clear();  // not ours: never removed
     return fail(error, folder, e);
   }
+  keep_temporary(temp_);
   // Held while open: a live writer's file is never taken for a leftover.
   ::flock(fd_, LOCK_EX | LOCK_NB);
   if (replaces_) ::fchmod(fd_, st.st_mode & 07777);
@@ -195,6 +197,7 @@ bool WholeFile::commit(std::string& error) {
   struct stat st {};
   if (::lstat(final_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(error, final_ + ": not a regular file", EINVAL);
   if (::rename(temp_.c_str(), final_.c_str()) != 0) return fail(error, target_, errno);
+  forget_temporary(temp_);
   temp_.clear();
   // The folder too, so that the rename itself lasts.
   if (!sync_folder(folder_of(final_))) return fail(error, target_, errno);
@@ -207,7 +210,10 @@ void WholeFile::discard() {
   staged_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    forget_temporary(temp_);
+  }
   temp_.clear();
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/temporary_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace qlrpt {
@@ -141,6 +142,33 @@ TEST(WholeFile, AFailedWriteLeavesTheOldFileAndNoTemporaryName) {
   }
   EXPECT_EQ(read_file(dir.file("report.txt")), "old\n");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"report.txt"});
+}
+
+// The exit path's sweep: a temporary its owner never removed goes, a
+// renamed file stays, and a forked child leaves its parent's alone.
+TEST(TemporaryFiles, TheExitPathRemovesOnlyThisProcesssLeftovers) {
+  TempDir dir;
+  std::string error;
+  WholeFile left, done;
+  ASSERT_TRUE(left.open(dir.file("left.csv"), error)) << error;
+  left.write("half");
+  ASSERT_TRUE(done.open(dir.file("done.csv"), error)) << error;
+  done.write("whole\n");
+  ASSERT_TRUE(done.commit(error)) << error;
+  ASSERT_EQ(names_in(dir.path()).size(), 2u);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    remove_temporaries();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(names_in(dir.path()).size(), 2u) << "a child removed its parent's temporary";
+
+  remove_temporaries();
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"done.csv"});
+  EXPECT_EQ(read_file(dir.file("done.csv")), "whole\n");
 }
 
 }  // namespace

@@ -38,5 +38,8 @@ int start_program(const std::vector<std::string>& argv, const std::string& err_p
 // Waits for a started program: its exit status, or 128 + the signal that
 // ended it.
 int wait_program(int pid);
+// Waits as wait_program at most seconds; a program still running then is
+// killed (SIGKILL) and -2 is given: a hang fails the test, it never stalls it.
+int wait_program_for(int pid, int seconds);
 
 }  // namespace qlrpt::testing
