@@ -71,7 +71,7 @@ th.client{min-width:11em}
 th.client .id{display:block}
 th.client .name,th.client .period{display:block;font-weight:400;font-size:12px;color:#333}
 .badge{display:inline-block;margin:2px 0;padding:0 6px;border-radius:3px;background:#b3261e;color:#fff;font-size:12px}
-.warn{display:block;max-width:26em;font-size:12px;color:#7a4b00}
+.warn{display:block;max-width:16em;font-size:12px;color:#7a4b00;overflow-wrap:anywhere}
 .msg{display:block;max-width:26em;font-size:12px;color:#8a1c12}
 .note{display:block;max-width:26em;font-size:12px;color:#555}
 )";
