@@ -12,7 +12,11 @@
 #include "data/chart_file.h"
 #include "data/client_check.h"
 #include "data/client_file.h"
+#include "data/client_profile.h"
 #include "data/period_files.h"
+#include "data/ytd_detail.h"
+#include "data/ytd_writer.h"
+#include "reports/balances/tax_summary.h"
 #include "output/row.h"
 
 namespace fs = std::filesystem;
@@ -69,11 +73,15 @@ BatchFormats parse_formats(const std::string& list, std::string& error) {
       error = "--format: no format '" + given + "' (" + known + ")";
       return {};
     }
-    (format->kind == OutputFormat::Kind::kText  ? f.text
-     : format->kind == OutputFormat::Kind::kPdf ? f.pdf
-                                                : f.wants(format->export_format)) = true;
+    switch (format->kind) {
+      case OutputFormat::Kind::kText: f.text = true; break;
+      case OutputFormat::Kind::kPrinterBytes: f.prn = true; break;
+      case OutputFormat::Kind::kPdf: f.pdf = true; break;
+      case OutputFormat::Kind::kExport: f.wants(format->export_format) = true; break;
+      case OutputFormat::Kind::kJournal: f.journal = true; break;
+    }
   }
-  if (!f.text && !f.pdf && !f.any_export()) error = "--format: no format given";
+  if (!f.any_report_file() && !f.journal) error = "--format: no format given";
   return f;
 }
 
@@ -110,13 +118,9 @@ std::vector<BatchClient> find_clients(const std::vector<std::string>& named, con
       if (!line.empty()) given.push_back(line);
     }
   }
-  for (const std::string& dir : given) {
-    if (!holds_client_file(dir)) {
-      error = dir + " is not a client directory (no client file)";
-      return {};
-    }
-    clients.push_back({folder_name(dir), dir});
-  }
+  // A named folder without a client file is still a client of the batch:
+  // it fails ("no client here") and the others run.
+  for (const std::string& dir : given) clients.push_back({folder_name(dir), dir});
   if (!root.empty()) {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) {
@@ -171,6 +175,28 @@ std::vector<Finding> client_findings(const std::string& dir, std::string_view co
   for (const ClientFinding& f : findings_read_by(check_client_files(dir), code))
     found.push_back({Finding::Kind::warning, Finding::Reason::file_torn, client_path(dir, f.file), client_finding_line(dir, f)});
   return found;
+}
+
+std::vector<std::string> planned_writebacks(Platform& platform, const BatchJob& job, const BatchClient& client,
+                                            const ReportType& type) {
+  if (!holds_client_file(client.dir)) return {};
+  const std::string_view code = type.code;
+  if (type.repeats && job.accounts.empty()) return {};
+  std::vector<std::string> files;
+  // The trial balance marks itself printed once handed to the printer,
+  // which every report of the batch is.
+  if (code == "JRNL" || code == "LEDG" || code == "GPA" || code == "CIP" || code == "TB")
+    files.emplace_back(kControlFileName);
+  // The tax summary's own file, which the batch keeps as the report's.
+  if (code == "TAXSUM") files.emplace_back(kTaxSummaryFileName);
+  if (code == "LEDG") {
+    RunContext ctx(platform);
+    LOADCLIENT(ctx, client.dir);
+    const int period = ctx.state().FISCALPER;
+    if (YtdDetailWriter::option_of(ctx.state().YTDOPT) != YtdDetailWriter::Option::kOff && period >= 1 && period <= 13)
+      files.push_back(ytd_detail_file_name(period));
+  }
+  return files;
 }
 
 std::string statement_config_warning(const RunOutcome& outcome) {

@@ -19,28 +19,38 @@
 #include "core/report_type.h"
 #include "core/run_outcome.h"
 #include "core/run_state.h"
+#include "books/books.h"
 #include "data/client_check.h"
 #include "output/formats.h"
 
 namespace qlrpt {
+
+class Platform;
 
 struct BatchClient {
   std::string id;   // CLIENTID: the folder's name, or its path below the root
   std::string dir;  // the directory handed to the reports
 };
 
-// The formats a batch writes for each report: the printed text and its
-// PDF, and the export formats from the rows of the same run
-// (OUT/CLIENTID/CODE.csv, .json, .html; one workbook
-// OUT/CLIENTID/CLIENTID.xlsx, a sheet per report).
+// The formats a batch writes for each report, each file named by the report
+// and its period (OUT/CLIENTID/CODE-YYYY-MM.ext): what was handed to the
+// printer as plain text (.txt), as the printer's bytes (.prn) and as a PDF,
+// and the export formats from the rows of the same run (.csv, .json, .html;
+// one workbook OUT/CLIENTID/CLIENTID-YYYY-MM.xlsx, a sheet per report); and
+// for each client its books as a journal (OUT/CLIENTID/CLIENTID-YYYY-MM.journal,
+// .ledger or .beancount by the journal's syntax).
 struct BatchFormats {
   bool text = false;
+  bool prn = false;
   bool pdf = false;
+  bool journal = false;
+  JournalFormat journal_format = JournalFormat::kHledger;
   bool csv = false;
   bool json = false;
   bool html = false;
   bool xlsx = false;
   bool any_export() const { return csv || json || html || xlsx; }
+  bool any_report_file() const { return text || prn || pdf || any_export(); }
   bool& wants(ExportFormat format) {
     switch (format) {
       case ExportFormat::kCsv: return csv;
@@ -70,16 +80,17 @@ struct BatchJob {
 };
 
 // Parses "text,pdf,..." in any letter case; the error in words when a name
-// is unknown or none is given.
+// is unknown or none is given. The journal's syntax is set apart.
 BatchFormats parse_formats(const std::string& list, std::string& error);
 // Parses "JRNL,tb,..." (any letter case) into rows of the report-type
 // table, in the table's order, each once; every report when list is empty.
 std::vector<const ReportType*> parse_reports(const std::string& list, std::string& error);
 
-// The clients: the named directories, every directory below root holding a
-// client file, and one per line of list_file; sorted by CLIENTID, each
-// directory once. Empty with error set when a directory is not a client, an
-// identifier is taken twice or a file cannot be read.
+// The clients: the named directories (a client file there or not: one
+// without fails when run), every directory below root holding a client
+// file, and one per line of list_file; sorted by CLIENTID, each directory
+// once. Empty with error set when an identifier is taken twice or a file
+// cannot be read.
 std::vector<BatchClient> find_clients(const std::vector<std::string>& named, const std::string& root,
                                       const std::string& list_file, std::string& error);
 
@@ -94,6 +105,15 @@ std::vector<Finding> client_findings(const std::string& dir, std::string_view co
 // "DIR/GLTRAN record 7: what (effect)": a check's finding as the command
 // line shows it.
 std::string client_finding_line(const std::string& dir, const ClientFinding& finding);
+
+// The client files a report of the batch will write back in the client's
+// folder, by name, as its run's log line lists them: the control file for
+// the reports that store a total or a printed mark, the ledger's
+// year-to-date file of the current period when the client saves
+// year-to-date detail, the tax summary's own file.
+// The client file is read on platform.
+std::vector<std::string> planned_writebacks(Platform& platform, const BatchJob& job, const BatchClient& client,
+                                            const ReportType& type);
 
 // The warning of a run that looked for the statement configuration and did
 // not find it, naming the file and the folder searched ("warning: no

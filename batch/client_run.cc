@@ -7,25 +7,31 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 
 #include "batch/export_run.h"
 #include "batch/headless_platform.h"
 #include "batch/report_run.h"
 #include "batch/whole_file.h"
+#include "books/journal_run.h"
 #include "platform/devices.h"
 #include "platform/linux_platform.h"
 #include "core/client_lock.h"
 #include "core/host_text.h"
 #include "core/run_context.h"
+#include "data/client_check.h"
 #include "data/client_profile.h"
 #include "output/report_file.h"
+#include "output/report_name.h"
 #include "output/row.h"
-#include "print/page_model.h"
 #include "print/pdf_render.h"
+#include "print/text_render.h"
 
 namespace fs = std::filesystem;
 
@@ -124,7 +130,7 @@ struct Outputs {
   RunOutcome& outcome;
 
   std::string relative(std::string_view code, std::string_view ext) const {
-    return client.id + "/" + std::string(code) + "." + std::string(ext);
+    return client.id + "/" + report_file_stem(code, result.period) + "." + std::string(ext);
   }
 
   // what: the file and the reason ("PATH: reason").
@@ -156,13 +162,15 @@ void keep_hand_offs(LinuxPlatform& base, const HeadlessPlatform& platform, const
   for (const HandOff& h : hand_offs) text += h.bytes;
   if (hand_offs.empty()) {
     if (job.formats.text) out.remove(type.code, "txt");
+    if (job.formats.prn) out.remove(type.code, "prn");
     if (job.formats.pdf) out.remove(type.code, "pdf");
     return;
   }
-  const std::vector<print::Page> pages = print::read_pages(text);
-  out.result.pages = static_cast<int>(pages.size());
   out.result.bytes = text.size();
-  if (job.formats.text) out.write(type.code, "txt", text);
+  // The text as `request -o FILE.txt` writes it; the printer's own bytes as
+  // they were handed over.
+  if (job.formats.text) out.write(type.code, "txt", print::render_text_of(text));
+  if (job.formats.prn) out.write(type.code, "prn", text);
   if (job.formats.pdf) {
     const DeviceEntries* devices = base.devices().entries();
     const print::PdfResult pdf = devices ? devices->render_pdf(text, pdf_options_for(hand_offs.front().job, base.environment()))
@@ -172,6 +180,7 @@ void keep_hand_offs(LinuxPlatform& base, const HeadlessPlatform& platform, const
       out.outcome.add({Finding::Kind::not_delivered, Finding::Reason::pdf_failed, out.relative(type.code, "pdf"), message});
       out.result.messages.push_back(message);
     } else {
+      out.result.pages = pdf.sheets;
       out.write(type.code, "pdf", pdf.bytes);
     }
   }
@@ -210,9 +219,26 @@ std::string lines_ended_by_lf(std::string text) {
   return text;
 }
 
+// The client as its files name it, before its reports run.
+struct ClientHead {
+  std::string name;    // UTF-8
+  std::string period;  // of the client's report date
+};
+
+ClientHead client_head(Platform& platform, const BatchClient& client) {
+  RunContext profile(platform);
+  LOADCLIENT(profile, client.dir);
+  return {cp437_to_utf8(trim(profile.state().CLIENTNAME)), report_period(profile.state())};
+}
+
+ReportResult blank_result(const BatchClient& client, const ClientHead& head, const ReportType& type) {
+  return {.client = client.id, .folder = client.dir, .name = head.name, .period = head.period, .report = std::string(type.code)};
+}
+
 ReportResult run_report(LinuxPlatform& base, HeadlessPlatform& platform, const BatchJob& job, const BatchClient& client,
-                        const ReportType& type, std::vector<ExportDocument>& sheets) {
-  ReportResult result{.client = client.id, .folder = client.dir, .report = std::string(type.code)};
+                        const ClientHead& head, const std::vector<ClientFinding>& checked, const ReportType& type,
+                        std::vector<ExportDocument>& sheets) {
+  ReportResult result = blank_result(client, head, type);
   if (type.repeats && job.accounts.empty()) {
     const std::string note = "not run: the transaction detail needs --account";
     result.status = ReportStatus::skipped;
@@ -231,6 +257,7 @@ ReportResult run_report(LinuxPlatform& base, HeadlessPlatform& platform, const B
                                   {.client = client.dir, .mode = "P", .accounts = job.accounts,
                                    .rows = exports ? &rows : nullptr, .lock_wait_ms = job.lock_wait_ms});
   for (const std::string& m : run.messages) result.messages.push_back(lines_ended_by_lf(m));
+  if (!run.period.empty()) result.period = run.period;
   RunOutcome& outcome = run.outcome;
   if (const std::string warning = statement_config_warning(outcome); !warning.empty()) result.messages.push_back(warning);
   if (outcome.has(Finding::Reason::options_refused)) result.messages.push_back("not run: the report's options were refused");
@@ -242,6 +269,11 @@ ReportResult run_report(LinuxPlatform& base, HeadlessPlatform& platform, const B
   Outputs out{job, client, result, outcome};
   keep_hand_offs(base, platform, type, out);
   if (exports) keep_rows(platform, type, doc, !outcome.failed(), sheets, out);
+  // What the check found in the files this report read: warnings, which
+  // change nothing of its status or its bytes.
+  for (const ClientFinding& f : findings_read_by(checked, type.code))
+    outcome.add({Finding::Kind::warning, Finding::Reason::file_torn, client_path(client.dir, f.file),
+                 client_finding_line(client.dir, f)});
   result.writebacks = rewritten(client.dir, before);
   result.status = report_status(outcome);
   result.findings = std::move(outcome.findings);
@@ -253,6 +285,9 @@ ReportResult run_report(LinuxPlatform& base, HeadlessPlatform& platform, const B
 nlohmann::json finding_json(const Finding& f) {
   return {{"kind", kind_name(f.kind)}, {"reason", reason_name(f.reason)}, {"file", f.file}, {"text", f.text}};
 }
+
+// The last part of the client's identifier, which names its own files.
+std::string client_leaf(const BatchClient& client) { return client.id.substr(client.id.rfind('/') + 1); }
 
 Finding finding_from_json(const nlohmann::json& j) {
   Finding f;
@@ -281,8 +316,8 @@ ClientRun::~ClientRun() = default;
 nlohmann::json to_json(const ReportResult& r) {
   nlohmann::json findings = nlohmann::json::array();
   for (const Finding& f : r.findings) findings.push_back(finding_json(f));
-  return {{"client", r.client}, {"folder", r.folder}, {"report", r.report}, {"status", status_name(r.status)},
-          {"messages", r.messages}, {"findings", findings}, {"pages", r.pages}, {"bytes", r.bytes},
+  return {{"client", r.client}, {"folder", r.folder}, {"name", r.name}, {"period", r.period}, {"report", r.report},
+          {"status", status_name(r.status)}, {"messages", r.messages}, {"findings", findings}, {"pages", r.pages}, {"bytes", r.bytes},
           {"ms", r.ms}, {"files", r.files}, {"writebacks", r.writebacks}};
 }
 
@@ -290,6 +325,8 @@ ReportResult result_from_json(const nlohmann::json& j) {
   ReportResult r;
   r.client = j.value("client", "");
   r.folder = j.value("folder", "");
+  r.name = j.value("name", "");
+  r.period = j.value("period", "");
   r.report = j.value("report", "");
   const std::string status = j.value("status", "failed");
   r.status = status == "ok" ? ReportStatus::ok : status == "skipped" ? ReportStatus::skipped : ReportStatus::failed;
@@ -309,65 +346,153 @@ std::string log_line(const ReportResult& r) {
   return to_json(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+namespace {
+
+// The client's books as a journal, beside its reports; run once the
+// reports have let the client's lock go, as the journal takes it itself.
+void write_journal_file(Platform& platform, const BatchJob& job, const BatchClient& client, ReportResult& last) {
+  const std::string_view ext = job.formats.journal_format == JournalFormat::kHledger ? "journal"
+                               : job.formats.journal_format == JournalFormat::kLedger ? "ledger"
+                                                                                     : "beancount";
+  const std::string rel = client.id + "/" + report_file_stem(client_leaf(client), last.period) + "." + std::string(ext);
+  std::ostringstream unused;
+  const JournalResult journal =
+      run_journal(platform, {.client = client.dir, .format = job.formats.journal_format, .output = job.out + "/" + rel}, unused);
+  if (journal.status == JournalResult::kDone) {
+    last.files.push_back(rel);
+    return;
+  }
+  const std::string text = "No journal was written: " + journal.message;
+  last.status = ReportStatus::failed;
+  last.findings.push_back({Finding::Kind::error, journal.status == JournalResult::kBusy ? Finding::Reason::busy : Finding::Reason::not_written_whole,
+                           rel, text});
+  last.messages.push_back(text);
+}
+
+}  // namespace
+
+std::vector<BatchClient> clients_to_rerun(const std::string& log, const std::vector<BatchClient>& given,
+                                          const std::vector<const ReportType*>& reports) {
+  struct Logged {
+    std::string folder;
+    std::set<std::string> done;  // reports with a line that did not fail
+  };
+  std::map<std::string, Logged> logged;
+  std::vector<std::string> order;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_object()) continue;  // a line cut short tells nothing
+    const ReportResult r = result_from_json(j);
+    if (r.client.empty()) continue;
+    auto [it, first] = logged.try_emplace(r.client);
+    if (first) {
+      order.push_back(r.client);
+      it->second.folder = r.folder.empty() ? r.client : r.folder;
+    }
+    if (r.status != ReportStatus::failed) it->second.done.insert(r.report);
+  }
+  const auto again = [&](const std::string& id) {
+    const auto it = logged.find(id);
+    if (it == logged.end()) return true;
+    return std::any_of(reports.begin(), reports.end(), [&](const ReportType* t) { return !it->second.done.count(std::string(t->code)); });
+  };
+  std::vector<BatchClient> clients;
+  if (!given.empty()) {
+    for (const BatchClient& c : given)
+      if (again(c.id)) clients.push_back(c);
+    return clients;
+  }
+  for (const std::string& id : order)
+    if (again(id)) clients.push_back({id, logged[id].folder});
+  std::sort(clients.begin(), clients.end(), [](const BatchClient& a, const BatchClient& b) { return a.id < b.id; });
+  return clients;
+}
+
 void ClientRun::run(const BatchClient& client, const std::function<void(const ReportResult&)>& done,
                     const volatile std::sig_atomic_t& stop) {
   const BatchJob& job = job_;
   HeadlessPlatform& platform = *platform_;
   platform.stop = &stop;  // a wait for a busy client ends at an interrupt
   std::error_code ec;
-  fs::create_directories(job.out + "/" + client.id, ec);
 
-  // The client's own findings (a chart or transaction file missing) go
-  // with its first report.
+  // The client's own findings (no client file; a chart or transaction file
+  // missing) go with its first report; a folder without a client file fails
+  // every report, and the pack goes on with the others.
   std::vector<Finding> client_notes = client_findings(client.dir);
-  // One lock for the client's whole series, so that no other run slips in
-  // between the ledger's year-to-date file and the report that reads it.
-  RunContext lock_context(platform);
-  lock_context.set_lock_wait_ms(job.lock_wait_ms);
-  platform.begin_report(lock_context.state(), {});
-  platform.skip_pauses = false;
-  const ClientLock lock(lock_context, client.dir);
-  platform.skip_pauses = true;
-  std::vector<std::string> lock_messages = platform.shown();
-  for (Finding& f : lock_context.outcome().findings) client_notes.push_back(std::move(f));
+  const bool no_client = !client_notes.empty() && client_notes.front().reason == Finding::Reason::no_client;
+  const ClientHead head = no_client ? ClientHead{} : client_head(platform, client);
+  // The client's files checked once, before its first report writes back.
+  const std::vector<ClientFinding> checked = no_client ? std::vector<ClientFinding>{} : check_client_files(client.dir);
+  if (!no_client) fs::create_directories(job.out + "/" + client.id, ec);
 
-  // With a workbook, each report's line waits for the next report, and the
-  // last one for the workbook, which it lists.
+  // With a workbook or a journal, each report's line waits for the next
+  // report, and the last one for the client's own files, which it lists.
+  const bool client_files = !no_client && (job.formats.xlsx || job.formats.journal);
   std::vector<ExportDocument> sheets;
   std::optional<ReportResult> held;
   const auto finished = [&](ReportResult r) {
-    if (!job.formats.xlsx) return done(r);
+    if (!client_files) return done(r);
     if (held) done(*held);
     held = std::move(r);
   };
-  for (const ReportType* type : job.reports) {
-    if (stop) break;
-    ReportResult result;
-    if (lock.refused()) {
-      result = {.client = client.id, .folder = client.dir, .report = std::string(type->code),
-                .status = ReportStatus::failed, .findings = client_notes, .messages = lock_messages};
-    } else {
-      result = run_report(*base_, platform, job, client, *type, sheets);
-      result.messages.insert(result.messages.begin(), lock_messages.begin(), lock_messages.end());
-      result.findings.insert(result.findings.begin(), client_notes.begin(), client_notes.end());
-      lock_messages.clear();
-      client_notes.clear();
+  if (no_client) {
+    for (const ReportType* type : job.reports) {
+      if (stop) break;
+      ReportResult result = blank_result(client, head, *type);
+      result.status = ReportStatus::failed;
+      result.findings = client_notes;
+      result.messages = {client_notes.front().text};
+      finished(std::move(result));
     }
-    finished(std::move(result));
+    return;
+  }
+  {
+    // One lock for the client's whole series, so that no other run slips in
+    // between the ledger's year-to-date file and the report that reads it.
+    RunContext lock_context(platform);
+    lock_context.set_lock_wait_ms(job.lock_wait_ms);
+    platform.begin_report(lock_context.state(), {});
+    platform.skip_pauses = false;
+    const ClientLock lock(lock_context, client.dir);
+    platform.skip_pauses = true;
+    std::vector<std::string> lock_messages = platform.shown();
+    for (Finding& f : lock_context.outcome().findings) client_notes.push_back(std::move(f));
+
+    for (const ReportType* type : job.reports) {
+      if (stop) break;
+      ReportResult result;
+      if (lock.refused()) {
+        result = blank_result(client, head, *type);
+        result.status = ReportStatus::failed;
+        result.findings = client_notes;
+        result.messages = lock_messages;
+      } else {
+        result = run_report(*base_, platform, job, client, head, checked, *type, sheets);
+        result.messages.insert(result.messages.begin(), lock_messages.begin(), lock_messages.end());
+        result.findings.insert(result.findings.begin(), client_notes.begin(), client_notes.end());
+        lock_messages.clear();
+        client_notes.clear();
+      }
+      finished(std::move(result));
+    }
   }
   if (!held) return;
-  const std::string rel = client.id + "/" + client.id.substr(client.id.rfind('/') + 1) + ".xlsx";
-  std::string error;
-  if (sheets.empty()) {
-    fs::remove(job.out + "/" + rel, ec);
-  } else if (write_export_file(job.out + "/" + rel, ExportFormat::kXlsx, sheets, error)) {
-    held->files.push_back(rel);
-  } else {
-    const std::string text = "The pack could not write " + rel + ": " + error;
-    held->status = ReportStatus::failed;
-    held->findings.push_back({Finding::Kind::error, Finding::Reason::not_written_whole, rel, text});
-    held->messages.push_back(text);
+  if (job.formats.xlsx) {
+    const std::string rel = client.id + "/" + report_file_stem(client_leaf(client), held->period) + ".xlsx";
+    std::string error;
+    if (sheets.empty()) {
+      fs::remove(job.out + "/" + rel, ec);
+    } else if (write_export_file(job.out + "/" + rel, ExportFormat::kXlsx, sheets, error)) {
+      held->files.push_back(rel);
+    } else {
+      const std::string text = "The pack could not write " + rel + ": " + error;
+      held->status = ReportStatus::failed;
+      held->findings.push_back({Finding::Kind::error, Finding::Reason::not_written_whole, rel, text});
+      held->messages.push_back(text);
+    }
   }
+  if (job.formats.journal && !stop) write_journal_file(platform, job, client, *held);
   done(*held);
 }
 

@@ -21,11 +21,13 @@ namespace qlrpt {
 struct ReportResult {
   std::string client;  // CLIENTID
   std::string folder;  // the client's directory, as the job named it
+  std::string name;    // the client's name (UTF-8)
+  std::string period;  // "YYYY-MM" its files are named by (CODE-YYYY-MM.pdf); empty: none read
   std::string report;  // the report type's code
   ReportStatus status = ReportStatus::ok;  // report_status() of the run's outcome
   std::vector<Finding> findings;           // what the run met, typed
   std::vector<std::string> messages;       // the message boxes, as shown, then the batch's own notes
-  int pages = 0;
+  int pages = 0;  // the sheets of its PDF; 0 when no PDF was made
   std::uint64_t bytes = 0;
   double ms = 0;                        // the report's own time, to a hundredth of a millisecond
   std::vector<std::string> files;       // the outputs, below the job's out folder
@@ -38,6 +40,14 @@ ReportResult result_from_json(const nlohmann::json& j);
 // One line of the run log, without its line end; bytes that are not UTF-8
 // (a client's name in the host's code page) are replaced.
 std::string log_line(const ReportResult& r);
+
+// The clients a run log (its text, one line per report) names to run again:
+// each with a failed report, or a report of reports without its line (not
+// run: interrupted, or its line lost with its worker). Taken from given when
+// it holds any (a client the log does not name has run nothing), else from
+// the log's own folders; sorted by CLIENTID.
+std::vector<BatchClient> clients_to_rerun(const std::string& log, const std::vector<BatchClient>& given,
+                                          const std::vector<const ReportType*>& reports);
 
 class HeadlessPlatform;
 class LinuxPlatform;

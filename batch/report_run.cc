@@ -2,6 +2,7 @@
 
 #include "core/run_context.h"
 #include "entry/report_request.h"
+#include "output/report_name.h"
 
 namespace qlrpt {
 
@@ -27,6 +28,7 @@ RequestResult run_request(HeadlessPlatform& platform, const ReportType& type, co
   result.boxes = ctx.messages();
   result.messages = platform.shown();
   result.mode = mode;
+  result.period = report_period(ctx.state());
   return result;
 }
 

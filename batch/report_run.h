@@ -31,6 +31,7 @@ struct RequestResult {
   std::vector<std::string> messages;  // the message boxes, as shown
   std::vector<RunMessage> boxes;      // those the report showed, with their titles
   std::string mode;                   // the output mode as the request left it ("X": not run)
+  std::string period;                 // "YYYY-MM" the run was for (output/report_name.h); empty: none read
 };
 
 // Runs the request on a fresh context over platform. Nothing thrown

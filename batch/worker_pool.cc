@@ -104,7 +104,9 @@ std::vector<ReportResult> lost_reports(const BatchJob& job, const BatchClient& c
     if (logged) continue;
     const std::string text = first ? "The report's run ended abnormally: " + how
                                    : "not run: an earlier report of this client ended abnormally";
-    ReportResult r{.client = client.id, .folder = client.dir, .report = std::string(type->code),
+    // The client's name and period, when a report of it got that far.
+    ReportResult r{.client = client.id, .folder = client.dir, .name = row.empty() ? "" : row.front().name,
+                   .period = row.empty() ? "" : row.front().period, .report = std::string(type->code),
                    .status = ReportStatus::failed};
     r.findings.push_back({Finding::Kind::error, Finding::Reason::worker_lost, {}, text});
     r.messages.push_back(text);

@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "batch/batch_job.h"
+#include "batch/client_run.h"
+#include "batch/headless_platform.h"
 #include "batch/index_page.h"
 #include "batch/run_log.h"
 #include "batch/whole_file.h"
@@ -85,6 +87,23 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
+// The page's account of the run: its day and what it was asked for.
+PackRunInfo run_info(const BatchJob& job, const std::string& formats, const std::vector<std::string>& sets,
+                     const std::string& rerun) {
+  const CalendarDate today = LinuxPlatform().today();
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
+  std::string options = "reports";
+  for (std::size_t i = 0; i < job.reports.size(); ++i) options += (i ? "," : " ") + std::string(job.reports[i]->code);
+  options += "; formats " + formats;
+  if (job.formats.journal) options += " (" + std::string(journal_format_name(job.formats.journal_format)) + ")";
+  for (const std::string& a : job.accounts) options += "; account " + a;
+  for (const std::string& s : sets) options += "; set " + s;
+  if (!job.print_choice.empty()) options += "; printed";
+  if (!rerun.empty()) options += "; run again from " + rerun;
+  return {date, options};
+}
+
 }  // namespace
 
 PackCommand::PackCommand(CLI::App& app) {
@@ -94,7 +113,11 @@ PackCommand::PackCommand(CLI::App& app) {
   command_->add_option("--clients-from", clients_from_, "Client directories, one per line of FILE")->type_name("FILE");
   command_->add_option("--reports", reports_, "Report codes, comma-separated (default: all)")->type_name("LIST");
   command_->add_option("--out", out_, "Directory of the outputs, the run log and index.html (default: pack)")->type_name("DIR");
-  command_->add_option("--format", formats_, "Formats, comma-separated: text, pdf, csv, json, html, xlsx (default: text,pdf)")->type_name("LIST");
+  command_->add_option("--format", formats_, "Formats, comma-separated: text, prn, pdf, csv, json, html, xlsx, journal (default: text,pdf)")->type_name("LIST");
+  command_->add_option("--journal-format", journal_format_, "The journal's syntax: hledger, ledger or beancount (default: hledger)")
+      ->type_name("F");
+  command_->add_option("--rerun", rerun_, "Run again only the clients whose reports failed or did not run in the run log FILE")
+      ->type_name("FILE");
   command_->add_flag("--print", print_, "Also print each report, as ledgerly request prints it");
   command_->add_option("--jobs", jobs_, "Clients run at once (default: the machine's cores)")
       ->type_name("N")
@@ -102,12 +125,13 @@ PackCommand::PackCommand(CLI::App& app) {
   command_->add_option("--set", sets_, "Set a run state field in every request (NAME=VALUE, \\xHH escapes)")
       ->type_name("NAME=VALUE");
   command_->add_option("--account", accounts_, "An account for the transaction detail (DET); repeatable")->type_name("A");
-  command_->add_flag("--dry-run", dry_run_, "List the clients and reports, run nothing");
+  command_->add_flag("--dry-run", dry_run_, "List the clients, their reports and the client files each writes back; run nothing");
   command_->add_flag("--quiet", quiet_, "No progress on standard error");
   command_->footer(
       "Each report runs in mode P as after OK on its dialog, with the pack's --set fields. Outputs go to\n"
-      "OUT/CLIENTID/CODE.txt, .pdf, .csv, .json, .html and OUT/CLIENTID/CLIENTID.xlsx (a sheet per report),\n"
-      "the run log to OUT/pack.jsonl, the overview to OUT/index.html.\n"
+      "OUT/CLIENTID/CODE-YYYY-MM.txt (plain text), .prn (the printer's bytes), .pdf, .csv, .json, .html, with the\n"
+      "period of the report date; OUT/CLIENTID/CLIENTID-YYYY-MM.xlsx (a sheet per report) and .journal (the books);\n"
+      "the run log to OUT/pack.jsonl, the overview to OUT/index.html. A named folder without a client file fails.\n"
       "Exit status 0 when every report ran, 3 when one failed, 130 when interrupted (143 by SIGTERM).");
 }
 
@@ -122,6 +146,10 @@ int PackCommand::run() const {
   job.accounts = accounts_;
   job.lock_wait_ms = LinuxPlatform().lock_wait_ms();
   job.formats = parse_formats(formats_, error);
+  if (const auto journal = parse_journal_format(journal_format_); !journal && error.empty())
+    error = "--journal-format: no syntax '" + journal_format_ + "' (hledger, ledger, beancount)";
+  else if (journal)
+    job.formats.journal_format = *journal;
   if (error.empty()) job.reports = parse_reports(reports_, error);
   for (const std::string& s : sets_) {
     const std::size_t eq = s.find('=');
@@ -132,7 +160,19 @@ int PackCommand::run() const {
     }
     job.settings.emplace_back(field, unescape_bytes(s.substr(eq + 1)));
   }
-  if (error.empty()) job.clients = find_clients(clients_, all_, clients_from_, error);
+  if (error.empty() && rerun_.empty()) job.clients = find_clients(clients_, all_, clients_from_, error);
+  // The log is read before this run's own replaces it.
+  if (error.empty() && !rerun_.empty()) {
+    const std::optional<std::string> log = read_whole_file(rerun_);
+    std::vector<BatchClient> given;
+    if (!log) error = "--rerun: cannot read " + rerun_;
+    else if (!clients_.empty() || !all_.empty() || !clients_from_.empty()) given = find_clients(clients_, all_, clients_from_, error);
+    if (error.empty()) job.clients = clients_to_rerun(*log, given, job.reports);
+    if (error.empty() && job.clients.empty()) {
+      std::cout << "nothing to run again: every report in " << rerun_ << " ran\n";
+      return kExitDone;
+    }
+  }
   // The printer is chosen once, here, as `ledgerly request` chooses it; the
   // workers never ask.
   if (error.empty() && print_ && !dry_run_) {
@@ -147,11 +187,26 @@ int PackCommand::run() const {
   }
 
   if (dry_run_) {
+    LinuxPlatform base;
+    HeadlessPlatform quiet(base);
     for (const BatchClient& c : job.clients) {
-      std::cout << c.id << "  " << c.dir << "  ";
-      for (const ReportType* t : job.reports)
-        std::cout << ' ' << t->code << (t->repeats && accounts_.empty() ? " (skipped)" : "");
-      std::cout << '\n';
+      std::cout << c.id << "  " << c.dir << '\n';
+      const std::vector<Finding> found = client_findings(c.dir);
+      if (!found.empty() && found.front().reason == Finding::Reason::no_client) {
+        std::cout << "  no client here (no CLIENT file)\n";
+        continue;
+      }
+      for (const ReportType* t : job.reports) {
+        std::string line = "  " + std::string(t->code);
+        if (t->repeats && accounts_.empty()) {
+          line += " (skipped)";
+        } else if (const std::vector<std::string> files = planned_writebacks(quiet, job, c, *t); !files.empty()) {
+          line.resize(10, ' ');
+          line += "writes back";
+          for (const std::string& f : files) line += " " + f;
+        }
+        std::cout << line << '\n';
+      }
     }
     return kExitDone;
   }
@@ -191,10 +246,10 @@ int PackCommand::run() const {
   log.close();
 
   const bool interrupted = run.interrupted;
-  PackTotals totals = pack_totals(run.results, progress.seconds(), interrupted);
+  PackTotals totals = pack_totals(job.clients, job.reports.size(), run.results, progress.seconds(), interrupted);
   totals.unlogged = unlogged;
   const bool log_failed = !unlogged.empty();
-  const std::string page = index_page(job.clients, job.reports, run.results, totals);
+  const std::string page = index_page(job.clients, job.reports, run.results, totals, run_info(job, formats_, sets_, rerun_));
   const std::string page_error = write_whole_file(out_ + "/index.html", page);
   write_summary(std::cout, totals);
   if (!page_error.empty()) std::cerr << "ledgerly: cannot write " << page_error << "\n";

@@ -26,7 +26,7 @@ class PackCommand {
  private:
   CLI::App* command_ = nullptr;
   std::vector<std::string> clients_, sets_, accounts_;
-  std::string all_, clients_from_, reports_, out_ = "pack", formats_ = "text,pdf";
+  std::string all_, clients_from_, reports_, out_ = "pack", formats_ = "text,pdf", journal_format_ = "hledger", rerun_;
   int jobs_ = 0;
   bool print_ = false, dry_run_ = false, quiet_ = false;
 };

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/century.h"
 #include "core/file_table.h"
 #include "core/host_text.h"
 #include "core/output_file.h"
@@ -22,30 +21,6 @@
 #include "print/text_render.h"
 
 namespace qlrpt {
-
-namespace {
-
-// "YYYY-MM" of a host date MMDDYY (or MM/DD/YY); empty when it is none.
-std::string year_month(const std::string& date) {
-  std::string mmddyy;
-  for (char c : date)
-    if (c != '/') mmddyy += c;
-  if (mmddyy.size() != 6 || mmddyy.find_first_not_of("0123456789") != std::string::npos) return {};
-  const int month = std::stoi(mmddyy.substr(0, 2));
-  if (month < 1 || month > 12) return {};
-  const int yy = std::stoi(mmddyy.substr(4, 2));
-  return std::to_string(full_year(yy)) + "-" + mmddyy.substr(0, 2);
-}
-
-}  // namespace
-
-std::string report_pdf_name(const RunState& s) {
-  std::string code = upper(trim(s.RPTTYPE));
-  if (code.empty() || code.find_first_of("/\\") != std::string::npos) return {};
-  std::string period = year_month(trim(s.RPTDATE));
-  if (period.empty()) period = year_month(trim(s.CURDATE));
-  return code + (period.empty() ? "" : "-" + period) + ".pdf";
-}
 
 ReportOutput report_output_for(const std::string& path) {
   const OutputFormat* format = output_format_of_path(path);

@@ -7,16 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "output/report_name.h"
+
 namespace qlrpt {
 
 class Environment;
 struct ReportType;
-struct RunState;
-
-// The name of a PDF of the run's report beside it: the report code and the
-// period's year and month, "TB-2026-11.pdf" (the period from the report date,
-// else the client's current date).
-std::string report_pdf_name(const RunState& s);
 
 struct ReportOutput {
   enum class Kind { kPdf, kText, kPrinterBytes };

@@ -10,12 +10,14 @@ using Kind = OutputFormat::Kind;
 
 constexpr OutputFormat kFormats[] = {
     {"text", "txt", Kind::kText, {}, true, "text/plain; charset=utf-8"},
+    {"prn", "prn", Kind::kPrinterBytes, {}, true, "application/octet-stream"},
     {"pdf", "pdf", Kind::kPdf, {}, false, "application/pdf"},
     {"csv", "csv", Kind::kExport, ExportFormat::kCsv, true, "text/csv; charset=utf-8"},
     {"json", "json", Kind::kExport, ExportFormat::kJson, true, "application/json"},
     {"html", "html", Kind::kExport, ExportFormat::kHtml, true, "text/html; charset=utf-8"},
     {"xlsx", "xlsx", Kind::kExport, ExportFormat::kXlsx, false,
      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+    {"journal", "journal", Kind::kJournal, {}, true, "text/plain; charset=utf-8"},
 };
 
 std::optional<ExportFormat> export_of(const OutputFormat* f) {

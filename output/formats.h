@@ -13,7 +13,10 @@ namespace qlrpt {
 enum class ExportFormat { kCsv, kJson, kXlsx, kHtml };
 
 struct OutputFormat {
-  enum class Kind { kText, kPdf, kExport };
+  // kText: the report as plain text, as it reads; kPrinterBytes: the bytes
+  // handed to the printer, escape codes and all; kJournal: the client's
+  // books as a plain-text journal (a pack's, one per client).
+  enum class Kind { kText, kPrinterBytes, kPdf, kExport, kJournal };
   std::string_view name;       // "csv"
   std::string_view extension;  // "csv", without the dot
   Kind kind;

@@ -67,14 +67,14 @@ TEST(RunLog, SummaryAndPageNameTheReportsNotRecorded) {
   std::ostringstream summary;
   write_summary(summary, totals);
   EXPECT_NE(summary.str().find("not in the run log: c01 TB, c02 <LEDG>\n"), std::string::npos) << summary.str();
-  const std::string page = index_page({}, {}, {}, totals);
+  const std::string page = index_page({}, {}, {}, totals, {});
   EXPECT_NE(page.find("could not record: c01 TB, c02 &lt;LEDG&gt;</p>"), std::string::npos) << page;
 
   totals.unlogged.clear();
   std::ostringstream quiet;
   write_summary(quiet, totals);
   EXPECT_EQ(quiet.str().find("run log"), std::string::npos);
-  EXPECT_EQ(index_page({}, {}, {}, totals).find("could not record"), std::string::npos);
+  EXPECT_EQ(index_page({}, {}, {}, totals, {}).find("could not record"), std::string::npos);
 }
 
 // The pack's output folder on a small tmpfs that fills up: the pack fails

@@ -47,8 +47,9 @@ TEST(WorkerPool, TellsOfEachReportAndEachClientOnce) {
   for (std::size_t c = 0; c < 3; ++c) {
     EXPECT_EQ(reported[c], (std::vector<std::string>{"JRNL ok", "TB ok"})) << "in the table's order";
     ASSERT_EQ(run.results[c].size(), 2u);
-    EXPECT_EQ(run.results[c][1].files, (std::vector<std::string>{job.clients[c].id + "/TB.txt", job.clients[c].id + "/TB.csv"}));
-    EXPECT_TRUE(std::filesystem::exists(job.out + "/" + job.clients[c].id + "/TB.csv"));
+    const std::string stem = job.clients[c].id + "/TB-2026-11";
+    EXPECT_EQ(run.results[c][1].files, (std::vector<std::string>{stem + ".txt", stem + ".csv"}));
+    EXPECT_TRUE(std::filesystem::exists(job.out + "/" + stem + ".csv"));
   }
 }
 

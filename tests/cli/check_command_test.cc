@@ -198,8 +198,8 @@ TEST(HostText, ThePackPageShowsFolderNamesReadably) {
                               "--out", root.file("out"), "--quiet"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string page = testing::read_file(root.file("out/index.html"));
-  EXPECT_NE(page.find("<th>28-m\xC3\xBCller</th>"), std::string::npos) << page;
-  EXPECT_NE(page.find("<th>29-m\\xFCller</th>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<span class=\"id\">28-m\xC3\xBCller</span>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<span class=\"id\">29-m\\xFCller</span>"), std::string::npos) << page;
 }
 
 }  // namespace

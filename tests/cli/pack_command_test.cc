@@ -22,6 +22,9 @@
 #include "batch/client_run.h"
 #include "batch/batch_job.h"
 #include "core/report_type.h"
+#include "data/client_check.h"
+#include "output/html_text.h"
+#include "print/text_render.h"
 #include "testing/client_builder.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -203,10 +206,10 @@ class Pack : public ::testing::Test {
 
 TEST_F(Pack, EqualsEachReportRunAloneAndAgainAfterASecondPack) {
   const std::string first = dir.file("out1"), second = dir.file("out2");
-  const auto r1 = pack(first, {"--format", "text,pdf,csv,json,xlsx"});
+  const auto r1 = pack(first, {"--format", "prn,pdf,csv,json,xlsx"});
   EXPECT_EQ(r1.status, 3) << r1.err;
   EXPECT_NE(r1.out.find("clients   40\n"), std::string::npos) << r1.out;
-  const auto r2 = pack(second);
+  const auto r2 = pack(second, {"--format", "prn"});
   EXPECT_EQ(r2.status, 3) << r2.err;
   std::map<std::string, std::map<std::string, std::string>> packed_books;
   for (int i = 0; i < kClients; ++i) packed_books[client_id(i)] = books(clients() + "/" + client_id(i));
@@ -220,11 +223,27 @@ TEST_F(Pack, EqualsEachReportRunAloneAndAgainAfterASecondPack) {
   for (const nlohmann::json& j : log2) second_by_report[{j.at("client"), j.at("report")}] = j;
 
   restore();
+  const std::string page = read_file(first + "/index.html");
+  std::size_t checked = 0;
   for (int i = 0; i < kClients; ++i) {
     const std::string id = client_id(i);
     SCOPED_TRACE(id);
     const std::vector<nlohmann::json>& lines = by_client[id];
     ASSERT_EQ(lines.size(), report_types().size());
+    // The check of the books as the pack found them: each report's line
+    // and cell carry what it found in the files that report reads.
+    const std::vector<ClientFinding> found = check_client_files(clients() + "/" + id);
+    for (const nlohmann::json& j : lines) {
+      std::vector<std::string> expected, logged;
+      for (const ClientFinding& f : findings_read_by(found, j.at("report").get<std::string>()))
+        expected.push_back(client_finding_line(clients() + "/" + id, f));
+      for (const nlohmann::json& f : j.at("findings"))
+        if (f.at("reason") == "file_torn") logged.push_back(f.at("text"));
+      EXPECT_EQ(logged, expected) << j.at("report");
+      for (const std::string& text : expected)
+        EXPECT_NE(page.find("<span class=\"warn\">" + html_text(text) + "</span>"), std::string::npos) << text;
+      checked += expected.size();
+    }
     const auto once = singles(id, true);
     const auto twice = singles(id);
     std::size_t k = 0;
@@ -250,30 +269,38 @@ TEST_F(Pack, EqualsEachReportRunAloneAndAgainAfterASecondPack) {
       // makes of the same books.
       for (const char* format : {"csv", "json"}) {
         if (should_fail) break;  // the export runs on a copy, where nothing failed
-        const std::string file = first + "/" + id + "/" + code + "." + format;
+        const std::string file = first + "/" + id + "/" + code + "-2026-11." + format;
         EXPECT_TRUE((testing::file_exists(file) ? read_file(file) : "<none>") == once.at(code).exports.at(format))
             << file << " differs from ledgerly export\n" << read_file(file) << "\n----\n" << once.at(code).exports.at(format);
       }
       std::vector<std::string> messages = j.at("messages");
       std::erase_if(messages, [](const std::string& m) { return m.starts_with("not run:"); });
       EXPECT_EQ(messages, once.at(code).messages);
-      const std::string text = first + "/" + id + "/" + code + ".txt";
-      ASSERT_EQ(testing::file_exists(text), once.at(code).handed_over);
+      // The printer's bytes, named by the report and its period.
+      const std::string stem = id + "/" + code + "-2026-11";
+      const std::string prn = first + "/" + stem + ".prn";
+      ASSERT_EQ(testing::file_exists(prn), once.at(code).handed_over);
       if (!once.at(code).handed_over) continue;
-      EXPECT_TRUE(read_file(text) == once.at(code).text) << "differs from ledgerly request " << code;
+      EXPECT_TRUE(read_file(prn) == once.at(code).text) << "differs from the printer hand-off of ledgerly request " << code;
       EXPECT_EQ(j.at("bytes"), once.at(code).text.size());
-      EXPECT_TRUE(read_file(second + "/" + id + "/" + code + ".txt") == twice.at(code).text)
+      EXPECT_TRUE(read_file(second + "/" + stem + ".prn") == twice.at(code).text)
           << "second pack differs from the second single run";
-      EXPECT_EQ(read_file(first + "/" + id + "/" + code + ".pdf").substr(0, 5), "%PDF-");
-      std::vector<std::string> files = {id + "/" + code + ".txt", id + "/" + code + ".pdf", id + "/" + code + ".csv",
-                                        id + "/" + code + ".json"};
-      if (code == "TAXSUM") files.push_back(id + "/" + id + ".xlsx");
+      // pages: the sheets of the PDF, which a page longer than the paper
+      // runs over.
+      const std::string pdf = read_file(first + "/" + stem + ".pdf");
+      EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+      std::size_t sheets = 0;
+      for (std::size_t at = 0; (at = pdf.find("/Type /Page ", at)) != std::string::npos; ++at) ++sheets;
+      EXPECT_EQ(j.at("pages"), sheets);
+      std::vector<std::string> files = {stem + ".prn", stem + ".pdf", stem + ".csv", stem + ".json"};
+      if (code == "TAXSUM") files.push_back(id + "/" + id + "-2026-11.xlsx");
       EXPECT_EQ(j.at("files"), files);
     }
-    EXPECT_EQ(read_file(first + "/" + id + "/" + id + ".xlsx").substr(0, 2), "PK") << "one workbook per client";
+    EXPECT_EQ(read_file(first + "/" + id + "/" + id + "-2026-11.xlsx").substr(0, 2), "PK") << "one workbook per client";
     // The write-backs of two packs are those of two rounds of single runs.
     EXPECT_EQ(packed_books[id], books(clients() + "/" + id));
   }
+  EXPECT_GT(checked, 0u) << "the damaged clients' findings reach the log";
   // What the run rewrote, by name: the journal total and printed flags, the
   // ledger's year-to-date file.
   const nlohmann::json& ledger = by_client["c00"][1];
@@ -284,7 +311,7 @@ TEST_F(Pack, InterruptLeavesWholeFilesAndWholeLogLines) {
   const std::string out = dir.file("out");
   const std::string err = dir.file("err");
   const std::vector<std::string> args = {std::string(LEDGERLY_BUILD_DIR) + "/ledgerly", "pack", "--all", clients(), "--out", out,
-                                         "--jobs", "2", "--quiet"};
+                                         "--jobs", "2", "--quiet", "--format", "prn,pdf"};
   const pid_t pid = testing::start_process(args, env(), dir.file("stdout"), err, false);
   ASSERT_GT(pid, 0);
   // Interrupted once the first reports are in, well before the 40th client.
@@ -303,12 +330,17 @@ TEST_F(Pack, InterruptLeavesWholeFilesAndWholeLogLines) {
     ++lines;
     for (const std::string f : j.at("files")) {
       listed.insert(f);
-      if (f.ends_with(".txt")) {
+      if (f.ends_with(".prn")) {
         EXPECT_EQ(fs::file_size(out + "/" + f), j.at("bytes").get<std::uint64_t>()) << f;
       }
     }
   }
   EXPECT_LT(lines, static_cast<std::size_t>(kClients) * report_types().size()) << "the pack ended before the signal";
+  // The summary counts what did not run, beside what failed.
+  const std::string summary = read_file(dir.file("stdout"));
+  EXPECT_NE(summary.find("reports   " + std::to_string(lines) + "\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("not run   " + std::to_string(kClients * report_types().size() - lines) + "\n"), std::string::npos)
+      << summary;
   // Every file there is one the log lists: none half-written, none under a
   // temporary name.
   for (const auto& e : fs::recursive_directory_iterator(out))
@@ -357,6 +389,79 @@ TEST_F(Pack, AWorkerThatDiesFailsOnlyItsClient) {
     EXPECT_FALSE(e.path().filename().string().starts_with(".part-")) << e.path();
 }
 
+// --rerun takes from a log cut short by a killed worker and an interrupt
+// exactly the clients with a failed report or a report that did not run:
+// from the log's own folders, or from the clients named again.
+TEST_F(Pack, RerunRunsOnlyTheFailedAndTheNotRun) {
+  const std::string out = dir.file("out");
+  const std::vector<std::string> args = {std::string(LEDGERLY_BUILD_DIR) + "/ledgerly", "pack", "--all", clients(), "--out", out,
+                                         "--jobs", "1", "--quiet", "--format", "prn", "--account", kAccount};
+  const pid_t pid = testing::start_process(args, env(), dir.file("stdout"), dir.file("err"), false);
+  ASSERT_GT(pid, 0);
+  const std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  bool killed = false;
+  for (int tries = 0; tries < 3000 && !killed; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::istringstream in(read_file(children));
+    if (std::string child; in >> child) killed = ::kill(std::stoi(child), SIGKILL) == 0;
+  }
+  ASSERT_TRUE(killed);
+  // Interrupted once a few clients are in, well before the last.
+  for (int tries = 0; tries < 3000 && log_lines(out + "/pack.jsonl").size() < 5 * report_types().size(); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ::kill(pid, SIGINT);
+  ASSERT_EQ(testing::wait_program(pid), 130) << read_file(dir.file("err"));
+  const std::string log = dir.file("first.jsonl");
+  fs::copy_file(out + "/pack.jsonl", log);
+
+  // What the log says, read here on its own.
+  std::map<std::string, std::set<std::string>> ran;  // reports that did not fail
+  std::set<std::string> failed, lost;
+  for (const nlohmann::json& j : log_lines(log)) {
+    ASSERT_FALSE(j.is_discarded());
+    ran[j.at("client")];
+    if (j.at("status") == "failed") failed.insert(j.at("client"));
+    else ran[j.at("client")].insert(j.at("report"));
+    for (const std::string m : j.at("messages")) if (m.starts_with("The report's run ended abnormally")) lost.insert(j.at("client"));
+  }
+  ASSERT_FALSE(lost.empty()) << "the killed worker's client is in the log";
+  std::set<std::string> named_again, from_log;
+  for (int i = 0; i < kClients; ++i) {
+    const std::string id = client_id(i);
+    const bool again = !ran.count(id) || failed.count(id) || ran[id].size() < report_types().size();
+    if (again) named_again.insert(id);
+    if (again && ran.count(id)) from_log.insert(id);
+  }
+  ASSERT_LT(from_log.size(), named_again.size()) << "some clients did not run at all";
+  for (const std::string& id : lost) EXPECT_TRUE(from_log.count(id)) << id;
+
+  const auto clients_run = [&](const std::string& rerun_out) {
+    std::set<std::string> ids;
+    for (const nlohmann::json& j : log_lines(rerun_out + "/pack.jsonl")) ids.insert(j.at("client"));
+    return ids;
+  };
+  restore();
+  const auto again = run_program({"ledgerly", "pack", "--all", clients(), "--rerun", log, "--out", dir.file("again"),
+                                  "--quiet", "--format", "prn", "--account", kAccount}, env());
+  EXPECT_EQ(again.status, 3) << again.err;
+  EXPECT_EQ(clients_run(dir.file("again")), named_again);
+  // The folders logged are enough to run the logged ones again.
+  const auto logged = run_program({"ledgerly", "pack", "--rerun", log, "--out", dir.file("logged"), "--quiet", "--format",
+                                   "prn", "--account", kAccount}, env());
+  EXPECT_EQ(logged.status, 3) << logged.err;
+  EXPECT_EQ(clients_run(dir.file("logged")), from_log);
+  // A second rerun of a log in which only the damaged clients fail runs
+  // only them again.
+  const auto third = run_program({"ledgerly", "pack", "--rerun", dir.file("again/pack.jsonl"), "--out", dir.file("third"),
+                                  "--quiet", "--format", "prn", "--account", kAccount}, env());
+  EXPECT_EQ(third.status, 3) << third.err;
+  for (const std::string& id : clients_run(dir.file("third"))) EXPECT_NE(damage_of(std::stoi(id.substr(1))), Damage::kNone) << id;
+
+  const auto unreadable = run_program({"ledgerly", "pack", "--rerun", dir.file("no-log"), "--out", dir.file("x")}, env());
+  EXPECT_EQ(unreadable.status, 2);
+  EXPECT_FALSE(fs::exists(dir.file("x")));
+}
+
 // --set goes into every request as typing it into the dialog would; --print
 // also prints what was handed over.
 TEST_F(Pack, SettingsReachTheDialogAndPrintPrints) {
@@ -376,7 +481,7 @@ TEST_F(Pack, SettingsReachTheDialogAndPrintPrints) {
   restore();
   const auto alone = run_program({"ledgerly", "request", client, "TB", "--mode", "P", "--type", "123=N", "--type", "122=1", "--ok"}, e);
   EXPECT_EQ(alone.status, 3) << "nothing printed, as in the pack: " << alone.err;
-  EXPECT_TRUE(read_file(out + "/c02/TB.txt") == read_file(client + "/report.txt"));
+  EXPECT_TRUE(read_file(out + "/c02/TB-2026-11.txt") == print::render_text_of(read_file(client + "/report.txt")));
 }
 
 // The page an accountant opens, drawn by a real browser.
@@ -390,8 +495,11 @@ TEST_F(Pack, IndexPageDrawsInChromiumAndLinksExistingFiles) {
 
   std::size_t links = 0;
   const std::regex href("href=\"([^\"]+)\"");
-  for (auto m = std::sregex_iterator(page.begin(), page.end(), href); m != std::sregex_iterator(); ++m, ++links)
+  for (auto m = std::sregex_iterator(page.begin(), page.end(), href); m != std::sregex_iterator(); ++m) {
+    if ((*m)[1].str().starts_with("#")) continue;  // to a client's row
     EXPECT_TRUE(testing::file_exists(out + "/" + (*m)[1].str())) << (*m)[1];
+    ++links;
+  }
   std::size_t files = 0;
   for (const nlohmann::json& j : log_lines(out + "/pack.jsonl")) files += j.at("files").size();
   EXPECT_EQ(links, files);
@@ -407,6 +515,11 @@ TEST_F(Pack, IndexPageDrawsInChromiumAndLinksExistingFiles) {
   ASSERT_EQ(loaded.status, 0) << loaded.err;
   EXPECT_NE(loaded.out.find("Month-end pack"), std::string::npos);
   EXPECT_NE(loaded.out.find(">c39<"), std::string::npos);
+  // The failed clients lead: named at the top, their rows first.
+  EXPECT_NE(loaded.out.find("Failed: <a href=\"#c-c01\">c01</a> <a href=\"#c-c03\">c03</a>"), std::string::npos) << loaded.out;
+  const std::size_t first_row = loaded.out.find("<tr ");
+  ASSERT_NE(first_row, std::string::npos);
+  EXPECT_TRUE(loaded.out.substr(first_row).starts_with("<tr class=\"failed\" id=\"c-c01\"><th")) << "a failed client's row first";
 
   std::vector<std::string> shot = browser;
   const std::string png = dir.file("index.png");
@@ -419,16 +532,18 @@ TEST_F(Pack, IndexPageDrawsInChromiumAndLinksExistingFiles) {
   const int stride = cairo_image_surface_get_stride(image);
   const unsigned char* pixels = cairo_image_surface_get_data(image);
   std::set<std::uint32_t> colours;
-  std::size_t inked = 0;
+  std::size_t inked = 0, badge = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(pixels + y * stride + x * 4) & 0xffffff;
       colours.insert(p);
       inked += p != 0xffffff;
+      badge += p == 0xb3261e;  // the "failed" mark of a client's row
     }
   cairo_surface_destroy(image);
   EXPECT_GT(colours.size(), 8u) << "the picture is blank";
   EXPECT_GT(inked, static_cast<std::size_t>(w) * h / 20);
+  EXPECT_GT(badge, 100u) << "no failed client in the first screen";
 }
 
 TEST(BatchClients, FoundSortedOnceAndNamed) {
@@ -446,12 +561,18 @@ TEST(BatchClients, FoundSortedOnceAndNamed) {
   // name seen (sorted) is kept.
   EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "group/z"}));
 
+  // A folder named without a client file is a client that will fail; --all
+  // passes it by.
+  const auto empty = find_clients({dir.file("root/empty")}, "", "", error);
+  ASSERT_EQ(empty.size(), 1u);
+  EXPECT_EQ(empty[0].id, "empty");
+  EXPECT_EQ(error, "");
+
   struct Bad {
     std::vector<std::string> named;
     std::string root, list, error;
   };
   for (const Bad& bad : std::vector<Bad>{
-           {{dir.file("root/empty")}, "", "", dir.file("root/empty") + " is not a client directory (no client file)"},
            {{dir.file("other/a")}, dir.file("root"), "", "two clients are named a: "},
            {{}, dir.file("missing"), "", "--all: " + dir.file("missing") + " is not a directory"},
            {{}, "", dir.file("no-list"), "--clients-from: cannot read " + dir.file("no-list")},
@@ -472,7 +593,8 @@ TEST(PackCli, ProgressLinesQuietAndDryRun) {
   const std::vector<std::string> base = {"ledgerly", "pack", dir.file("b"), dir.file("a"), "--reports", "TB,DET", "--format", "text"};
   const auto listed = run_program([&] { auto a = base; a.insert(a.end(), {"--out", dir.file("dry"), "--dry-run"}); return a; }());
   EXPECT_EQ(listed.status, 0) << listed.err;
-  EXPECT_EQ(listed.out, "a  " + dir.file("a") + "   TB DET (skipped)\nb  " + dir.file("b") + "   TB DET (skipped)\n");
+  EXPECT_EQ(listed.out, "a  " + dir.file("a") + "\n  TB      writes back GLTRAN.CTL\n  DET (skipped)\nb  " + dir.file("b") +
+                           "\n  TB      writes back GLTRAN.CTL\n  DET (skipped)\n");
   EXPECT_FALSE(fs::exists(dir.file("dry")));
 
   const auto plain = run_program([&] { auto a = base; a.insert(a.end(), {"--out", dir.file("out"), "--jobs", "1"}); return a; }());
@@ -487,13 +609,124 @@ TEST(PackCli, ProgressLinesQuietAndDryRun) {
   EXPECT_EQ(quiet.err, "");
 }
 
+// The dry run names, report by report, the client files that the run then
+// writes back.
+TEST(PackCli, DryRunListsTheWriteBacksThePackMakes) {
+  testing::TempDir dir;
+  write_demo_client(dir.file("demo"));
+  const std::vector<std::string> env = {"LEDGERLY_TODAY=2026-12-01", "LEDGERLY_HOME=" + dir.file("home")};
+  const auto listed = run_program({"ledgerly", "pack", dir.file("demo"), "--account", "1100", "--out", dir.file("out"), "--dry-run"}, env);
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  std::map<std::string, std::vector<std::string>> planned;
+  std::istringstream in(listed.out);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("  ")) continue;
+    std::istringstream words(line);
+    std::string code, word;
+    words >> code;
+    planned[code];
+    while (words >> word)
+      if (word != "writes" && word != "back") planned[code].push_back(word);
+  }
+  ASSERT_EQ(planned.size(), report_types().size()) << listed.out;
+  EXPECT_EQ(planned.at("LEDG"), (std::vector<std::string>{"GLTRAN.CTL", "YTD11.fil"}));
+
+  const auto packed = run_program({"ledgerly", "pack", dir.file("demo"), "--account", "1100", "--out", dir.file("out"),
+                                   "--format", "prn", "--quiet"}, env);
+  ASSERT_EQ(packed.status, 0) << packed.err;
+  for (const nlohmann::json& j : log_lines(dir.file("out/pack.jsonl")))
+    EXPECT_EQ(j.at("writebacks"), planned.at(j.at("report"))) << j.at("report");
+}
+
+// What an accountant files: each report's files named by its period (the
+// client's report date), the plain text as `request -o FILE.txt` writes it,
+// the books as `ledgerly journal` writes them, the client's name decoded;
+// a folder without a client file fails alone.
+TEST(PackCli, FilesByPeriodTextAsRequestJournalAndAMissingClient) {
+  testing::TempDir dir;
+  write_demo_client(dir.file("clients/demo"));
+  ClientBuilder b(dir.file("clients/mueller"));
+  b.profile().name = "M\x81ller GmbH";  // the host's code page: 0x81 is ü
+  b.profile().curdate = "033125";
+  b.account({.number = "1000", .description = "Kasse", .balfwd = {125.5}});
+  b.account({.number = "3000", .description = "Kapital", .balfwd = {-125.5}});
+  b.account({.number = "4000", .description = "Erl\x94se", .tax_code = "INC"});
+  b.transaction({.jcode = "CR", .date = "031525", .ref = "R1", .expl = "Verkauf", .account = "1000", .amount = 40});
+  b.transaction({.jcode = "CR", .date = "031525", .ref = "R1", .expl = "Verkauf", .account = "4000", .amount = -40});
+  b.post_transactions();
+  b.write();
+  fs::create_directories(dir.file("clients/gone"));
+  fs::copy(dir.file("clients"), dir.file("pristine"), fs::copy_options::recursive);
+  fs::create_directories(dir.file("alone"));
+  const std::vector<std::string> env = {"LEDGERLY_TODAY=2026-12-01", "LEDGERLY_HOME=" + dir.file("home")};
+
+  const auto packed = run_program({"ledgerly", "pack", dir.file("clients/demo"), dir.file("clients/gone"),
+                                   dir.file("clients/mueller"), "--reports", "JRNL,TB,TAXSUM", "--format",
+                                   "text,journal", "--out", dir.file("out"), "--jobs", "2", "--quiet"}, env);
+  EXPECT_EQ(packed.status, 3) << packed.err;
+  EXPECT_NE(packed.out.find("\nfailed    gone\n"), std::string::npos) << packed.out;
+  EXPECT_FALSE(fs::exists(dir.file("out/gone")));
+
+  const struct {
+    std::string id, period, name;
+  } clients[] = {{"demo", "2026-11", ""}, {"mueller", "2025-03", "M\u00fcller GmbH"}};
+  std::map<std::string, std::vector<nlohmann::json>> by_client;
+  for (const nlohmann::json& j : log_lines(dir.file("out/pack.jsonl"))) by_client[j.at("client")].push_back(j);
+  for (const nlohmann::json& j : by_client.at("gone")) {
+    EXPECT_EQ(j.at("status"), "failed");
+    EXPECT_EQ(j.at("messages"), std::vector<std::string>{dir.file("clients/gone") + ": no client here (no CLIENT file)"});
+  }
+  const std::string page = read_file(dir.file("out/index.html"));
+  for (const auto& c : clients) {
+    SCOPED_TRACE(c.id);
+    const std::string client = dir.file("clients/" + c.id);
+    // Each single run on the books as the pack found them, under the same
+    // name, which the reports print.
+    const auto restore = [&] {
+      fs::remove_all(client);
+      fs::copy(dir.file("pristine/" + c.id), client, fs::copy_options::recursive);
+    };
+    for (const nlohmann::json& j : by_client.at(c.id)) {
+      const std::string code = j.at("report");
+      EXPECT_EQ(j.at("status"), "ok") << j.dump();
+      EXPECT_EQ(j.at("period"), c.period);
+      if (!c.name.empty()) EXPECT_EQ(j.at("name"), c.name);
+      restore();
+      const std::string txt = dir.file("alone/" + c.id + "-" + code + ".txt");
+      const auto alone = run_program({"ledgerly", "request", client, code, "--mode", "P", "--ok", "-o", txt}, env);
+      ASSERT_EQ(alone.status, 0) << alone.err;
+      const std::string packed_txt = dir.file("out/" + c.id + "/" + code + "-" + c.period + ".txt");
+      EXPECT_TRUE(read_file(packed_txt) == read_file(txt)) << packed_txt << " differs from request -o .txt";
+      EXPECT_EQ(read_file(txt).find('\x1b'), std::string::npos) << "plain text";
+    }
+    const std::string journal = dir.file("alone/" + c.id + ".journal");
+    restore();
+    ASSERT_EQ(run_program({"ledgerly", "journal", client, "-o", journal}, env).status, 0);
+    const std::string packed_journal = c.id + "/" + c.id + "-" + c.period + ".journal";
+    EXPECT_TRUE(read_file(dir.file("out/" + packed_journal)) == read_file(journal));
+    EXPECT_EQ(by_client.at(c.id).back().at("files").back(), packed_journal) << "listed with the client's last report";
+    EXPECT_NE(page.find("<span class=\"period\">" + c.period + "</span><a href=\"" + packed_journal + "\">journal</a></th>"),
+              std::string::npos) << "the journal's link in the client's own cell";
+  }
+  EXPECT_NE(page.find("<span class=\"name\">M\u00fcller GmbH</span>"), std::string::npos) << page;
+  EXPECT_NE(page.find("Run on 2026-12-01: reports JRNL,TB,TAXSUM; formats text,journal (hledger)"), std::string::npos);
+
+  const auto beancount = run_program({"ledgerly", "pack", dir.file("pristine/demo"), "--reports", "TB", "--format", "journal",
+                                      "--journal-format", "beancount", "--out", dir.file("bean"), "--quiet"}, env);
+  ASSERT_EQ(beancount.status, 0) << beancount.err;
+  const auto bean_alone = run_program({"ledgerly", "journal", dir.file("pristine/demo"), "-f", "beancount"}, env);
+  EXPECT_TRUE(read_file(dir.file("bean/demo/demo-2026-11.beancount")) == bean_alone.out);
+  EXPECT_EQ(run_program({"ledgerly", "pack", dir.file("pristine/demo"), "--format", "journal", "--journal-format", "gnucash",
+                         "--out", dir.file("none")}, env).status, 2);
+}
+
 TEST(PackCli, FormatsInAnyLetterCase) {
   testing::TempDir dir;
   ClientBuilder(dir.file("c")).write();
   const auto r = run_program({"ledgerly", "pack", dir.file("c"), "--out", dir.file("out"), "--reports", "TB", "--format",
                               "Text,CSV,json"});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const std::string name : {"TB.txt", "TB.csv", "TB.json"}) EXPECT_TRUE(fs::exists(dir.file("out/c/" + name))) << name;
+  for (const std::string name : {"TB-2026-11.txt", "TB-2026-11.csv", "TB-2026-11.json"}) EXPECT_TRUE(fs::exists(dir.file("out/c/" + name))) << name;
 }
 
 TEST(PackCli, RefusesBadRequestsWithUsageStatus) {

@@ -85,5 +85,27 @@ TEST(ReportOutput, APdfNameTakesTheCenturyTheReportsPrint) {
   EXPECT_EQ(report_pdf_name(s), "TB-1980-03.pdf");
 }
 
+// The period a report's files are named by: its report date, else the
+// client's current date; the account detail's date box holds an account.
+TEST(ReportOutput, ThePeriodOfAReportsFiles) {
+  const struct {
+    std::string type, rptdate, curdate, period;
+  } cases[] = {
+      {"TB", "11/30/26", "103126", "2026-11"},  {"TB", "", "103126", "2026-10"},  {"TB", "13/01/26", "103126", "2026-10"},
+      {"TB", "abc", "", ""},                    {"DET", "113026", "103126", "2026-10"},
+      {"TAXSUM", "033125", "113026", "2025-03"},
+  };
+  for (const auto& c : cases) {
+    RunState s;
+    s.RPTTYPE = c.type;
+    s.RPTDATE = c.rptdate;
+    s.CURDATE = c.curdate;
+    EXPECT_EQ(report_period(s), c.period) << c.type << " " << c.rptdate;
+  }
+  EXPECT_EQ(report_file_stem("JRNL", "2026-11"), "JRNL-2026-11");
+  EXPECT_EQ(report_file_stem("JRNL", ""), "JRNL");
+  EXPECT_EQ(report_file_stem("../x", "2026-11"), "");
+}
+
 }  // namespace
 }  // namespace qlrpt

@@ -15,7 +15,7 @@ TEST(OutputFormats, NamesAndExtensionsInAnyLetterCase) {
   } cases[] = {
       {"csv", ExportFormat::kCsv, true}, {"CSV", ExportFormat::kCsv, true},   {"Json", ExportFormat::kJson, true},
       {"html", ExportFormat::kHtml, true}, {"XLSX", ExportFormat::kXlsx, false}, {"pdf", std::nullopt, false},
-      {"Text", std::nullopt, true},
+      {"Text", std::nullopt, true}, {"PRN", std::nullopt, true}, {"journal", std::nullopt, true},
   };
   for (const auto& c : cases) {
     const OutputFormat* f = output_format_named(c.name);
@@ -27,6 +27,7 @@ TEST(OutputFormats, NamesAndExtensionsInAnyLetterCase) {
     if (c.export_format) EXPECT_EQ(&output_format(*c.export_format), f);
   }
   EXPECT_EQ(output_format_of_path("x.TXT")->name, "text");
+  EXPECT_EQ(output_format_named("prn")->kind, OutputFormat::Kind::kPrinterBytes) << "the printer's bytes, apart from the text";
   for (std::string_view none : {"", "doc", "txt", ".csv", "csv "}) EXPECT_EQ(output_format_named(none), nullptr) << none;
   for (std::string_view none : {"csv", "x.csv/report", "x.", "x.doc"}) EXPECT_EQ(output_format_of_path(none), nullptr) << none;
 }
