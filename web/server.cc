@@ -25,6 +25,7 @@
 #include "core/run_context.h"
 #include "data/client_check.h"
 #include "data/client_profile.h"
+#include "output/formats.h"
 #include "output/row.h"
 #include "web/assets.h"
 #include "web/client_paths.h"
@@ -174,23 +175,11 @@ std::string file_name_part(std::string_view id) {
   return s;
 }
 
-struct Format {
-  std::string_view action;
-  std::string_view extension;
-  std::string_view media_type;
-};
-constexpr Format kFormats[] = {
-    {"csv", "csv", "text/csv; charset=utf-8"},
-    {"json", "json", "application/json"},
-    {"xlsx", "xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-    {"text", "txt", "text/plain; charset=utf-8"},
-    {"pdf", "pdf", "application/pdf"},
-};
-
-const Format* format_of(std::string_view action) {
-  for (const Format& f : kFormats)
-    if (f.action == action) return &f;
-  return nullptr;
+// A download's format, from the one table of output formats; none for an
+// action that is no format.
+const OutputFormat* format_of(std::string_view action) {
+  if (action != "csv" && action != "json" && action != "xlsx" && action != "text" && action != "pdf") return nullptr;
+  return output_format_named(action);
 }
 
 std::string pack_stamp() {
@@ -543,7 +532,7 @@ struct Server::Impl {
                        "<h1>" + escape(type.title) + " printed</h1><p class=\"ok\">The report went to the printer.</p>"
                        "<p><a href=\"/client/" + escape(url_path(name)) + "\">Back to the client</a></p>\n");
     }
-    const Format* format = format_of(action);
+    const OutputFormat* format = format_of(action);
     if (!format) return send_error(res, 400, "Unknown action", "The form asked for an action this page does not offer.");
     FileResult f;
     if (action == "pdf" || action == "text") {
@@ -617,9 +606,11 @@ struct Server::Impl {
         body += "<label><input type=\"checkbox\" name=\"report\" value=\"" + escape(type.code) + "\" checked> " + escape(type.title) +
                 "</label><br>\n";
     body += "<h2>Formats</h2>\n";
-    for (const std::string_view f : {"text", "pdf", "csv", "json", "html", "xlsx"})
-      body += "<label><input type=\"checkbox\" name=\"format\" value=\"" + std::string(f) + "\"" +
-              (f == "text" || f == "pdf" ? " checked" : "") + "> " + std::string(f) + "</label> ";
+    for (const OutputFormat& format : output_formats()) {
+      const std::string f(format.name);
+      body += "<label><input type=\"checkbox\" name=\"format\" value=\"" + f + "\"" +
+              (f == "text" || f == "pdf" ? " checked" : "") + "> " + f + "</label> ";
+    }
     body += "<div class=\"actions\"><button type=\"submit\" class=\"main\" id=\"start-pack\">Start the month end</button></div></form>\n"
             "<h2>Earlier packs</h2><ul id=\"packs\">";
     for (const std::string& p : earlier_packs())
@@ -652,9 +643,9 @@ struct Server::Impl {
     }
     for (std::size_t i = 0, n = req.get_param_value_count("format"); i < n; ++i) {
       const std::string f = req.get_param_value("format", i);
-      if (f != "text" && f != "pdf" && f != "csv" && f != "json" && f != "html" && f != "xlsx")
-        return send_error(res, 400, "Unknown format", "The form named a format that does not exist.");
-      pack.formats.push_back(f);
+      const OutputFormat* format = output_format_named(f);
+      if (!format) return send_error(res, 400, "Unknown format", "The form named a format that does not exist.");
+      pack.formats.emplace_back(format->name);
     }
     if (pack.clients.empty() || pack.reports.empty() || pack.formats.empty())
       return send_error(res, 422, "Nothing to run", "Choose at least one client, one report and one format.");
