@@ -219,8 +219,9 @@ TEST(ExportWriters, CsvTextThatASpreadsheetWouldRunIsWrittenAsText) {
     }
     std::ostringstream json;
     write_json(json, doc);
-    if (c.raw.find('"') == std::string_view::npos)  // not quoted for CSV
+    if (c.raw.find('"') == std::string_view::npos) {  // not quoted for CSV
       EXPECT_NE(json.str().find(nlohmann::json(std::string(c.raw)).dump()), std::string::npos) << json.str();
+    }
   }
 }
 

@@ -213,7 +213,9 @@ TEST_F(ExportOptions, NamedOptionsChangeTheRowsAsTheyChangeThePage) {
     const std::string named = exported(c.code, c.options);
     EXPECT_EQ(keys_of_export(named, c.column, c.kinds), c.keys) << c.code << " " << c.options[0];
     EXPECT_NE(named, exported(c.code, {})) << c.code << " " << c.options[0] << " changes nothing";
-    if (!c.by_id.empty()) EXPECT_EQ(named, exported(c.code, c.by_id)) << c.code << " " << c.options[0];
+    if (!c.by_id.empty()) {
+      EXPECT_EQ(named, exported(c.code, c.by_id)) << c.code << " " << c.options[0];
+    }
 
     std::vector<std::string> argv = {"ledgerly", "request", client(), c.code, "-o", dir.file("page.txt")};
     argv.insert(argv.end(), c.options.begin(), c.options.end());

@@ -186,7 +186,9 @@ TEST_F(OpenMenu, KeyListAndExportFromTheMenu) {
     t.send(keys::kEnter);
     ASSERT_TRUE(t.wait_for("Trial Balance: saved as month/end/" + c.file)) << t.screen();
     EXPECT_TRUE(testing::file_exists(dir.file("month/end/" + c.file))) << c.file;
-    if (c.format_key != "p") EXPECT_EQ(folder_files(dir.file("DEMO")), before) << c.file;
+    if (c.format_key != "p") {
+      EXPECT_EQ(folder_files(dir.file("DEMO")), before) << c.file;
+    }
   }
   t.send(keys::kEscape);
   EXPECT_EQ(t.wait_exit(), 0);
@@ -198,8 +200,9 @@ TEST_F(OpenMenu, KeyListAndExportFromTheMenu) {
   EXPECT_TRUE(testing::read_file(dir.file("month/end/TB-2026-11.xlsx")).starts_with("PK\x03\x04"));
   const std::string pdf = dir.file("month/end/TB-2026-11.pdf");
   EXPECT_TRUE(testing::read_file(pdf).starts_with("%PDF-"));
-  if (testing::has_tool("pdftotext"))
+  if (testing::has_tool("pdftotext")) {
     EXPECT_NE(testing::pdf_text(pdf).find("HARBOUR HARDWARE SUPPLY CO."), std::string::npos) << testing::pdf_text(pdf);
+  }
 }
 
 // The transaction detail asks for its accounts in the export dialog; both

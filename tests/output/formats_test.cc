@@ -24,7 +24,9 @@ TEST(OutputFormats, NamesAndExtensionsInAnyLetterCase) {
     EXPECT_FALSE(f->media_type.empty()) << c.name;
     EXPECT_EQ(parse_export_format(c.name), c.export_format) << c.name;
     EXPECT_EQ(output_format_of_path("a.dir/x." + std::string(f->extension)), f) << c.name;
-    if (c.export_format) EXPECT_EQ(&output_format(*c.export_format), f);
+    if (c.export_format) {
+      EXPECT_EQ(&output_format(*c.export_format), f);
+    }
   }
   EXPECT_EQ(output_format_of_path("x.TXT")->name, "text");
   EXPECT_EQ(output_format_named("prn")->kind, OutputFormat::Kind::kPrinterBytes) << "the printer's bytes, apart from the text";

@@ -80,7 +80,9 @@ TEST(RenderText, StraightFromTheBytesAsThePageModelLaysThemOut) {
   for (const Case& c : cases) {
     const std::optional<std::string> text = render_text_direct(c.bytes);
     EXPECT_EQ(text.has_value(), c.direct) << c.what;
-    if (text) EXPECT_EQ(*text, render_text(read_pages(c.bytes))) << c.what;
+    if (text) {
+      EXPECT_EQ(*text, render_text(read_pages(c.bytes))) << c.what;
+    }
     EXPECT_EQ(render_text_of(c.bytes), render_text(read_pages(c.bytes))) << c.what;
   }
 }
