@@ -172,7 +172,7 @@ std::vector<Finding> client_findings(const std::string& dir, std::string_view co
                                                                                       : "); the report runs without it")});
     }
   if (code.empty()) return found;
-  for (const ClientFinding& f : findings_read_by(check_client_files(dir), code))
+  for (const ClientFinding& f : findings_read_by(check_client_files(dir, code), code))
     found.push_back({Finding::Kind::warning, Finding::Reason::file_torn, client_path(dir, f.file), client_finding_line(dir, f)});
   return found;
 }

@@ -8,6 +8,7 @@
 #include "core/file_table.h"
 #include "core/output_file.h"
 #include "core/platform.h"
+#include "core/quiet_platform.h"
 #include "core/run_context.h"
 #include "data/client_file.h"
 #include "data/period_files.h"
@@ -17,24 +18,6 @@ namespace qlrpt {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The platform of a journal run: no message box is shown (the context
-// keeps them; a refused lock becomes the run's own message), nothing is
-// viewed or printed.
-class QuietPlatform : public Platform {
- public:
-  explicit QuietPlatform(Platform& base) : base_(base) {}
-  void message_box(std::string_view, std::string_view) override {}
-  Delivered run_and_wait(std::string_view, std::string_view) override { return {}; }
-  std::string get_the_printer(std::string_view) override { return {}; }
-  Delivered dll_print(const PrintJob&) override { return {}; }
-  CalendarDate today() override { return base_.today(); }
-  void sleep_ms(int milliseconds) override { base_.sleep_ms(milliseconds); }
-  void run_dialog(DialogModel&) override {}
-
- private:
-  Platform& base_;
-};
 
 JournalResult failure(JournalResult::Status status, std::string message) { return {status, std::move(message)}; }
 

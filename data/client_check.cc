@@ -51,10 +51,13 @@ struct HostFile {
 
 class Checker {
  public:
-  explicit Checker(const std::string& dir) : dir_(dir) {}
+  Checker(const std::string& dir, std::string_view code) : dir_(dir), code_(code) {}
 
+  // A file the report named by code does not read is taken as absent: what
+  // it would show is left out by findings_read_by all the same.
   HostFile read(Kind kind, std::string_view name) const {
     HostFile f{kind, std::string(name), std::nullopt};
+    if (!code_.empty() && !report_reads(code_, kind)) return f;
     std::error_code ec;
     const std::string path = resolve_host_path(client_path(dir_, name));
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return f;
@@ -86,6 +89,7 @@ class Checker {
 
  private:
   std::string dir_;
+  std::string_view code_;
   std::vector<ClientFinding> findings_;
 };
 
@@ -285,8 +289,8 @@ bool is_mmddyy(std::string_view date) {
   return is_month_day(two(0), two(2), full_year(two(4)));
 }
 
-std::vector<ClientFinding> check_client_files(const std::string& dir) {
-  Checker c(dir);
+std::vector<ClientFinding> check_client_files(const std::string& dir, std::string_view code) {
+  Checker c(dir, code);
   check_client_file(c, c.read(Kind::kClient, kClientFileName));
   const ChartOrder order =
       check_chart(c, c.read(Kind::kChart, kChartFileName), c.read(Kind::kChartIndex, kChartIndexFileName));

@@ -6,7 +6,8 @@
 // writing and creates nothing.
 //
 //   for (const ClientFinding& f : check_client_files(dir)) ...
-//   findings_read_by(check_client_files(dir), "TB")  // what a trial balance meets
+//   findings_read_by(check_client_files(dir, "TB"), "TB")  // what a trial balance meets,
+//                                                        // reading only the files it reads
 #pragma once
 
 #include <string>
@@ -46,8 +47,9 @@ struct ClientFinding {
 
 // Every finding of the client directory dir (this machine's path), file by
 // file in a fixed order. A file that is missing is not a finding: the reports
-// read it as empty, as the host does.
-std::vector<ClientFinding> check_client_files(const std::string& dir);
+// read it as empty, as the host does. Given a report's code, only the files
+// that report reads are read.
+std::vector<ClientFinding> check_client_files(const std::string& dir, std::string_view code = {});
 
 // "GLTRAN record 7: what (effect)", "COA.NDX: what (effect)" for the file as
 // a whole; host bytes as stored, for the caller to decode.

@@ -2,7 +2,7 @@
 
 #include "core/run_context.h"
 #include "entry/report_request.h"
-#include "web/quiet_platform.h"
+#include "core/quiet_platform.h"
 
 namespace qlrpt::web {
 

@@ -18,7 +18,7 @@
 #include "core/client_lock.h"
 #include "core/run_context.h"
 #include "batch/export_run.h"
-#include "web/quiet_platform.h"
+#include "core/quiet_platform.h"
 
 namespace qlrpt::web {
 
@@ -120,7 +120,8 @@ RunStatus status_of(ExportResult::Status s) {
     case ExportResult::kDone: return RunStatus::kDone;
     case ExportResult::kUsage: return RunStatus::kRefused;
     case ExportResult::kBusy: return RunStatus::kBusy;
-    case ExportResult::kFailed: break;
+    case ExportResult::kFailed:
+    case ExportResult::kInterrupted: break;
   }
   return RunStatus::kFailed;
 }

@@ -30,7 +30,7 @@
 #include "web/assets.h"
 #include "web/client_paths.h"
 #include "web/html.h"
-#include "web/quiet_platform.h"
+#include "core/quiet_platform.h"
 #include "web/report_form.h"
 
 namespace qlrpt::web {

@@ -690,7 +690,9 @@ TEST(PackCli, FilesByPeriodTextAsRequestJournalAndAMissingClient) {
       const std::string code = j.at("report");
       EXPECT_EQ(j.at("status"), "ok") << j.dump();
       EXPECT_EQ(j.at("period"), c.period);
-      if (!c.name.empty()) EXPECT_EQ(j.at("name"), c.name);
+      if (!c.name.empty()) {
+        EXPECT_EQ(j.at("name"), c.name);
+      }
       restore();
       const std::string txt = dir.file("alone/" + c.id + "-" + code + ".txt");
       const auto alone = run_program({"ledgerly", "request", client, code, "--mode", "P", "--ok", "-o", txt}, env);

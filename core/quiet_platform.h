@@ -1,13 +1,14 @@
-// The platform the pages' own small runs use (a lock taken, a client file
-// read, a dialog built): nothing shown, printed or started, the dialog
-// cancelled; today's date, the home folder and the pauses (a lock's wait)
-// are the base's.
+// The platform of a run no one watches that is not a report's delivery (a
+// lock taken, a client file read, a dialog built, the books read): nothing
+// shown, printed or started, a dialog cancelled; today's date, the home
+// folder and the pauses (a lock's wait) are the base's. The context keeps
+// the messages.
 #pragma once
 
 #include "core/dialog_model.h"
 #include "core/platform.h"
 
-namespace qlrpt::web {
+namespace qlrpt {
 
 class QuietPlatform : public Platform {
  public:
@@ -25,4 +26,4 @@ class QuietPlatform : public Platform {
   Platform& base_;
 };
 
-}  // namespace qlrpt::web
+}  // namespace qlrpt
