@@ -63,6 +63,21 @@ std::string scaled_digits(double value, std::size_t decimals) {
   return lead == std::string::npos ? "0" : digits.substr(lead);
 }
 
+// scaled (not negative) rounded to a whole number, halves away from zero,
+// when it is clear of a half: it then rounds as its decimal does, since the
+// two differ by less than 2^-52 of it. False for a value near a half, or too
+// large for whole-number doubles, which goes through its decimal text. Below
+// 2^53 the conversion to an integer is the floor of a value not negative:
+// one instruction, where std::floor is a call on the baseline x86-64 target.
+[[gnu::always_inline]] inline bool round_clear_of_half(double scaled, uint64_t& n) {
+  if (!(scaled < 0x1p53)) return false;
+  const uint64_t whole = static_cast<uint64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  if (!(std::fabs(fraction - 0.5) > scaled * 1e-15 + 1e-300)) return false;
+  n = fraction > 0.5 ? whole + 1 : whole;
+  return true;
+}
+
 }  // namespace
 
 std::string AmountMask::format(double value) const {
@@ -77,12 +92,8 @@ std::string_view AmountMask::format_into(Text& out, double value) const {
   // value. Only a value near a half, or too large for whole-number doubles,
   // goes through its decimal text.
   if (decimals_ <= 15) {
-    const double scaled = std::fabs(value) * kPowersOfTen[decimals_];
-    const double fraction = scaled - std::floor(scaled);
-    if (scaled < 0x1p53 && std::fabs(fraction - 0.5) > scaled * 1e-15 + 1e-300) {
-      const uint64_t n = static_cast<uint64_t>(fraction > 0.5 ? std::floor(scaled) + 1 : std::floor(scaled));
-      return format_scaled(out, n, value < 0 && n != 0);
-    }
+    uint64_t n = 0;
+    if (round_clear_of_half(std::fabs(value) * kPowersOfTen[decimals_], n)) return format_scaled(out, n, value < 0 && n != 0);
   }
   const std::string digits = scaled_digits(value, decimals_);
   const bool negative = value < 0 && digits != "0";
@@ -96,14 +107,7 @@ int64_t AmountMask::hundredths(double value) const {
   if (!std::isfinite(value)) value = 0;
   uint64_t n = 0;
   bool near_half = true;
-  if (decimals_ <= 15) {
-    const double scaled = std::fabs(value) * kPowersOfTen[decimals_];
-    const double fraction = scaled - std::floor(scaled);
-    if (scaled < 0x1p53 && std::fabs(fraction - 0.5) > scaled * 1e-15 + 1e-300) {
-      n = static_cast<uint64_t>(fraction > 0.5 ? std::floor(scaled) + 1 : std::floor(scaled));
-      near_half = false;
-    }
-  }
+  if (decimals_ <= 15) near_half = !round_clear_of_half(std::fabs(value) * kPowersOfTen[decimals_], n);
   if (near_half) {
     const std::string digits = scaled_digits(value, decimals_);
     // Past 18 digits no int64 holds the figure; such a page prints "%" anyway.
@@ -140,7 +144,7 @@ std::string_view AmountMask::format_scaled(Text& out, uint64_t n, bool negative)
     return out.spill;
   }
   char* p = end - trailing_.size();
-  std::memcpy(p, trailing_.data(), trailing_.size());
+  if (!trailing_.empty()) std::memcpy(p, trailing_.data(), trailing_.size());
   // Two digits at a time from a table, a group of three with its comma.
   const auto pair = [&p](uint64_t two) {
     p -= 2;
@@ -182,8 +186,13 @@ std::string_view AmountMask::format_scaled(Text& out, uint64_t n, bool negative)
     *--p = '%';
   } else {
     const std::size_t pad = integer_positions_ - whole;
+    // The room checked above leaves 16 bytes before any text: the common
+    // short pad is one store of 16 blanks.
+    if (pad <= 16)
+      std::memset(p - 16, ' ', 16);
+    else
+      std::memset(p - pad, ' ', pad);
     p -= pad;
-    std::memset(p, ' ', pad);
   }
   return std::string_view(p, static_cast<std::size_t>(end - p));
 }
