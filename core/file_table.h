@@ -117,7 +117,16 @@ class FileTable {
   // stays valid until the next record call on any file, or until its file is
   // closed; a write_record of the same bytes shows through it. A file that is
   // not open raises error 52 and yields an empty view (which reads as zeros).
-  std::string_view record(int number, RecordNumber n);
+  [[gnu::always_inline]] std::string_view record(int number, RecordNumber n) {
+    // The common case, the next record of the file read last inside the
+    // block it was read from, without a look-up; the rest as below.
+    if (number == read_number_ && n >= 1) {
+      // Unsigned: a start before the block wraps past read_starts_.
+      const uint64_t at = static_cast<uint64_t>(n - 1) * read_length_ - read_from_;
+      if (at < read_starts_) return {read_block_ + at, read_length_};
+    }
+    return record_through_table(number, n);
+  }
   // Writes one whole record at its place (bytes are cut or zero-padded to
   // the record length).
   void write_record(int number, RecordNumber n, std::string_view bytes);
@@ -214,6 +223,9 @@ class FileTable {
     long long end = 0;  // past the last byte written
   };
   OpenFile* find(int number);
+  std::string_view record_through_table(int number, RecordNumber n);
+  // Forgets the block record() hands records from without a look-up.
+  void forget_read_block() { read_number_ = 0; }
   const char* cached_block(OpenFile& f, long long block);
   static std::size_t read_at(int fd, char* into, std::size_t n, long long offset);
   // read_at of f's file, with the records held back for it laid over.
@@ -236,6 +248,17 @@ class FileTable {
   // The buffer of the text file written last; cleared whenever a file closes.
   int hot_number_ = 0;
   TextBuffer* hot_ = nullptr;
+  // The block of the record file read last: where it starts in the file,
+  // the offsets from there at which a whole record lies in it and inside
+  // the file ([0, read_starts_)), and the file's record length.
+  // Set only by record_through_table, when it hands out a record in place;
+  // forgotten whenever a block is read, dropped or handed on, and whenever
+  // a file closes or opens.
+  int read_number_ = 0;
+  const char* read_block_ = nullptr;
+  uint64_t read_from_ = 0;
+  uint64_t read_starts_ = 0;
+  std::size_t read_length_ = 0;
 };
 
 }  // namespace qlrpt

@@ -8,13 +8,13 @@
 
 namespace qlrpt {
 
-namespace {
-
-uint64_t read_le(std::string_view bytes, std::size_t offset, std::size_t size) {
+uint64_t read_le_slow(std::string_view bytes, std::size_t offset, std::size_t size) {
   uint64_t v = 0;
   for (std::size_t i = size; i-- > 0;) v = (v << 8) | read_u8(bytes, offset + i);
   return v;
 }
+
+namespace {
 
 void write_le(std::string& bytes, std::size_t offset, std::size_t size, uint64_t v) {
   if (bytes.size() < offset + size) bytes.resize(offset + size, '\0');
@@ -22,28 +22,6 @@ void write_le(std::string& bytes, std::size_t offset, std::size_t size, uint64_t
 }
 
 }  // namespace
-
-uint8_t read_u8(std::string_view bytes, std::size_t offset) {
-  return offset < bytes.size() ? static_cast<uint8_t>(bytes[offset]) : 0;
-}
-
-int16_t read_le16(std::string_view bytes, std::size_t offset) {
-  return static_cast<int16_t>(static_cast<uint16_t>(read_le(bytes, offset, 2)));
-}
-
-int32_t read_le32(std::string_view bytes, std::size_t offset) {
-  return static_cast<int32_t>(static_cast<uint32_t>(read_le(bytes, offset, 4)));
-}
-
-double read_f64(std::string_view bytes, std::size_t offset) {
-  return std::bit_cast<double>(read_le(bytes, offset, 8));
-}
-
-PackedAmount read_packed(std::string_view bytes, std::size_t offset) {
-  return PackedAmount{read_le32(bytes, offset), read_u8(bytes, offset + 4)};
-}
-
-double read_packed_amount(std::string_view bytes, std::size_t offset) { return read_packed(bytes, offset).value(); }
 
 std::string read_text(std::string_view bytes, std::size_t offset, std::size_t size) {
   std::string t(size, '\0');

@@ -6,9 +6,12 @@
 // Writers grow the buffer with zero bytes when it is too short.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <string_view>
 
 namespace qlrpt {
@@ -33,12 +36,36 @@ struct PackedAmount {
 };
 inline constexpr std::size_t kPackedAmountSize = 5;
 
-uint8_t read_u8(std::string_view bytes, std::size_t offset);
-int16_t read_le16(std::string_view bytes, std::size_t offset);
-int32_t read_le32(std::string_view bytes, std::size_t offset);
-double read_f64(std::string_view bytes, std::size_t offset);
-PackedAmount read_packed(std::string_view bytes, std::size_t offset);
-double read_packed_amount(std::string_view bytes, std::size_t offset);
+// The little-endian integer of size bytes at offset; the bytes past the
+// view read as zero.
+uint64_t read_le_slow(std::string_view bytes, std::size_t offset, std::size_t size);
+// Inline: reports read a field or two of every record. A field wholly in the
+// view is one load.
+template <std::size_t Size>
+[[gnu::always_inline]] inline uint64_t read_le(std::string_view bytes, std::size_t offset) {
+  static_assert(Size == 2 || Size == 4 || Size == 8);
+  using Word = std::conditional_t<Size == 2, uint16_t, std::conditional_t<Size == 4, uint32_t, uint64_t>>;
+  if (std::endian::native != std::endian::little || offset > bytes.size() || bytes.size() - offset < Size)
+    return read_le_slow(bytes, offset, Size);
+  Word v;
+  std::memcpy(&v, bytes.data() + offset, Size);
+  return v;
+}
+
+inline uint8_t read_u8(std::string_view bytes, std::size_t offset) {
+  return offset < bytes.size() ? static_cast<uint8_t>(bytes[offset]) : 0;
+}
+inline int16_t read_le16(std::string_view bytes, std::size_t offset) {
+  return static_cast<int16_t>(static_cast<uint16_t>(read_le<2>(bytes, offset)));
+}
+inline int32_t read_le32(std::string_view bytes, std::size_t offset) {
+  return static_cast<int32_t>(static_cast<uint32_t>(read_le<4>(bytes, offset)));
+}
+inline double read_f64(std::string_view bytes, std::size_t offset) { return std::bit_cast<double>(read_le<8>(bytes, offset)); }
+inline PackedAmount read_packed(std::string_view bytes, std::size_t offset) {
+  return PackedAmount{read_le32(bytes, offset), read_u8(bytes, offset + 4)};
+}
+inline double read_packed_amount(std::string_view bytes, std::size_t offset) { return read_packed(bytes, offset).value(); }
 // A fixed text field as stored (blank padding and NULs kept), always exactly
 // size bytes: zeros stand for the bytes past the end of the view.
 std::string read_text(std::string_view bytes, std::size_t offset, std::size_t size);

@@ -100,6 +100,29 @@ TEST(FileMapping, ReadingForwardThenBackReadsEveryRecordAsTheFileHasIt) {
   EXPECT_EQ(read_file(f.dir.file("GLTRAN")), bytes);
 }
 
+// Records of two files read in turn, of a number closed and opened again on
+// another file with another length, and of a block's last record before the
+// file's end read as their own file has them.
+TEST(FileMapping, RecordsOfFilesReadInTurnReadAsTheirOwnFileHasThem) {
+  LibraryFixture f;
+  const std::string a = "AAAAaaaaBBBBbbbbCCCCcc";  // five records of 4 and two bytes
+  const std::string b = "0123456789";
+  write_file(f.dir.file("GLTRAN"), a);
+  write_file(f.dir.file("COA.NDX"), b);
+  FileTable& files = f.ctx.files();
+  files.open_records(2, client_path(f.client(), "GLTRAN"), 4);
+  files.open_records(4, client_path(f.client(), "COA.NDX"), 3);
+  struct Read { int number; long long n; std::string want; };
+  const Read reads[] = {{2, 1, "AAAA"}, {4, 1, "012"}, {2, 2, "aaaa"}, {4, 3, "678"}, {2, 5, "CCCC"},
+                        {2, 6, std::string("cc\0\0", 4)}, {4, 4, std::string("9\0\0", 3)}, {2, 7, std::string(4, '\0')}};
+  for (const Read& r : reads) EXPECT_EQ(files.record(r.number, r.n), r.want) << r.number << " #" << r.n;
+  files.close(2);
+  files.open_records(2, client_path(f.client(), "COA.NDX"), 5);
+  EXPECT_EQ(files.record(2, 1), "01234");
+  EXPECT_EQ(files.record(2, 2), "56789");
+  files.close_all();
+}
+
 TEST(FileMapping, RecordCountRoundsToTheNearestWholeRecordHalvesToEven) {
   struct Case { std::size_t length; long long want; };
   const Case cases[] = {{0, 0}, {3, 0}, {4, 0}, {5, 1}, {8, 1}, {12, 2}, {20, 2}, {28, 4}, {30, 4}};
