@@ -21,13 +21,7 @@ std::string_view month_name(int month) {
 std::string_view century(int two_digit_year) { return in_2000s(two_digit_year) ? "20" : "19"; }
 
 std::string slashed_date(std::string_view date, YearPart year) {
-  // A date of six bytes, as every record and the run state hold one, is laid
-  // out at once: both year parts then take its last two bytes. Reports
-  // write one on nearly every line.
-  if (date.size() == 6) {
-    const char laid[8] = {date[0], date[1], '/', date[2], date[3], '/', date[4], date[5]};
-    return std::string(laid, sizeof laid);
-  }
+  if (date.size() == 6) return std::string(slashed_six(date).view());
   std::string s(mid(date, 0, 2));
   s += '/';
   s += mid(date, 2, 2);

@@ -18,6 +18,16 @@ std::string_view century(int two_digit_year);
 // the day, as the headings that print a report date typed longer keep it.
 enum class YearPart { kTwoDigits, kKeepTail };
 std::string slashed_date(std::string_view date, YearPart year = YearPart::kTwoDigits);
+// The same of a date of six bytes, as every record and the run state hold
+// one (both year parts then take its last two bytes), in place: reports
+// write one on nearly every line.
+struct SlashedSix {
+  char bytes[8];
+  std::string_view view() const { return {bytes, sizeof bytes}; }
+};
+inline SlashedSix slashed_six(std::string_view date) {
+  return {{date[0], date[1], '/', date[2], date[3], '/', date[4], date[5]}};
+}
 
 // MMDDYY as MM/DD/YY; a text that already holds "/" or "-" is returned as it is.
 std::string short_date(std::string_view date);

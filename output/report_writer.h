@@ -4,11 +4,14 @@
 // through Failures).
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "core/file_table.h"
+#include "core/host_text.h"
 #include "output/amount_mask.h"
+#include "output/dates.h"
 
 namespace qlrpt {
 
@@ -46,6 +49,24 @@ class ReportWriter {
   [[gnu::always_inline]] ReportWriter& amount(const AmountMask& mask, double value) {
     AmountMask::Text t;
     return text(mask.format_into(t, value));
+  }
+  // n right-aligned in width columns: the bytes of number_right(n, width),
+  // laid out on the stack for a record number of every line.
+  [[gnu::always_inline]] ReportWriter& right_aligned(long long n, std::size_t width) {
+    char buf[20];
+    if (n < 0 || width > sizeof buf) return text(number_right(n, width));
+    char* p = buf + width;
+    for (std::size_t k = 0; k < width; ++k) {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+      if (n == 0) break;
+    }
+    std::memset(buf, ' ', static_cast<std::size_t>(p - buf));
+    return text(std::string_view(buf, width));
+  }
+  // date as slashed_date(date) gives it, a six-byte date without a string.
+  [[gnu::always_inline]] ReportWriter& slashed(std::string_view date) {
+    return date.size() == 6 ? text(slashed_six(date).view()) : text(slashed_date(date));
   }
   // Writes s at its centring column on a page of width columns.
   ReportWriter& centred(std::string_view s, int width);

@@ -200,11 +200,12 @@ void transaction_line(Run& r, long long n) {
   const TransactionRecord& t = r.transaction;
   const double amount = sound_amount(t.AMOUNT());
   ReportWriter& w = r.w;
-  w.text(number_right(n, 4)).tab(kDateColumn).text(slashed_date(t.TDATE()));
-  w.tab(kRefColumn).text(t.REF_view()).tab(kExplColumn).text(explanation(t)).tab(kJcodeColumn).text(t.JCODE_view());
+  const std::string_view expl = explanation(t);
+  w.right_aligned(n, 4).tab(kDateColumn).slashed(t.TDATE_view());
+  w.tab(kRefColumn).text(t.REF_view()).tab(kExplColumn).text(expl).tab(kJcodeColumn).text(t.JCODE_view());
   Row row = r.frame.new_row("transaction");
-  row.account("account", r.account).count("record", n).date("date", t.TDATE()).text("reference", t.REF_view());
-  row.text("explanation", explanation(t)).text("journal", t.JCODE_view());
+  row.account("account", r.account).count("record", n).date("date", t.TDATE_view()).text("reference", t.REF_view());
+  row.text("explanation", expl).text("journal", t.JCODE_view());
   amount_by_side(r, row, amount);
   w.end_line();
   r.frame.row(std::move(row));

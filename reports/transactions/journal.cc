@@ -319,7 +319,7 @@ void JournalListing::list_record(JournalPages& pages, int i, int r) {
   const double amount = t.AMOUNT();
   ReportWriter& line = out;
   line.text(RecordNumberText(r));
-  line.tab(7).text(slashed_date(tdate));
+  line.tab(7).slashed(tdate);
   line.tab(17).text(ref).tab(23).text(std::string_view(expl, sizeof expl)).tab(49).text(t.ACCTNO_view());
   line.tab(56).amount(masks_.for_amount(amount), amount);
   frame_.row(frame_.new_row("transaction")

@@ -117,7 +117,6 @@ struct Run {
   TransactionRecord transaction{};
   ChartRecord chart{};  // of the account being fetched, one buffer for all
   ChartIndex index{};   // the chart index, read once
-  std::string record_text{};
   RecordNumber record = 0;  // of the transaction fetched
 
   std::optional<YtdDetailWriter> ytd{};
@@ -276,7 +275,6 @@ void fetch_transaction(Run& r) {
     const std::size_t at = r.key_at * kTransactionRecordLength;
     r.transaction.assign(std::string_view(r.sorted_records).substr(at, kTransactionRecordLength));
     if (is_memo_account(r.transaction.ACCTNO_view())) continue;
-    r.record_text = number_right(n, 4);
     r.record = n;
     r.have_transaction = true;
     return;
@@ -372,8 +370,8 @@ void transaction_line(Run& r) {
   const AmountMask& mask = r.masks.amount.by_size(amount, 1'000'000.0);
 
   ReportWriter& line = w;
-  line.text(r.record_text);
-  line.tab(kDateColumn).text(slashed_date(date));
+  line.right_aligned(r.record, 4);
+  line.tab(kDateColumn).slashed(date);
   line.tab(kRefColumn).text(t.REF_view());
   line.tab(kExplColumn).text(std::string_view(expl, kExplWidth));
   line.tab(kJcodeColumn).text(t.JCODE_view());

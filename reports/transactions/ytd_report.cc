@@ -263,7 +263,7 @@ void transaction_line(Run& r, Account& a, const TransactionRecord& t, const std:
 
   ReportWriter& w = r.w;
   const std::string_view explanation(expl, n);
-  w.text(slashed_date(t.TDATE_view())).tab(kRefColumn).text(pp).text("-").text(t.REF_view());
+  w.slashed(t.TDATE_view()).tab(kRefColumn).text(pp).text("-").text(t.REF_view());
   w.tab(kJcodeColumn).text(t.JCODE_view()).tab(kExplColumn).text(explanation);
   Row row = r.frame.new_row("transaction");
   row.account("account", a.number).count("period", period_number(pp)).date("date", t.TDATE_view()).text("reference", t.REF_view());

@@ -50,6 +50,25 @@ TEST_F(ReportWriterTest, PrinterCodesCountTowardTheColumn) {
   EXPECT_EQ(written(), "\x1b-1AB  C\r\n");
 }
 
+// Record numbers and dates written in place are the bytes of their texts.
+TEST_F(ReportWriterTest, NumbersAndDatesInPlaceAreTheirTexts) {
+  const std::pair<long long, std::size_t> numbers[] = {{0, 4}, {7, 4}, {123, 4}, {1234, 4}, {12345, 4}, {-7, 4},
+                                                       {32767, 6}, {5, 0}, {99, 1}, {4, 25}};
+  const std::string_view dates[] = {"113026", "0101", "12312026", ""};
+  files.open_output(15, dir.path() + "\\report.txt");
+  ReportWriter w(files, 15);
+  std::string want;
+  for (const auto& [n, width] : numbers) {
+    w.right_aligned(n, width).text("|");
+    want += number_right(n, width) + "|";
+  }
+  for (std::string_view d : dates) {
+    w.slashed(d).text("|");
+    want += slashed_date(d) + "|";
+  }
+  EXPECT_EQ(written(), want);
+}
+
 TEST_F(ReportWriterTest, WritesToAFileThatIsNotOpenAreLost) {
   ReportWriter w(files, 15);
   w.text("lost").end_line();
