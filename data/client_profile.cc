@@ -22,11 +22,15 @@ std::string collapse_ampersands(std::string_view name) {
   return out;
 }
 
-std::string strip(std::string_view s, char c) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && s[b] == c) ++b;
-  while (e > b && s[e - 1] == c) --e;
-  return std::string(s.substr(b, e - b));
+// c taken off both ends of s, in place: a page heading cleans its names on
+// every page.
+void strip(std::string& s, char c) {
+  std::size_t e = s.size();
+  while (e > 0 && s[e - 1] == c) --e;
+  s.erase(e);
+  std::size_t b = 0;
+  while (b < s.size() && s[b] == c) ++b;
+  s.erase(0, b);
 }
 
 }  // namespace
@@ -86,8 +90,11 @@ int16_t PERIOD13(RunContext& ctx, std::string_view date) {
   return st.FISCALPER;
 }
 
-std::string CLEANTEXT(std::string& s) {
-  for (int pass = 0; pass < 2; ++pass) s = strip(strip(s, '\0'), ' ');
+const std::string& CLEANTEXT(std::string& s) {
+  for (int pass = 0; pass < 2; ++pass) {
+    strip(s, '\0');
+    strip(s, ' ');
+  }
   return s;
 }
 

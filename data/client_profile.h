@@ -40,6 +40,6 @@ int16_t PERIOD13(RunContext& ctx, std::string_view date);
 
 // s without NULs and then blanks at both ends, twice over; s is replaced by
 // the result, which is also returned.
-std::string CLEANTEXT(std::string& s);
+const std::string& CLEANTEXT(std::string& s);
 
 }  // namespace qlrpt

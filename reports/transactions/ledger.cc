@@ -20,6 +20,7 @@
 #include "core/run_context.h"
 #include "output/amount_mask.h"
 #include "output/dates.h"
+#include "output/kept_text.h"
 #include "core/cents.h"
 #include "output/rules.h"
 #include "output/report_frame.h"
@@ -120,6 +121,9 @@ struct Run {
   RecordNumber record = 0;  // of the transaction fetched
 
   std::optional<YtdDetailWriter> ytd{};
+  // The heading's period phrase and rule, the same on every page.
+  KeptText period_phrase{};
+  KeptText rule{};
 
   Run(RunContext& l, const std::string& c, std::string& m)
       : frame(l, c, m), ctx(l), st(l.state()), client(c), w(frame.out()) {}
@@ -156,7 +160,8 @@ bool non_blank(std::string_view s) { return s.find_first_not_of(' ') != std::str
 // A control character left at the end of a name line would reach the printer.
 void clean_name_end(std::string& name) {
   if (!name.empty() && static_cast<unsigned char>(name.back()) < 28) name.back() = ' ';
-  name = rtrim(name);
+  const std::size_t end = name.find_last_not_of(' ');
+  name.erase(end == std::string::npos ? 0 : end + 1);
 }
 
 void page_heading(Run& r) {
@@ -186,8 +191,8 @@ void page_heading(Run& r) {
     w.centred(st.CLIENTNAME2, kPageWidth);
   w.end_line();
   w.tab(25).text(kTitle).end_line();
-  w.centred(upper(period_ending_phrase(st.CURDATE)), kPageWidth).end_line();
-  const std::string rule = repeat(st.RULE1, kRuleWidth);
+  w.centred(r.period_phrase.of(st.CURDATE, [&st] { return upper(period_ending_phrase(st.CURDATE)); }), kPageWidth).end_line();
+  const std::string& rule = r.rule.of(st.RULE1, [&st] { return repeat(st.RULE1, kRuleWidth); });
   w.text(rule).end_line();
   w.text(kHeading1).end_line();
   w.text(kHeading2).end_line();
@@ -248,7 +253,8 @@ bool fetch_account(Run& r, RecordNumber n) {
 
   Account& a = r.account;
   a.number = r.index.ACCTNO(n);
-  a.description = chart.ACCTDESC();
+  // Into the strings of the account before: no allocation per account.
+  a.description.assign(chart.ACCTDESC_view());
   a.ytdflag = chart.YTDFLAG();
   a.posts = {chart.CURPOST1(), chart.CURPOST2(), chart.CURPOST3()};
   // In the first fiscal period an income statement account still carries
