@@ -172,7 +172,7 @@ void YtdDetailWriter::append(std::string_view record) {
   const std::size_t pad = kYtdDetailRecordLength - head.size();
   // The stream is this writer's alone: no other thread writes it.
   if (::fwrite_unlocked(head.data(), 1, head.size(), file_) != head.size() ||
-      ::fwrite_unlocked(kZeros, 1, pad, file_) != pad)
+      (pad > 0 && ::fwrite_unlocked(kZeros, 1, pad, file_) != pad))
     return fail(errno);
   ++records_;
 }

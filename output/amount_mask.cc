@@ -80,69 +80,10 @@ std::string scaled_digits(double value, std::size_t decimals) {
 
 }  // namespace
 
-std::string AmountMask::format(double value) const {
-  Text out;
-  return std::string(format_into(out, value));
-}
-
-std::string_view AmountMask::format_into(Text& out, double value) const {
-  if (!std::isfinite(value)) value = 0;
-  // Most amounts are nowhere near a half: the scaled double then rounds as
-  // its decimal does, since the two differ by less than 2^-52 of the scaled
-  // value. Only a value near a half, or too large for whole-number doubles,
-  // goes through its decimal text.
-  if (decimals_ <= 15) {
-    uint64_t n = 0;
-    if (round_clear_of_half(std::fabs(value) * kPowersOfTen[decimals_], n)) return format_scaled(out, n, value < 0 && n != 0);
-  }
-  const std::string digits = scaled_digits(value, decimals_);
-  const bool negative = value < 0 && digits != "0";
-  // Up to 19 digits fit a 64-bit whole number: the common, fast path.
-  if (digits.size() <= 19) return format_scaled(out, std::stoull(digits), negative);
-  out.spill = format_digits(digits, negative);
-  return out.spill;
-}
-
-int64_t AmountMask::hundredths(double value) const {
-  if (!std::isfinite(value)) value = 0;
-  uint64_t n = 0;
-  bool near_half = true;
-  if (decimals_ <= 15) near_half = !round_clear_of_half(std::fabs(value) * kPowersOfTen[decimals_], n);
-  if (near_half) {
-    const std::string digits = scaled_digits(value, decimals_);
-    // Past 18 digits no int64 holds the figure; such a page prints "%" anyway.
-    n = digits.size() <= 18 ? std::stoull(digits) : static_cast<uint64_t>(INT64_MAX);
-  }
-  int64_t cents = static_cast<int64_t>(std::min<uint64_t>(n, static_cast<uint64_t>(INT64_MAX)));
-  if (decimals_ < 2) {
-    for (std::size_t k = decimals_; k < 2; ++k) cents = cents > INT64_MAX / 10 ? INT64_MAX : cents * 10;
-  } else {
-    for (std::size_t k = 2; k < decimals_; ++k) cents /= 10;
-  }
-  return value < 0 ? -cents : cents;
-}
-
-// The common case: the scaled value fits a 64-bit whole number, and the
-// whole text, blanks and trailing part included, is built right to left in
-// one buffer.
-std::string AmountMask::format_hundredths(const Cents& amount) const {
-  Text out;
-  return std::string(format_hundredths_into(out, amount));
-}
-
-std::string_view AmountMask::format_hundredths_into(Text& out, const Cents& amount) const {
-  const int64_t cents = amount.cents();
-  if (decimals_ != 2) return format_into(out, static_cast<double>(cents) / 100);
-  const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  return format_scaled(out, magnitude, cents < 0);
-}
-
-std::string_view AmountMask::format_scaled(Text& out, uint64_t n, bool negative) const {
+// Inline in each caller here: the common case of every amount printed.
+[[gnu::always_inline]] inline std::string_view AmountMask::format_scaled(Text& out, uint64_t n, bool negative) const {
   char* const end = out.buffer + sizeof out.buffer;
-  if (trailing_.size() + integer_positions_ + decimals_ + 40 > sizeof out.buffer) {
-    out.spill = format_digits(std::to_string(n), negative);
-    return out.spill;
-  }
+  if (trailing_.size() + integer_positions_ + decimals_ + 40 > sizeof out.buffer) return format_spilled(out, n, negative);
   char* p = end - trailing_.size();
   if (!trailing_.empty()) std::memcpy(p, trailing_.data(), trailing_.size());
   // Two digits at a time from a table, a group of three with its comma.
@@ -195,6 +136,72 @@ std::string_view AmountMask::format_scaled(Text& out, uint64_t n, bool negative)
     p -= pad;
   }
   return std::string_view(p, static_cast<std::size_t>(end - p));
+}
+
+[[gnu::noinline]] std::string_view AmountMask::format_spilled(Text& out, uint64_t n, bool negative) const {
+  out.spill = format_digits(std::to_string(n), negative);
+  return out.spill;
+}
+
+std::string AmountMask::format(double value) const {
+  Text out;
+  return std::string(format_into(out, value));
+}
+
+std::string_view AmountMask::format_into(Text& out, double value) const {
+  if (!std::isfinite(value)) value = 0;
+  // Most amounts are nowhere near a half: the scaled double then rounds as
+  // its decimal does, since the two differ by less than 2^-52 of the scaled
+  // value. Only a value near a half, or too large for whole-number doubles,
+  // goes through its decimal text.
+  if (decimals_ <= 15) {
+    uint64_t n = 0;
+    if (round_clear_of_half(std::fabs(value) * kPowersOfTen[decimals_], n)) return format_scaled(out, n, value < 0 && n != 0);
+  }
+  return format_near_half(out, value);
+}
+
+[[gnu::noinline]] std::string_view AmountMask::format_near_half(Text& out, double value) const {
+  const std::string digits = scaled_digits(value, decimals_);
+  const bool negative = value < 0 && digits != "0";
+  // Up to 19 digits fit a 64-bit whole number: the common, fast path.
+  if (digits.size() <= 19) return format_scaled(out, std::stoull(digits), negative);
+  out.spill = format_digits(digits, negative);
+  return out.spill;
+}
+
+int64_t AmountMask::hundredths(double value) const {
+  if (!std::isfinite(value)) value = 0;
+  uint64_t n = 0;
+  bool near_half = true;
+  if (decimals_ <= 15) near_half = !round_clear_of_half(std::fabs(value) * kPowersOfTen[decimals_], n);
+  if (near_half) {
+    const std::string digits = scaled_digits(value, decimals_);
+    // Past 18 digits no int64 holds the figure; such a page prints "%" anyway.
+    n = digits.size() <= 18 ? std::stoull(digits) : static_cast<uint64_t>(INT64_MAX);
+  }
+  int64_t cents = static_cast<int64_t>(std::min<uint64_t>(n, static_cast<uint64_t>(INT64_MAX)));
+  if (decimals_ < 2) {
+    for (std::size_t k = decimals_; k < 2; ++k) cents = cents > INT64_MAX / 10 ? INT64_MAX : cents * 10;
+  } else {
+    for (std::size_t k = 2; k < decimals_; ++k) cents /= 10;
+  }
+  return value < 0 ? -cents : cents;
+}
+
+// The common case: the scaled value fits a 64-bit whole number, and the
+// whole text, blanks and trailing part included, is built right to left in
+// one buffer.
+std::string AmountMask::format_hundredths(const Cents& amount) const {
+  Text out;
+  return std::string(format_hundredths_into(out, amount));
+}
+
+std::string_view AmountMask::format_hundredths_into(Text& out, const Cents& amount) const {
+  const int64_t cents = amount.cents();
+  if (decimals_ != 2) return format_into(out, static_cast<double>(cents) / 100);
+  const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  return format_scaled(out, magnitude, cents < 0);
 }
 
 std::string AmountMask::format_digits(std::string digits, bool negative) const {

@@ -48,6 +48,10 @@ class AmountMask {
 
  private:
   std::string_view format_scaled(Text& out, uint64_t scaled, bool negative) const;
+  // Out of the way of the common case: a value near a half or beyond whole
+  // doubles, and a mask too wide for the buffer.
+  std::string_view format_near_half(Text& out, double value) const;
+  std::string_view format_spilled(Text& out, uint64_t scaled, bool negative) const;
   std::string format_digits(std::string digits, bool negative) const;
 
   std::size_t integer_positions_ = 0;  // "#" and "," before the point

@@ -55,13 +55,13 @@ class ReportWriter {
   [[gnu::always_inline]] ReportWriter& right_aligned(long long n, std::size_t width) {
     char buf[20];
     if (n < 0 || width > sizeof buf) return text(number_right(n, width));
+    std::memset(buf, ' ', sizeof buf);
     char* p = buf + width;
     for (std::size_t k = 0; k < width; ++k) {
       *--p = static_cast<char>('0' + n % 10);
       n /= 10;
       if (n == 0) break;
     }
-    std::memset(buf, ' ', static_cast<std::size_t>(p - buf));
     return text(std::string_view(buf, width));
   }
   // date as slashed_date(date) gives it, a six-byte date without a string.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -99,9 +101,10 @@ struct Run {
   bool memo_note = false;
 
   std::vector<Key> keys{};
-  // The keyed transactions' records, in key order: read once, in file order,
-  // while the keys are gathered, and listed from here.
-  std::string sorted_records{};
+  // The period's transaction records by record number, record n at
+  // (n - 1) x 54: read once, in file order, while the keys are gathered, and
+  // listed from here in key order.
+  std::unique_ptr<char[]> records{};
   // One flag per key: the transaction was already listed under an account
   // (a second index entry of the same account finds none).
   std::vector<char> listed{};
@@ -217,13 +220,17 @@ void gather_transactions(Run& r, RecordNumber count) {
   FileTable& files = r.ctx.files();
   constexpr std::size_t kLength = kTransactionRecordLength;
   constexpr std::size_t kAccountAt = 40;
-  // Record n at (n - 1) x 54; a short record is completed with zero bytes.
-  std::string by_number(static_cast<std::size_t>(std::max<RecordNumber>(count, 0)) * kLength, '\0');
-  r.keys.reserve(static_cast<std::size_t>(std::max<RecordNumber>(count, 0)));
+  // A short record is completed with zero bytes; a whole one, as the file
+  // table hands them out, is copied over bytes never set before.
+  const std::size_t records = static_cast<std::size_t>(std::max<RecordNumber>(count, 0));
+  r.records = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(records, 1) * kLength);
+  r.keys.reserve(records);
   for (RecordNumber n = 1; n <= count; ++n) {
     const std::string_view rec = files.record(kTransactionFile, n);
-    char* at = by_number.data() + static_cast<std::size_t>(n - 1) * kLength;
-    std::copy_n(rec.data(), std::min(rec.size(), kLength), at);
+    char* at = r.records.get() + static_cast<std::size_t>(n - 1) * kLength;
+    const std::size_t got = std::min(rec.size(), kLength);
+    if (got > 0) std::memcpy(at, rec.data(), got);
+    if (got < kLength) std::memset(at + got, 0, kLength - got);
     const std::string_view account(at + kAccountAt, 6);
     if (account[0] == '*') {
       r.memo_note = true;
@@ -233,10 +240,6 @@ void gather_transactions(Run& r, RecordNumber count) {
   }
   radix_sort(r.keys);
   r.listed.assign(r.keys.size(), 0);
-  r.sorted_records.resize(r.keys.size() * kLength);
-  for (std::size_t i = 0; i < r.keys.size(); ++i)
-    std::copy_n(by_number.data() + static_cast<std::size_t>(key_record(r.keys[i]) - 1) * kLength, kLength,
-                r.sorted_records.data() + i * kLength);
 }
 
 // ---------------------------------------------------------------- fetching
@@ -278,8 +281,8 @@ void fetch_transaction(Run& r) {
   r.have_transaction = false;
   for (; r.key_at < r.key_end; ++r.key_at) {
     const RecordNumber n = key_record(r.keys[r.key_at]);
-    const std::size_t at = r.key_at * kTransactionRecordLength;
-    r.transaction.assign(std::string_view(r.sorted_records).substr(at, kTransactionRecordLength));
+    const std::size_t at = static_cast<std::size_t>(n - 1) * kTransactionRecordLength;
+    r.transaction.assign(std::string_view(r.records.get() + at, kTransactionRecordLength));
     if (is_memo_account(r.transaction.ACCTNO_view())) continue;
     r.record = n;
     r.have_transaction = true;
