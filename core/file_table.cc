@@ -140,6 +140,7 @@ FileTable::FileTable(Failures& failures) : failures_(failures) {}
 
 FileTable::~FileTable() {
   // Destruction never throws: whatever is pending is written as far as it goes.
+  settle_hot();
   for (auto& f : files_)
     if (f) {
       if (f->fd < 0) continue;
@@ -430,6 +431,7 @@ long long FileTable::length(int number) {
     failures_.raise(ErrorNumber::kBadFileNumber);
     return 0;
   }
+  settle_hot();
   if (f->text && f->fd < 0) return f->discarded + static_cast<long long>(f->pending.size);
   if (f->text) return static_cast<long long>(::lseek(f->fd, 0, SEEK_END)) + static_cast<long long>(f->pending.size);
   return f->size;
@@ -446,6 +448,8 @@ void FileTable::write_through_table(int number, std::string_view bytes) {
   OpenFile* f = find(number);
   if (!f || !f->text) return failures_.raise(ErrorNumber::kBadFileNumber);
   if (bytes.empty() || f->failed) return;
+  // Taken up again below once the bytes are in a buffer.
+  drop_hot();
   if (!f->pending.bytes) f->pending.bytes.reset(new char[kTextBufferSize]);  // no need to zero it
   if (f->pending.size + bytes.size() > kTextBufferSize && !flush(*f)) return;
   if (bytes.size() > kTextBufferSize) {
@@ -458,6 +462,8 @@ void FileTable::write_through_table(int number, std::string_view bytes) {
   f->pending.size += bytes.size();
   hot_number_ = number;
   hot_ = &f->pending;
+  hot_at_ = f->pending.bytes.get() + f->pending.size;
+  hot_end_ = f->pending.bytes.get() + kTextBufferSize;
 }
 
 bool FileTable::flush(OpenFile& f) {
@@ -478,12 +484,9 @@ void FileTable::fail_output(int number, std::string path, std::string reason) {
 }
 
 void FileTable::fail_written(OpenFile& f, int error_number) {
+  if (hot_ == &f.pending) drop_hot();
   f.failed = true;
   f.pending.size = 0;
-  if (hot_ == &f.pending) {
-    hot_ = nullptr;
-    hot_number_ = 0;
-  }
   fail_output(f.number, f.path, error_reason(error_number));
   failures_.raise(ErrorNumber::kPathFileAccess, f.path);
 }
@@ -499,8 +502,7 @@ std::optional<OutputFailure> FileTable::take_output_failure(int number) {
 }
 
 bool FileTable::release(int number) {
-  hot_ = nullptr;
-  hot_number_ = 0;
+  drop_hot();
   forget_read_block();
   std::unique_ptr<OpenFile> f = std::move(files_[number]);
   bool ok = true;

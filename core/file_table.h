@@ -142,10 +142,10 @@ class FileTable {
   // common case (the text file written last, with room in its buffer) is
   // served here without a look-up.
   [[gnu::always_inline]] void write(int number, std::string_view bytes) {
-    if (number == hot_number_ && hot_ && hot_->size + bytes.size() <= kTextBufferSize) {
+    if (number == hot_number_ && bytes.size() <= static_cast<std::size_t>(hot_end_ - hot_at_)) {
       if (bytes.empty()) return;  // an empty view may hold no pointer at all
-      copy_small(hot_->bytes.get() + hot_->size, bytes.data(), bytes.size());
-      hot_->size += bytes.size();
+      copy_small(hot_at_, bytes.data(), bytes.size());
+      hot_at_ += bytes.size();
       return;
     }
     write_through_table(number, bytes);
@@ -153,15 +153,15 @@ class FileTable {
   // Appends n copies of c: the blanks before a column, set in place rather
   // than copied from a row of blanks piece by piece.
   [[gnu::always_inline]] void fill(int number, std::size_t n, char c) {
-    if (number == hot_number_ && hot_ && hot_->size + n <= kTextBufferSize) {
-      char* to = hot_->bytes.get() + hot_->size;
+    const std::size_t room = static_cast<std::size_t>(hot_end_ - hot_at_);
+    if (number == hot_number_ && n <= room) {
       // Most gaps before a column are short: one store of 16 when the
       // buffer has room for it (the bytes past n are written over next).
-      if (n <= 16 && hot_->size + 16 <= kTextBufferSize)
-        std::memset(to, c, 16);
+      if (n <= 16 && room >= 16)
+        std::memset(hot_at_, c, 16);
       else
-        std::memset(to, c, n);
-      hot_->size += n;
+        std::memset(hot_at_, c, n);
+      hot_at_ += n;
       return;
     }
     write_through_table(number, std::string(n, c));
@@ -245,9 +245,24 @@ class FileTable {
   std::string last_failed_path_;
   bool held_back_ = false;
   std::map<std::string, HeldRecords> held_;  // by this machine's path
-  // The buffer of the text file written last; cleared whenever a file closes.
+  // The buffer of the text file written last, cleared whenever a file
+  // closes: its number, and where its next byte goes and where it ends. Its
+  // size is that of hot_at_, kept in the buffer only by settle_hot (before
+  // anything but write and fill looks at a buffer): the common write then
+  // moves one pointer.
   int hot_number_ = 0;
   TextBuffer* hot_ = nullptr;
+  char* hot_at_ = nullptr;
+  char* hot_end_ = nullptr;
+  void settle_hot() {
+    if (hot_) hot_->size = static_cast<std::size_t>(hot_at_ - hot_->bytes.get());
+  }
+  void drop_hot() {
+    settle_hot();
+    hot_ = nullptr;
+    hot_number_ = 0;
+    hot_at_ = hot_end_ = nullptr;
+  }
   // The block of the record file read last: where it starts in the file,
   // the offsets from there at which a whole record lies in it and inside
   // the file ([0, read_starts_)), and the file's record length.
