@@ -4,22 +4,6 @@
 
 namespace qlrpt {
 
-namespace {
-
-constexpr std::size_t kCurPostOffset = 63;
-constexpr std::size_t kBalFwdOffset = 78;
-
-std::size_t slot(std::size_t base, int k) { return base + kPackedAmountSize * static_cast<std::size_t>(k - 1); }
-
-}  // namespace
-
-double ChartRecord::CURPOST(int k) const {
-  return k >= 1 && k <= kCurPostCount ? read_packed_amount(bytes_, slot(kCurPostOffset, k)) : 0;
-}
-
-double ChartRecord::BALFWD(int k) const {
-  return k >= 1 && k <= kBalFwdCount ? read_packed_amount(bytes_, slot(kBalFwdOffset, k)) : 0;
-}
 
 double ChartRecord::current_postings() const { return CURPOST1() + CURPOST2() + CURPOST3(); }
 
@@ -35,11 +19,11 @@ void ChartRecord::set_code_position(int p, char c) {
 }
 
 void ChartRecord::set_CURPOST(int k, double amount) {
-  if (k >= 1 && k <= kCurPostCount) write_packed_amount(bytes_, slot(kCurPostOffset, k), amount);
+  if (k >= 1 && k <= kCurPostCount) write_packed_amount(bytes_, chart_slot(kCurPostOffset, k), amount);
 }
 
 void ChartRecord::set_BALFWD(int k, double amount) {
-  if (k >= 1 && k <= kBalFwdCount) write_packed_amount(bytes_, slot(kBalFwdOffset, k), amount);
+  if (k >= 1 && k <= kBalFwdCount) write_packed_amount(bytes_, chart_slot(kBalFwdOffset, k), amount);
 }
 
 }  // namespace qlrpt

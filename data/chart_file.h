@@ -46,6 +46,11 @@ inline constexpr std::size_t kChartIndexRecordLength = KeyedIndexEntry::kLength;
 inline constexpr RecordNumber kMaxChartIndexEntries = 32767;
 inline constexpr int kCurPostCount = 3;
 inline constexpr int kBalFwdCount = 14;
+// Where the packed amounts CURPOST1 and BALFWD1 start; each next one 5 bytes on.
+inline constexpr std::size_t kCurPostOffset = 63;
+inline constexpr std::size_t kBalFwdOffset = 78;
+// The kth packed amount from base.
+inline constexpr std::size_t chart_slot(std::size_t base, int k) { return base + kPackedAmountSize * static_cast<std::size_t>(k - 1); }
 inline constexpr std::string_view kDeletedDescription = "***DELETED***";
 
 class ChartRecord : public FixedRecord<kChartRecordLength> {
@@ -60,9 +65,14 @@ class ChartRecord : public FixedRecord<kChartRecordLength> {
   std::string_view ACCTNO_view() const { return view(0, 6); }
   std::string_view ACCTDESC_view() const { return view(6, 30); }
   std::string_view TAXCODE_view() const { return view(55, 8); }
-  // k from 1 to 3 and 1 to 14; any other k reads as 0.
-  double CURPOST(int k) const;
-  double BALFWD(int k) const;
+  // k from 1 to 3 and 1 to 14; any other k reads as 0. Inline: reports read
+  // them of every account.
+  double CURPOST(int k) const {
+    return k >= 1 && k <= kCurPostCount ? read_packed_amount(bytes_, chart_slot(kCurPostOffset, k)) : 0;
+  }
+  double BALFWD(int k) const {
+    return k >= 1 && k <= kBalFwdCount ? read_packed_amount(bytes_, chart_slot(kBalFwdOffset, k)) : 0;
+  }
   double CURPOST1() const { return CURPOST(1); }
   double CURPOST2() const { return CURPOST(2); }
   double CURPOST3() const { return CURPOST(3); }

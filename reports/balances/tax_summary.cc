@@ -290,7 +290,9 @@ void account_line(Run& r, const TaxKey& k, const TaxKey* previous) {
   }
   const std::string_view text = std::string_view(r.texts).substr(k.text, kFormLength + kLineLength + kDescriptionLength);
   const std::string_view form = text.substr(0, kFormLength);
-  const char* kind = text_value(form.substr(0, 1)) != 0 ? "FORM " : "SCHEDULE ";
+  // A form whose first character is a digit but 0 is a form (the value of
+  // that one character, as text_value reads it, is not 0).
+  const char* kind = form[0] >= '1' && form[0] <= '9' ? "FORM " : "SCHEDULE ";
   r.w.text(kind).text(form).tab(20).text(text.substr(kFormLength, kLineLength)).tab(28).text(text.substr(kFormLength + kLineLength));
   r.w.tab(53).amount(r.mask, k.balance).end_line();
   // The row's form and line are texts of their own: made only for an export.
