@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 #include "core/century.h"
 #include "core/host_text.h"
@@ -44,22 +46,43 @@ std::string long_date(std::string_view mmddyy) {
 
 std::string period_ending_phrase(std::string_view mmddyy) { return "FOR THE PERIOD ENDING " + long_date(mmddyy); }
 
-std::string mmddyy(const CalendarDate& d) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d", d.month % 100, d.day % 100, d.year % 100);
-  return buf;
+namespace {
+
+// Parts of a date as "%02d" or "%04d" (each part's width) writes them,
+// separated by sep (none when 0), laid out by hand: a heading writes one on
+// every page. A part below 0 takes the formatted way, with its sign.
+std::string date_parts(std::initializer_list<std::pair<int, int>> parts, char sep) {
+  char buf[24];
+  std::size_t n = 0;
+  for (const auto& [value, width] : parts) {
+    if (value < 0) {
+      std::string out;
+      for (const auto& [v, w] : parts) {
+        if (!out.empty() && sep) out += sep;
+        char piece[16];
+        std::snprintf(piece, sizeof piece, "%0*d", w, v);
+        out += piece;
+      }
+      return out;
+    }
+    if (n > 0 && sep) buf[n++] = sep;
+    int v = value;
+    for (int k = width - 1; k >= 0; --k, v /= 10) buf[n + static_cast<std::size_t>(k)] = static_cast<char>('0' + v % 10);
+    n += static_cast<std::size_t>(width);
+  }
+  return std::string(buf, n);
 }
 
+}  // namespace
+
+std::string mmddyy(const CalendarDate& d) { return date_parts({{d.month % 100, 2}, {d.day % 100, 2}, {d.year % 100, 2}}, 0); }
+
 std::string mm_dd_yy(const CalendarDate& d) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", d.month % 100, d.day % 100, d.year % 100);
-  return buf;
+  return date_parts({{d.month % 100, 2}, {d.day % 100, 2}, {d.year % 100, 2}}, '/');
 }
 
 std::string system_date_text(const CalendarDate& d) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", d.month % 100, d.day % 100, d.year % 10000);
-  return buf;
+  return date_parts({{d.month % 100, 2}, {d.day % 100, 2}, {d.year % 10000, 4}}, '-');
 }
 
 }  // namespace qlrpt

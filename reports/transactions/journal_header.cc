@@ -64,11 +64,11 @@ void JournalPages::write_period_line() {
   const std::string date = closed_period_listed_ ? std::string(mid(st.RPTDATE, 0, 2)) + std::string(mid(st.RPTDATE, 3, 2)) +
                                                         std::string(mid(st.RPTDATE, 6, 2))
                                                   : std::string(mid(st.CURDATE, 0, 6));
-  out().centred(upper(rtrim(period_ending_phrase(date))), kPageWidth).end_line();
+  out().centred(period_line_.of(date, [&date] { return upper(rtrim(period_ending_phrase(date))); }), kPageWidth).end_line();
 }
 
 void JournalPages::write_double_rule() {
-  const std::string rule = repeat(state().RULE1, kRuleWidth);
+  const std::string& rule = rule_.of(state().RULE1, [this] { return repeat(state().RULE1, kRuleWidth); });
   ReportWriter& out_ = out();
   out_.text(rule).end_line();
   // The paper moves back so that the second rule doubles the first.

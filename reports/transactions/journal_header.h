@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/kept_text.h"
 #include "output/rules.h"
 #include "output/report_frame.h"
 
@@ -38,6 +39,9 @@ class JournalPages {
 
   ReportFrame& frame_;
   bool closed_period_listed_;
+  // The period line and the rule, the same on every page.
+  KeptText period_line_;
+  KeptText rule_;
 };
 
 }  // namespace qlrpt
