@@ -30,6 +30,7 @@ namespace {
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kRandomLength = 6;
 constexpr std::size_t kStreamBuffer = std::size_t{256} << 10;
+constexpr long long kRecordsBetweenWritebacks = static_cast<long long>(kStreamBuffer / kYtdDetailRecordLength);
 
 std::string directory_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -175,6 +176,11 @@ void YtdDetailWriter::append(std::string_view record) {
       (pad > 0 && ::fwrite_unlocked(kZeros, 1, pad, file_) != pad))
     return fail(errno);
   ++records_;
+  // Each time about a stream buffer's worth has reached the file, the disk
+  // is set to writing it while the report goes on: the commit's forcing to
+  // disk then waits only for the last of it. A hint only; the commit's
+  // fdatasync is what tells whether it got there.
+  if (records_ % kRecordsBetweenWritebacks == 0) ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void YtdDetailWriter::commit() {
