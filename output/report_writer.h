@@ -4,6 +4,7 @@
 // through Failures).
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -63,6 +64,24 @@ class ReportWriter {
       if (n == 0) break;
     }
     return text(std::string_view(buf, width));
+  }
+  // n after blanks to width columns; a number of more digits takes as many.
+  [[gnu::always_inline]] ReportWriter& padded(long long n, std::size_t width) {
+    char buf[20];
+    if (n < 0 || width > sizeof buf) {
+      const std::string digits = number_digits(n);
+      if (digits.size() < width) text(std::string(width - digits.size(), ' '));
+      return text(digits);
+    }
+    std::memset(buf, ' ', sizeof buf);
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    do {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    p = std::min(p, end - width);
+    return text(std::string_view(p, static_cast<std::size_t>(end - p)));
   }
   // date as slashed_date(date) gives it, a six-byte date without a string.
   [[gnu::always_inline]] ReportWriter& slashed(std::string_view date) {

@@ -1,7 +1,8 @@
 #include "reports/transactions/journal.h"
 
 #include <algorithm>
-#include <charconv>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <cmath>
 #include <limits>
@@ -71,26 +72,6 @@ bool is_memo_account(std::string_view account) {
 
 constexpr std::size_t kExplLength = 25;
 
-// A record number (1 to 32767) right-aligned in 4 columns, as a longer one
-// pushes the line on.
-class RecordNumberText {
- public:
-  explicit RecordNumberText(int r) {
-    char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, r).ptr;
-    const std::size_t n = static_cast<std::size_t>(end - digits);
-    const std::size_t pad = n < 4 ? 4 - n : 0;
-    std::fill(text_, text_ + pad, ' ');
-    std::copy(digits, end, text_ + pad);
-    size_ = pad + n;
-  }
-  operator std::string_view() const { return {text_, std::min(size_, sizeof text_)}; }
-
- private:
-  char text_[12];
-  std::size_t size_;
-};
-
 bool is_nonempty_file(const FileTable& files, std::string_view host_path) {
   return files.file_size(host_path).value_or(0) > 0;
 }
@@ -114,6 +95,14 @@ std::size_t reference_key(const TransactionRecord& t, char* key) {
   const std::size_t n = copy_text(ref, key);
   std::fill(key + n, key + kWidth, ' ');
   return kWidth;
+}
+
+// Eight bytes as one whole number, the first the most significant.
+uint64_t high_byte_first(const char* bytes) {
+  uint64_t v;
+  std::memcpy(&v, bytes, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
 }
 
 SortText sort_text_for(std::string_view sort) {
@@ -157,12 +146,7 @@ class RecordOrder {
       record_at = n;
       k[n] = static_cast<char>((r >> 8) & 0xff);
       k[n + 1] = static_cast<char>(r & 0xff);
-      Key key;
-      for (std::size_t b = 0; b < 8; ++b) {
-        key.high = key.high << 8 | static_cast<unsigned char>(k[b]);
-        key.low = key.low << 8 | static_cast<unsigned char>(k[b + 8]);
-      }
-      keys.push_back(key);
+      keys.push_back(Key{high_byte_first(k), high_byte_first(k + 8)});
     }
     radix_sort(keys, 16, [](const Key& k, int b) { return k.byte(static_cast<std::size_t>(15 - b)); });
     sorted_.reserve(keys.size());
@@ -318,7 +302,9 @@ void JournalListing::list_record(JournalPages& pages, int i, int r) {
   std::replace_copy(expl_read.begin(), expl_read.end(), expl, '\r', ' ');
   const double amount = t.AMOUNT();
   ReportWriter& line = out;
-  line.text(RecordNumberText(r));
+  // A record number (1 to 32767) right-aligned in 4 columns, as a longer one
+  // pushes the line on.
+  line.padded(r, 4);
   line.tab(7).slashed(tdate);
   line.tab(17).text(ref).tab(23).text(std::string_view(expl, sizeof expl)).tab(49).text(t.ACCTNO_view());
   line.tab(56).amount(masks_.for_amount(amount), amount);

@@ -62,6 +62,12 @@ TEST_F(ReportWriterTest, NumbersAndDatesInPlaceAreTheirTexts) {
     w.right_aligned(n, width).text("|");
     want += number_right(n, width) + "|";
   }
+  const std::pair<long long, std::size_t> padded[] = {{1, 4}, {9999, 4}, {32767, 4}, {0, 0}, {-12, 5}, {7, 22}};
+  const char* const padded_want[] = {"   1", "9999", "32767", "0", "  -12", "                     7"};
+  for (std::size_t i = 0; i < std::size(padded); ++i) {
+    w.padded(padded[i].first, padded[i].second).text("|");
+    want += std::string(padded_want[i]) + "|";
+  }
   for (std::string_view d : dates) {
     w.slashed(d).text("|");
     want += slashed_date(d) + "|";
