@@ -22,6 +22,7 @@ AmountMask AmountMask::parse(std::string_view mask) {
     for (++i; i < mask.size() && mask[i] == '#'; ++i) ++m.decimals_;
   }
   m.trailing_ = std::string(mask.substr(i));
+  m.cents_only_ = m.has_point_ && m.decimals_ == 2 && m.trailing_.empty() && m.integer_positions_ + 3 + 40 <= sizeof(Text::buffer);
   return m;
 }
 
@@ -138,6 +139,57 @@ std::string scaled_digits(double value, std::size_t decimals) {
   return std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
+// format_scaled of a mask of two decimals and no tail, with what it asks
+// of the mask known: the figure's groups of three from one division each.
+[[gnu::always_inline]] inline std::string_view AmountMask::format_cents(Text& out, uint64_t n, bool negative) const {
+  char* const end = out.buffer + sizeof out.buffer;
+  char* p = end - 3;
+  std::memcpy(p + 1, kDigitPairs + 2 * (n % 100), 2);
+  *p = '.';
+  n /= 100;
+  char* const point = p;
+  if (thousands_) {
+    for (; n >= 1000; p -= 4) {
+      const uint64_t rest = n / 1000;
+      const auto group = static_cast<uint32_t>(n - rest * 1000);
+      p[-4] = ',';
+      p[-3] = static_cast<char>('0' + group / 100);
+      std::memcpy(p - 2, kDigitPairs + 2 * (group % 100), 2);
+      n = rest;
+    }
+  } else {
+    for (; n >= 100; p -= 2) {
+      const uint64_t rest = n / 100;
+      std::memcpy(p - 2, kDigitPairs + 2 * (n - rest * 100), 2);
+      n = rest;
+    }
+  }
+  const auto lead = static_cast<uint32_t>(n);  // below 1,000, or 100 without commas
+  if (lead >= 100) {
+    p -= 3;
+    *p = static_cast<char>('0' + lead / 100);
+    std::memcpy(p + 1, kDigitPairs + 2 * (lead % 100), 2);
+  } else if (lead >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * lead, 2);
+  } else {
+    *--p = static_cast<char>('0' + lead);
+  }
+  if (negative) *--p = '-';
+  const std::size_t whole = static_cast<std::size_t>(point - p);
+  if (whole > integer_positions_) {
+    *--p = '%';
+  } else {
+    const std::size_t pad = integer_positions_ - whole;
+    if (pad <= 16)
+      std::memset(p - 16, ' ', 16);
+    else
+      std::memset(p - pad, ' ', pad);
+    p -= pad;
+  }
+  return std::string_view(p, static_cast<std::size_t>(end - p));
+}
+
 [[gnu::noinline]] std::string_view AmountMask::format_spilled(Text& out, uint64_t n, bool negative) const {
   out.spill = format_digits(std::to_string(n), negative);
   return out.spill;
@@ -154,8 +206,10 @@ std::string_view AmountMask::format_into(Text& out, double value) const {
   // its decimal does, since the two differ by less than 2^-52 of the scaled
   // value. Only a value near a half, or too large for whole-number doubles,
   // goes through its decimal text.
-  if (decimals_ <= 15) {
-    uint64_t n = 0;
+  uint64_t n = 0;
+  if (cents_only_) {
+    if (round_clear_of_half(std::fabs(value) * 100.0, n)) return format_cents(out, n, value < 0 && n != 0);
+  } else if (decimals_ <= 15) {
     if (round_clear_of_half(std::fabs(value) * kPowersOfTen[decimals_], n)) return format_scaled(out, n, value < 0 && n != 0);
   }
   return format_near_half(out, value);
@@ -201,7 +255,7 @@ std::string_view AmountMask::format_hundredths_into(Text& out, const Cents& amou
   const int64_t cents = amount.cents();
   if (decimals_ != 2) return format_into(out, static_cast<double>(cents) / 100);
   const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  return format_scaled(out, magnitude, cents < 0);
+  return cents_only_ ? format_cents(out, magnitude, cents < 0) : format_scaled(out, magnitude, cents < 0);
 }
 
 std::string AmountMask::format_digits(std::string digits, bool negative) const {
