@@ -79,6 +79,28 @@ std::string scaled_digits(double value, std::size_t decimals) {
   return true;
 }
 
+// The figure's digits from p to end, the point's place at point: the sign
+// before them, then blanks to the mask's integer positions, or "%" when the
+// figure needs more. The text from there to end.
+[[gnu::always_inline]] inline std::string_view lead_in(char* p, const char* point, bool negative, std::size_t positions,
+                                                       const char* end) {
+  if (negative) *--p = '-';
+  const std::size_t whole = static_cast<std::size_t>(point - p);
+  if (whole > positions) {
+    *--p = '%';
+  } else {
+    const std::size_t pad = positions - whole;
+    // The room checked before any digit leaves 16 bytes before the text:
+    // the common short pad is one store of 16 blanks.
+    if (pad <= 16)
+      std::memset(p - 16, ' ', 16);
+    else
+      std::memset(p - pad, ' ', pad);
+    p -= pad;
+  }
+  return std::string_view(p, static_cast<std::size_t>(end - p));
+}
+
 }  // namespace
 
 // Inline in each caller here: the common case of every amount printed.
@@ -122,21 +144,7 @@ std::string scaled_digits(double value, std::size_t decimals) {
   } else {
     *--p = static_cast<char>('0' + n);
   }
-  if (negative) *--p = '-';
-  const std::size_t whole = static_cast<std::size_t>(point - p);
-  if (whole > integer_positions_) {
-    *--p = '%';
-  } else {
-    const std::size_t pad = integer_positions_ - whole;
-    // The room checked above leaves 16 bytes before any text: the common
-    // short pad is one store of 16 blanks.
-    if (pad <= 16)
-      std::memset(p - 16, ' ', 16);
-    else
-      std::memset(p - pad, ' ', pad);
-    p -= pad;
-  }
-  return std::string_view(p, static_cast<std::size_t>(end - p));
+  return lead_in(p, point, negative, integer_positions_, end);
 }
 
 // format_scaled of a mask of two decimals and no tail, with what it asks
@@ -175,19 +183,7 @@ std::string scaled_digits(double value, std::size_t decimals) {
   } else {
     *--p = static_cast<char>('0' + lead);
   }
-  if (negative) *--p = '-';
-  const std::size_t whole = static_cast<std::size_t>(point - p);
-  if (whole > integer_positions_) {
-    *--p = '%';
-  } else {
-    const std::size_t pad = integer_positions_ - whole;
-    if (pad <= 16)
-      std::memset(p - 16, ' ', 16);
-    else
-      std::memset(p - pad, ' ', pad);
-    p -= pad;
-  }
-  return std::string_view(p, static_cast<std::size_t>(end - p));
+  return lead_in(p, point, negative, integer_positions_, end);
 }
 
 [[gnu::noinline]] std::string_view AmountMask::format_spilled(Text& out, uint64_t n, bool negative) const {
