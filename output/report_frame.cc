@@ -53,12 +53,6 @@ void ReportFrame::end_pages() {
   if (page_ > 0 && footer_) footer_();
 }
 
-bool ReportFrame::need(int n) {
-  if (lines_ + n <= length_) return false;
-  new_page();
-  return true;
-}
-
 bool ReportFrame::close_files() {
   files().close_all();
   if (const std::optional<OutputFailure> f = files().take_output_failure(out_.file_number())) {

@@ -111,8 +111,12 @@ class ReportFrame {
   int& lines() { return lines_; }
   void count(int n = 1) { lines_ += n; }
   // A new page when n more lines would pass the page length; true when one
-  // was started.
-  bool need(int n);
+  // was started. Inline: reports ask after every line.
+  bool need(int n) {
+    if (lines_ + n <= length_) return false;
+    new_page();
+    return true;
+  }
 
   // -- rows: the line just printed as data, for an export. A printed run
   // has no sink and the row is dropped.
