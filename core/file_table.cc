@@ -191,7 +191,7 @@ void FileTable::open_records(int number, std::string_view host_path, std::size_t
     ::close(fd);
     return failures_.raise(ErrorNumber::kPathFileAccess, p);
   }
-  forget_read_block();
+  forget_read_block(number);
   auto f = std::make_unique<OpenFile>();
   f->fd = fd;
   f->path = p;
@@ -278,12 +278,9 @@ std::string_view FileTable::record_through_table(int number, RecordNumber n) {
     const long long b = start / kBlockSize;
     if (end <= f->size && (end - 1) / kBlockSize == b) {
       if (const char* block = cached_block(*f, b); block && end <= f->size) {
-        read_number_ = number;
-        read_block_ = block;
-        read_from_ = static_cast<uint64_t>(b * kBlockSize);
         const long long in_block = std::min((b + 1) * kBlockSize, f->size) - b * kBlockSize;
-        read_starts_ = static_cast<uint64_t>(in_block - static_cast<long long>(len) + 1);
-        read_length_ = len;
+        read_blocks_[number] = {block, static_cast<uint64_t>(b * kBlockSize),
+                                static_cast<uint64_t>(in_block - static_cast<long long>(len) + 1), len};
         return {block + (start - b * kBlockSize), len};
       }
     }
@@ -308,7 +305,7 @@ std::string_view FileTable::record_through_table(int number, RecordNumber n) {
 const char* FileTable::cached_block(OpenFile& f, long long b) {
   const std::size_t i = static_cast<std::size_t>(b);
   if (i < f.blocks.size() && f.blocks[i]) return f.blocks[i].get();
-  forget_read_block();
+  forget_read_block(f.number);
   if (i < f.furthest) f.forward = false;
   if (f.forward) {
     f.furthest = i;
@@ -389,7 +386,7 @@ void FileTable::write_record(int number, RecordNumber n, std::string_view bytes)
   if (!f || f->text) return failures_.raise(ErrorNumber::kBadFileNumber);
   if (n < 1) return failures_.raise(ErrorNumber::kBadRecordNumber);
   if (!f->writable) return failures_.raise(ErrorNumber::kPathFileAccess, f->path);
-  forget_read_block();
+  forget_read_block(number);
   std::string rec(bytes.substr(0, f->record_length));
   rec.resize(f->record_length, '\0');
   const long long start = (n - 1) * static_cast<long long>(f->record_length);
@@ -503,7 +500,7 @@ std::optional<OutputFailure> FileTable::take_output_failure(int number) {
 
 bool FileTable::release(int number) {
   drop_hot();
-  forget_read_block();
+  forget_read_block(number);
   std::unique_ptr<OpenFile> f = std::move(files_[number]);
   bool ok = true;
   int error_number = 0;

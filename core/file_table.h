@@ -118,12 +118,13 @@ class FileTable {
   // closed; a write_record of the same bytes shows through it. A file that is
   // not open raises error 52 and yields an empty view (which reads as zeros).
   [[gnu::always_inline]] std::string_view record(int number, RecordNumber n) {
-    // The common case, the next record of the file read last inside the
-    // block it was read from, without a look-up; the rest as below.
-    if (number == read_number_ && n >= 1) {
-      // Unsigned: a start before the block wraps past read_starts_.
-      const uint64_t at = static_cast<uint64_t>(n - 1) * read_length_ - read_from_;
-      if (at < read_starts_) return {read_block_ + at, read_length_};
+    // The common case, a record of the block its file was last read from,
+    // without a look-up; the rest as below.
+    if (static_cast<unsigned>(number) <= kMaxFileNumber && n >= 1) {
+      const ReadBlock& b = read_blocks_[number];
+      // Unsigned: a start before the block wraps past b.starts.
+      const uint64_t at = static_cast<uint64_t>(n - 1) * b.length - b.from;
+      if (at < b.starts) return {b.block + at, b.length};
     }
     return record_through_table(number, n);
   }
@@ -224,8 +225,9 @@ class FileTable {
   };
   OpenFile* find(int number);
   std::string_view record_through_table(int number, RecordNumber n);
-  // Forgets the block record() hands records from without a look-up.
-  void forget_read_block() { read_number_ = 0; }
+  // Forgets the block record() hands records of file number from without a
+  // look-up.
+  void forget_read_block(int number) { read_blocks_[number] = ReadBlock{}; }
   const char* cached_block(OpenFile& f, long long block);
   static std::size_t read_at(int fd, char* into, std::size_t n, long long offset);
   // read_at of f's file, with the records held back for it laid over.
@@ -263,17 +265,19 @@ class FileTable {
     hot_number_ = 0;
     hot_at_ = hot_end_ = nullptr;
   }
-  // The block of the record file read last: where it starts in the file,
-  // the offsets from there at which a whole record lies in it and inside
-  // the file ([0, read_starts_)), and the file's record length.
+  // Of each record file, by number, the block it was read from last: where
+  // it starts in the file, the offsets from there at which a whole record
+  // lies in it and inside the file ([0, starts)), and the record length.
   // Set only by record_through_table, when it hands out a record in place;
-  // forgotten whenever a block is read, dropped or handed on, and whenever
-  // a file closes or opens.
-  int read_number_ = 0;
-  const char* read_block_ = nullptr;
-  uint64_t read_from_ = 0;
-  uint64_t read_starts_ = 0;
-  std::size_t read_length_ = 0;
+  // forgotten whenever a block of the file is read, dropped or handed on, a
+  // record is written to it, and it closes or opens.
+  struct ReadBlock {
+    const char* block = nullptr;
+    uint64_t from = 0;
+    uint64_t starts = 0;
+    std::size_t length = 0;
+  };
+  ReadBlock read_blocks_[kMaxFileNumber + 1];
 };
 
 }  // namespace qlrpt
