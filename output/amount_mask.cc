@@ -22,7 +22,9 @@ AmountMask AmountMask::parse(std::string_view mask) {
     for (++i; i < mask.size() && mask[i] == '#'; ++i) ++m.decimals_;
   }
   m.trailing_ = std::string(mask.substr(i));
-  m.cents_only_ = m.has_point_ && m.decimals_ == 2 && m.trailing_.empty() && m.integer_positions_ + 3 + 40 <= sizeof(Text::buffer);
+  m.cents_only_ = m.has_point_ && m.decimals_ == 2 && m.trailing_.size() <= sizeof m.tail_ &&
+                  m.integer_positions_ + 3 + sizeof m.tail_ + 40 <= sizeof(Text::buffer);
+  if (m.cents_only_) m.trailing_.copy(m.tail_ + sizeof m.tail_ - m.trailing_.size(), m.trailing_.size());
   return m;
 }
 
@@ -147,11 +149,14 @@ std::string scaled_digits(double value, std::size_t decimals) {
   return lead_in(p, point, negative, integer_positions_, end);
 }
 
-// format_scaled of a mask of two decimals and no tail, with what it asks
-// of the mask known: the figure's groups of three from one division each.
+// format_scaled of a mask of two decimals and a short tail, with what it
+// asks of the mask known: the tail in one move of 8 bytes (those before it
+// are written over or lie before the text), the figure's groups of three
+// from one division each.
 [[gnu::always_inline]] inline std::string_view AmountMask::format_cents(Text& out, uint64_t n, bool negative) const {
   char* const end = out.buffer + sizeof out.buffer;
-  char* p = end - 3;
+  std::memcpy(end - sizeof tail_, tail_, sizeof tail_);
+  char* p = end - trailing_.size() - 3;
   std::memcpy(p + 1, kDigitPairs + 2 * (n % 100), 2);
   *p = '.';
   n /= 100;

@@ -54,9 +54,11 @@ class AmountMask {
   std::string_view format_spilled(Text& out, uint64_t scaled, bool negative) const;
   std::string format_digits(std::string digits, bool negative) const;
 
-  // Two decimals and nothing after them, within the buffer: nearly every
-  // mask, formatted by format_cents.
+  // Two decimals and at most 8 bytes after them, within the buffer: nearly
+  // every mask, formatted by format_cents. The bytes after the digits stand
+  // at the end of tail_.
   bool cents_only_ = false;
+  char tail_[8] = {};
   std::string_view format_cents(Text& out, uint64_t cents, bool negative) const;
   std::size_t integer_positions_ = 0;  // "#" and "," before the point
   std::size_t decimals_ = 0;
