@@ -1,11 +1,14 @@
 #include "output/handoff.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "cli/demo_client.h"
 #include "core/client_lock.h"
+#include "core/unshared_file.h"
 #include "core/run_context.h"
 #include "entry/report_request.h"
 #include "output/report_frame.h"
@@ -48,11 +52,13 @@ TEST(HandOff, TheCopyIsTheFileAsItStoodUnderItsOwnNameAndGoesWithTheRun) {
   write_file(f.dir.file("REPORT.TXT"), "first run\r\n");
   std::string copy;
   {
-    const HandOffCopy handed(f.ctx, f.client() + "\\report.txt");
+    const HandOffFile handed(f.ctx, f.client() + "\\report.txt");
     ASSERT_TRUE(handed.taken());
     EXPECT_EQ(testing::without_hand_off_folders(handed.host_path()), f.client() + "\\REPORT.TXT");
     copy = resolve_host_path(handed.host_path());
-    write_file(f.dir.file("REPORT.TXT"), "the next run\r\n");
+    f.ctx.files().open_output(1, f.client() + "\\report.txt");
+    f.ctx.files().write(1, "the next run\r\n");
+    f.ctx.files().close(1);
     EXPECT_EQ(read_file(copy), "first run\r\n");
     struct stat st{};
     ASSERT_EQ(::stat(fs::path(copy).parent_path().c_str(), &st), 0);
@@ -74,17 +80,126 @@ TEST(HandOff, NoCopyOfWhatIsNotAWholeRegularFile) {
       {"missing", [](const std::string&) {}, 0},
       {"a FIFO, never read", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, 0},
       {"a folder", [](const std::string& p) { fs::create_directory(p); }, 0},
-      {"a copy that cannot be written whole", [](const std::string& p) { write_file(p, std::string(4096, 'x')); }, 1024},
   };
   for (const Case& c : cases) {
     testing::LibraryFixture f;
     c.make(f.dir.file("report.txt"));
-    std::optional<testing::FileSizeLimit> limit;
-    if (c.size_limit > 0) limit.emplace(c.size_limit);
-    const HandOffCopy handed(f.ctx, f.client() + "\\report.txt");
-    limit.reset();
+    const HandOffFile handed(f.ctx, f.client() + "\\report.txt");
     EXPECT_FALSE(handed.taken()) << c.what;
     EXPECT_TRUE(hand_off_folders(f.client()).empty()) << c.what;
+  }
+}
+
+// The report's bytes over one record block, so that a record written in the
+// middle and an append both land in a file of some size.
+std::string first_report() {
+  std::string bytes;
+  for (int line = 0; line < 1000; ++line) bytes += "first run, line " + std::to_string(line) + std::string(60, '.') + "\r\n";
+  return bytes;
+}
+
+// Every way the library opens an existing file for writing, after a
+// hand-off of the file was taken: the hand-off keeps the bytes it was taken
+// with; the file's own name gets the new ones, with its mode, and a
+// symbolic link in its place stays one.
+TEST(HandOff, EveryLaterWriteOfTheFileLeavesTheHandOffAsItWas) {
+  const std::string before = first_report();
+  struct Case {
+    const char* what;
+    std::function<void(RunContext& ctx, const std::string& host_path)> write;
+    std::string after;
+  };
+  std::string updated = before;
+  updated.replace(10, 10, "RECORD TWO");
+  const Case cases[] = {
+      {"emptied",
+       [](RunContext& ctx, const std::string& p) {
+         ctx.files().open_output(1, p);
+         ctx.files().write(1, "the next run\r\n");
+         ctx.files().close(1);
+       },
+       "the next run\r\n"},
+      {"appended",
+       [](RunContext& ctx, const std::string& p) {
+         ctx.files().open_append(1, p);
+         ctx.files().write(1, "appended\r\n");
+         ctx.files().close(1);
+       },
+       before + "appended\r\n"},
+      {"a record written",
+       [](RunContext& ctx, const std::string& p) {
+         ctx.files().open_records(1, p, 10);
+         ctx.files().write_record(1, 2, "RECORD TWO");
+         ctx.files().close(1);
+       },
+       updated},
+      {"emptied outside the file table",
+       [](RunContext& ctx, const std::string& p) {
+         const int fd = open_emptied(ctx.files().resolve(p), O_WRONLY | O_CLOEXEC, 0666);
+         ASSERT_GE(fd, 0) << std::strerror(errno);
+         EXPECT_EQ(::write(fd, "log\n", 4), 4);
+         ::close(fd);
+       },
+       "log\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool through_link : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (through_link ? ", through a symbolic link" : ""));
+      testing::LibraryFixture f;
+      const std::string file = f.dir.file(through_link ? "kept.txt" : "report.txt");
+      write_file(file, before);
+      ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+      if (through_link) fs::create_symlink("kept.txt", f.dir.file("report.txt"));
+      const std::vector<std::string> names = testing::names_in(f.client());
+
+      const HandOffFile handed(f.ctx, f.client() + "\\report.txt");
+      ASSERT_TRUE(handed.linked());
+      const std::string hand_off = resolve_host_path(handed.host_path());
+      c.write(f.ctx, f.client() + "\\report.txt");
+
+      // Compared whole, shown by size: the bytes run to 80 KB.
+      const std::string kept = read_file(hand_off), written = read_file(f.dir.file("report.txt"));
+      EXPECT_TRUE(kept == before) << "the hand-off holds " << kept.size() << " bytes, not the " << before.size() << " taken";
+      EXPECT_TRUE(written == c.after) << "the file holds " << written.size() << " bytes, not " << c.after.size();
+      EXPECT_EQ(fs::is_symlink(f.dir.file("report.txt")), through_link);
+      struct stat st{};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+      EXPECT_EQ(st.st_nlink, 1u);
+      // Nothing else beside it: no temporary name left.
+      std::vector<std::string> now = testing::names_in(f.client());
+      std::erase_if(now, [](const std::string& n) { return n.starts_with(kHandOffFolderPrefix); });
+      EXPECT_EQ(now, names);
+    }
+  }
+}
+
+// Where the report lies on another file system (behind a symbolic link), no
+// link can be made: the hand-off is a copy, kept as it was by any writer; a
+// copy that cannot be written whole is no hand-off.
+TEST(HandOff, ACopyWhereNoLinkCanBeMade) {
+  const testing::SmallTmpfs elsewhere(1 << 20);
+  if (!elsewhere.mounted()) GTEST_SKIP() << elsewhere.why();
+  const std::string before = first_report();
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited ? "no room for the copy" : "room for the copy");
+    testing::LibraryFixture f;
+    const std::string file = elsewhere.path() + "/report" + (limited ? "1" : "0") + ".txt";
+    write_file(file, before);
+    fs::create_symlink(file, f.dir.file("report.txt"));
+    std::optional<testing::FileSizeLimit> limit;
+    if (limited) limit.emplace(1024);
+    const HandOffFile handed(f.ctx, f.client() + "\\report.txt");
+    limit.reset();
+    if (limited) {
+      EXPECT_FALSE(handed.taken());
+      EXPECT_TRUE(hand_off_folders(f.client()).empty());
+      continue;
+    }
+    ASSERT_TRUE(handed.taken());
+    EXPECT_FALSE(handed.linked());
+    write_file(file, "written in place by another program\r\n");
+    EXPECT_TRUE(read_file(resolve_host_path(handed.host_path())) == before);
   }
 }
 
@@ -105,10 +220,10 @@ TEST(HandOff, TheFoldersOfEndedRunsGoAndLiveOnesStay) {
   write_file(elsewhere + "/keep.txt", "kept");
   fs::create_directory_symlink(elsewhere, link);
 
-  const HandOffCopy live(f.ctx, f.client() + "\\report.txt");
+  const HandOffFile live(f.ctx, f.client() + "\\report.txt");
   ASSERT_TRUE(live.taken());
   EXPECT_FALSE(fs::exists(ended));
-  const HandOffCopy next(f.ctx, f.client() + "\\report.txt");
+  const HandOffFile next(f.ctx, f.client() + "\\report.txt");
   ASSERT_TRUE(next.taken());
   EXPECT_TRUE(file_exists(resolve_host_path(live.host_path())));
   EXPECT_EQ(read_file(file), "not a folder");
