@@ -119,4 +119,17 @@ int open_emptied(const std::string& path, int flags, mode_t mode) {
   return to;
 }
 
+bool unshare_before_writing(const std::string& path, bool keep_contents) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !has_other_names(st)) return true;
+  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && has_other_names(st)) ok = give_name_its_own_inode(fd, st, path, keep_contents);
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return ok;
+}
+
 }  // namespace qlrpt

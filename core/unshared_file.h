@@ -60,4 +60,9 @@ inline bool has_other_names(const struct stat& st) { return S_ISREG(st.st_mode) 
 // O_TRUNC, which this stands for. -1 with errno set.
 int open_emptied(const std::string& path, int flags, mode_t mode);
 
+// For a writer that opens path itself (a stream): when the file there has
+// other names, gives path an inode of its own first, emptied or a copy (as
+// above). True when nothing was needed or it was done; nothing is created.
+[[nodiscard]] bool unshare_before_writing(const std::string& path, bool keep_contents);
+
 }  // namespace qlrpt

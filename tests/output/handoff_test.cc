@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -141,6 +142,12 @@ TEST(HandOff, EveryLaterWriteOfTheFileLeavesTheHandOffAsItWas) {
          ::close(fd);
        },
        "log\n"},
+      {"appended by a stream",
+       [](RunContext& ctx, const std::string& p) {
+         ASSERT_TRUE(unshare_before_writing(ctx.files().resolve(p), true));
+         std::ofstream(ctx.files().resolve(p), std::ios::app | std::ios::binary) << "print log\n";
+       },
+       before + "print log\n"},
   };
   for (const Case& c : cases) {
     for (const bool through_link : {false, true}) {
@@ -172,6 +179,37 @@ TEST(HandOff, EveryLaterWriteOfTheFileLeavesTheHandOffAsItWas) {
       EXPECT_EQ(now, names);
     }
   }
+}
+
+// No room for the file's own copy: nothing goes through the link. The
+// append is refused with the reason, and the record file is read as it is
+// but not written; both names keep their bytes and no temporary is left.
+TEST(HandOff, NoRoomForAFreshInodeWritesNothingThroughTheLink) {
+  const std::string before = first_report();
+  const testing::SmallTmpfs small(static_cast<long long>(before.size()) + 32 * 1024);
+  if (!small.mounted()) GTEST_SKIP() << small.why();
+  write_file(small.path() + "/report.txt", before);
+  FakePlatform platform;
+  RunContext ctx(platform);
+  const std::string report = small.path() + "/report.txt";
+  const HandOffFile handed(ctx, report);
+  ASSERT_TRUE(handed.linked());
+  const std::vector<std::string> names = testing::names_in(small.path());
+
+  ctx.files().open_append(1, report);
+  EXPECT_FALSE(ctx.files().is_open(1));
+  ASSERT_NE(ctx.files().output_failure(1), nullptr);
+  EXPECT_EQ(ctx.files().output_failure(1)->reason, "No space left on device");
+
+  ctx.files().open_records(2, report, 10);
+  ASSERT_TRUE(ctx.files().is_open(2));
+  EXPECT_EQ(ctx.files().record(2, 1), before.substr(0, 10));
+  ctx.files().write_record(2, 1, "RECORD ONE");
+  ctx.files().close(2);
+
+  EXPECT_TRUE(read_file(report) == before);
+  EXPECT_TRUE(read_file(resolve_host_path(handed.host_path())) == before);
+  EXPECT_EQ(testing::names_in(small.path()), names);
 }
 
 // Where the report lies on another file system (behind a symbolic link), no
