@@ -109,7 +109,7 @@ int open_emptied(const std::string& path, int flags, mode_t mode) {
   struct stat st {};
   bool ok = ::fstat(to, &st) == 0;
   if (ok && has_other_names(st)) ok = give_name_its_own_inode(to, st, path, false);
-  else if (ok && S_ISREG(st.st_mode)) ok = ::ftruncate(to, 0) == 0;
+  else if (ok && S_ISREG(st.st_mode) && st.st_size > 0) ok = ::ftruncate(to, 0) == 0;
   if (!ok) {
     const int e = errno;
     ::close(to);

@@ -48,30 +48,30 @@ std::vector<std::string> hand_off_folders(const std::string& dir) {
   return found;
 }
 
-TEST(HandOff, TheCopyIsTheFileAsItStoodUnderItsOwnNameAndGoesWithTheRun) {
+TEST(HandOff, TheHandOffIsTheFileAsItStoodUnderItsOwnNameAndGoesWithTheRun) {
   testing::LibraryFixture f;
   write_file(f.dir.file("REPORT.TXT"), "first run\r\n");
-  std::string copy;
+  std::string hand_off;
   {
     const HandOffFile handed(f.ctx, f.client() + "\\report.txt");
     ASSERT_TRUE(handed.taken());
     EXPECT_EQ(testing::without_hand_off_folders(handed.host_path()), f.client() + "\\REPORT.TXT");
-    copy = resolve_host_path(handed.host_path());
+    hand_off = resolve_host_path(handed.host_path());
     f.ctx.files().open_output(1, f.client() + "\\report.txt");
     f.ctx.files().write(1, "the next run\r\n");
     f.ctx.files().close(1);
-    EXPECT_EQ(read_file(copy), "first run\r\n");
+    EXPECT_EQ(read_file(hand_off), "first run\r\n");
     struct stat st{};
-    ASSERT_EQ(::stat(fs::path(copy).parent_path().c_str(), &st), 0);
+    ASSERT_EQ(::stat(fs::path(hand_off).parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "nobody else's to read";
   }
-  EXPECT_FALSE(file_exists(copy));
+  EXPECT_FALSE(file_exists(hand_off));
   EXPECT_TRUE(hand_off_folders(f.client()).empty());
   EXPECT_EQ(read_file(f.dir.file("REPORT.TXT")), "the next run\r\n");
 }
 
-// No copy, and nothing left: the caller hands over the file itself.
-TEST(HandOff, NoCopyOfWhatIsNotAWholeRegularFile) {
+// No hand-off, and nothing left: the caller hands over the file itself.
+TEST(HandOff, NoHandOffOfWhatIsNotARegularFile) {
   struct Case {
     const char* what;
     std::function<void(const std::string& path)> make;
@@ -241,7 +241,7 @@ TEST(HandOff, ACopyWhereNoLinkCanBeMade) {
   }
 }
 
-// A run killed while its viewer was open leaves its folder; the next copy
+// A run killed while its viewer was open leaves its folder; the next hand-off
 // on the client removes it, never a live run's, nor anything else of the
 // name.
 TEST(HandOff, TheFoldersOfEndedRunsGoAndLiveOnesStay) {
@@ -249,7 +249,7 @@ TEST(HandOff, TheFoldersOfEndedRunsGoAndLiveOnesStay) {
   write_file(f.dir.file("report.txt"), "report\r\n");
   const std::string ended = f.dir.file(std::string(kHandOffFolderPrefix) + "Ended1");
   fs::create_directory(ended);
-  write_file(ended + "/report.txt", "a killed run's copy");
+  write_file(ended + "/report.txt", "a killed run's hand-off");
   const std::string file = f.dir.file(std::string(kHandOffFolderPrefix) + "AFile1");
   write_file(file, "not a folder");
   const std::string link = f.dir.file(std::string(kHandOffFolderPrefix) + "ALink1");
@@ -269,9 +269,9 @@ TEST(HandOff, TheFoldersOfEndedRunsGoAndLiveOnesStay) {
   EXPECT_TRUE(fs::is_symlink(link));
 }
 
-// Without a copy the lock is kept until the viewer is done, so that no
+// Without a hand-off the lock is kept until the viewer is done, so that no
 // other run writes the file it reads.
-TEST(HandOff, WithoutACopyTheLockStaysThroughTheViewer) {
+TEST(HandOff, WithoutAHandOffTheLockStaysThroughTheViewer) {
   testing::LibraryFixture f, other;
   const std::string shown = f.dir.file("shown.fifo");
   ASSERT_EQ(::mkfifo(shown.c_str(), 0600), 0);
