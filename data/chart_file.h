@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/cents.h"
 #include "core/file_table.h"
 #include "data/fixed_record.h"
 
@@ -72,6 +73,15 @@ class ChartRecord : public FixedRecord<kChartRecordLength> {
   }
   double BALFWD(int k) const {
     return k >= 1 && k <= kBalFwdCount ? read_packed_amount(bytes_, chart_slot(kBalFwdOffset, k)) : 0;
+  }
+  // The same amounts as exact cents, what Cents::rounded makes of them:
+  // read without the trip through a double, a packed amount being a whole
+  // number of cents.
+  Cents CURPOST_cents(int k) const {
+    return k >= 1 && k <= kCurPostCount ? Cents::of_hundredths(read_packed(bytes_, chart_slot(kCurPostOffset, k)).cents()) : Cents{};
+  }
+  Cents BALFWD_cents(int k) const {
+    return k >= 1 && k <= kBalFwdCount ? Cents::of_hundredths(read_packed(bytes_, chart_slot(kBalFwdOffset, k)).cents()) : Cents{};
   }
   double CURPOST1() const { return CURPOST(1); }
   double CURPOST2() const { return CURPOST(2); }

@@ -152,8 +152,8 @@ bool names_a_form(std::string_view tax) {
 // Income statement accounts change sign, so that income shows positive; in
 // the first period their balance brought forward is still last year's.
 double balance(const Run& r, std::string_view acctno, const ChartRecord& rec) {
-  const Cents postings = Cents::rounded(rec.CURPOST1()) + Cents::rounded(rec.CURPOST2()) + Cents::rounded(rec.CURPOST3());
-  const Cents with_balfwd = postings + Cents::rounded(rec.BALFWD1());
+  const Cents postings = rec.CURPOST_cents(1) + rec.CURPOST_cents(2) + rec.CURPOST_cents(3);
+  const Cents with_balfwd = postings + rec.BALFWD_cents(1);
   if (acctno < std::string_view(r.st.FIRSTINC)) return with_balfwd.value();
   return -(r.st.FISCALPER == 1 ? postings : with_balfwd).value();
 }

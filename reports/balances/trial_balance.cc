@@ -165,8 +165,8 @@ void heading_line(Run& r, const std::string& acctno, const ChartRecord& rec) {
 // a sum of doubles can leave a trace such as -5e-17 for a zero balance,
 // which would then print as a credit and escape the zero-balance test.
 double balance_of(const ChartRecord& rec, bool postings_only) {
-  Cents sum = Cents::rounded(rec.CURPOST1()) + Cents::rounded(rec.CURPOST2()) + Cents::rounded(rec.CURPOST3());
-  if (!postings_only) sum += Cents::rounded(rec.BALFWD1());
+  Cents sum = rec.CURPOST_cents(1) + rec.CURPOST_cents(2) + rec.CURPOST_cents(3);
+  if (!postings_only) sum += rec.BALFWD_cents(1);
   return sum.value();
 }
 

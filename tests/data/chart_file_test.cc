@@ -77,6 +77,24 @@ TEST(ChartRecord, WritersRoundTripEveryField) {
   EXPECT_EQ(read_packed(back.bytes(), 143).cents(), 1400014);
 }
 
+// The exact cents of a packed amount are what rounding its double gives,
+// at the ends of its range and with hundredths the host never writes.
+TEST(ChartRecord, ExactCentsAreTheRoundedAmounts) {
+  const PackedAmount packed[] = {{0, 0},   {0, 1},   {-1, 99},  {-6, 75},     {12, 34},        {-1, 0},
+                                 {0, 255}, {-1, 255}, {INT32_MAX, 99}, {INT32_MAX, 255}, {INT32_MIN, 0}, {INT32_MIN, 255}};
+  for (const PackedAmount& p : packed) {
+    ChartRecord rec;
+    std::string bytes = rec.bytes();
+    for (int k = 1; k <= 3; ++k) write_packed(bytes, kCurPostOffset + kPackedAmountSize * static_cast<std::size_t>(k - 1), p);
+    write_packed(bytes, kBalFwdOffset, p);
+    rec.assign(bytes);
+    for (int k = 0; k <= 4; ++k)
+      EXPECT_EQ(rec.CURPOST_cents(k).cents(), Cents::rounded(rec.CURPOST(k)).cents()) << p.whole << " " << int{p.hundredths} << " #" << k;
+    EXPECT_EQ(rec.BALFWD_cents(1).cents(), Cents::rounded(rec.BALFWD1()).cents()) << p.whole << " " << int{p.hundredths};
+    EXPECT_EQ(rec.BALFWD_cents(15).cents(), 0);
+  }
+}
+
 TEST(ChartIndexEntry, HoldsAccountNumberAndSignedRecordNumber) {
   const ChartIndexEntry e("4000", -3);
   EXPECT_EQ(e.bytes(), std::string("4000  \xfd\xff", 8));
