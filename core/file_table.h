@@ -162,10 +162,12 @@ class FileTable {
   [[gnu::always_inline]] void fill(int number, std::size_t n, char c) {
     const std::size_t room = static_cast<std::size_t>(hot_end_ - hot_at_);
     if (number == hot_number_ && n <= room) {
-      // Most gaps before a column are short: one store of 16 when the
-      // buffer has room for it (the bytes past n are written over next).
+      // Most gaps before a column are short: one store of 16, or two, when
+      // the buffer has room for them (the bytes past n are written over next).
       if (n <= 16 && room >= 16)
         std::memset(hot_at_, c, 16);
+      else if (n <= 32 && room >= 32)
+        std::memset(hot_at_, c, 32);
       else
         std::memset(hot_at_, c, n);
       hot_at_ += n;

@@ -96,6 +96,7 @@ class ChartRecord : public FixedRecord<kChartRecordLength> {
   // ACCTDESC without trailing blanks reads "***DELETED***".
   bool is_deleted() const;
   std::string YTDFLAG() const { return text(48, 1); }
+  std::string_view YTDFLAG_view() const { return view(48, 1); }
   std::string TAXCODE() const { return text(55, 8); }
 
   void set_ACCTNO(std::string_view t) { set_text(0, 6, t); }

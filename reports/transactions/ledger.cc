@@ -258,7 +258,7 @@ bool fetch_account(Run& r, RecordNumber n) {
   a.number = r.index.ACCTNO(n);
   // Into the strings of the account before: no allocation per account.
   a.description.assign(chart.ACCTDESC_view());
-  a.ytdflag = chart.YTDFLAG();
+  a.ytdflag.assign(chart.YTDFLAG_view());
   a.posts = {chart.CURPOST1(), chart.CURPOST2(), chart.CURPOST3()};
   // In the first fiscal period an income statement account still carries
   // last year's balance forward.
