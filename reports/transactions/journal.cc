@@ -16,6 +16,7 @@
 #include "core/radix_sort.h"
 #include "core/run_context.h"
 #include "output/dates.h"
+#include "output/kept_text.h"
 #include "core/cents.h"
 #include "output/report_frame.h"
 #include "output/printer_codes.h"
@@ -198,6 +199,9 @@ class JournalListing {
   Cents entry_total_;
   Cents journal_total_;
   int journal_count_ = 0;
+  // The rules under a journal's total and after it, written for every journal.
+  KeptText short_rule_;
+  KeptText rule_;
 };
 
 void JournalListing::run() {
@@ -344,14 +348,14 @@ void JournalListing::write_entry_total(ReportWriter& out) {
 void JournalListing::close_journal(JournalPages& pages) {
   ReportWriter& out = pages.out();
   const double total = journal_total_.value();
-  out.tab(69).text(repeat(st_.RULE1, 11)).end_line();
+  out.tab(69).text(short_rule_.of(st_.RULE1, [this] { return repeat(st_.RULE1, 11); })).end_line();
   out.text("  JOURNAL -- ").text(prev_journal_).text(number_text(journal_count_)).text(" ENTRIES - TOTAL");
   out.tab(69).amount(masks_.for_journal(total), total).end_line();
   frame_.row(frame_.new_row("journal_total")
                  .text("journal", prev_journal_)
                  .count("entries", journal_count_)
                  .amount("journal_total", masks_.for_journal(total), total));
-  out.text(repeat(st_.RULE1, 79)).end_line();
+  out.text(rule_.of(st_.RULE1, [this] { return repeat(st_.RULE1, 79); })).end_line();
   pages.lines() += 3;
   if (pages.lines() >= JournalPages::kPageLength) pages.start_page();
   journal_count_ = 0;
@@ -378,7 +382,7 @@ void JournalListing::end_listing(JournalPages& pages) {
                    .count("entries", journal_count_)
                    .amount("journal_total", masks_.for_amount(total), total));
   }
-  out.text(repeat(st_.RULE1, 79)).end_line();
+  out.text(rule_.of(st_.RULE1, [this] { return repeat(st_.RULE1, 79); })).end_line();
   if (pages.lines() + 5 > JournalPages::kPageLength) pages.start_page();
 }
 

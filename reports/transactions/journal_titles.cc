@@ -14,6 +14,13 @@ constexpr std::string_view kFallbackCode = "JOURNAL ";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// s without its trailing blanks, in place: every entry of a listing asks
+// for its journal's title.
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
 }  // namespace
 
 JournalTitles JournalTitles::from_records(std::span<const JournalDescriptionRecord> records) {
@@ -45,17 +52,17 @@ JournalTitles JournalTitles::load(RunContext& ctx, std::string_view client_id, i
 }
 
 std::optional<JournalTitle> JournalTitles::title(std::string_view jcode, std::string_view sort) const {
-  const std::string journal = rtrim(jcode);
-  if (no_descriptions_) return JournalTitle{std::string(kFallbackCode) + journal, false};
+  const std::string_view journal = trimmed(jcode);
+  if (no_descriptions_) return JournalTitle{std::string(kFallbackCode) + std::string(journal), false};
   if (sort == "E" || sort == "R") return std::nullopt;
 
   for (const Entry& e : entries_) {
-    const std::string code = rtrim(e.code);
+    const std::string_view code = trimmed(e.code);
     if (!code.empty() && code == journal) return JournalTitle{rtrim(e.description), true};
   }
   // A short code also names its numbered journals: CD for CD1 to CD9.
   for (const Entry& e : entries_) {
-    const std::string code = rtrim(e.code);
+    const std::string_view code = trimmed(e.code);
     const std::size_t len = code.size();
     if (code.empty() || len > 3 || jcode.size() <= len) continue;
     if (jcode.substr(0, len) == code && is_digit(jcode[len])) return JournalTitle{rtrim(e.description), true};
