@@ -149,6 +149,9 @@ TEST(AmountMask, EveryShapeAgainstAnIntegerOracle) {
       {"####.#", 1, false, 4, ""},          {"#,###.###", 3, true, 5, ""},
       {"########.##", 2, false, 8, ""},     {"##,###,###.## ", 2, true, 10, " "},
       {"#.####", 4, false, 1, ""},
+      // Tails of up to 8 bytes, and one longer, after two decimals.
+      {"#.##   CR", 2, false, 1, "   CR"}, {"###,###.##12345678", 2, true, 7, "12345678"},
+      {"#,###.##123456789", 2, true, 5, "123456789"},
   };
   for (const Shape& sh : shapes) {
     const AmountMask mask = AmountMask::parse(sh.mask);
