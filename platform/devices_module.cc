@@ -2,11 +2,17 @@
 // platform behind the C table of platform/device_table.h. Every entry
 // catches what its code throws; nothing of this module's C++ runtime leaves
 // it but bytes.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -20,7 +26,6 @@
 #include "platform/terminal_dialog.h"
 #include "platform/terminal_list.h"
 #include "platform/terminal_message_box.h"
-#include "print/page_model.h"
 #include "print/pdf_render.h"
 
 namespace qlrpt {
@@ -177,17 +182,51 @@ int c_submit_cups_job(const char* in, size_t in_size, ledgerly_buffer* out) {
   });
 }
 
-// A file's bytes read whole at its size, or nothing when it cannot be read.
-std::optional<std::string> whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  if (const std::streamoff size = in.tellg(); size > 0) bytes.reserve(static_cast<std::size_t>(size));
-  in.seekg(0);
-  for (char chunk[1 << 16]; in.read(chunk, sizeof chunk) || in.gcount() > 0;) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
+// A report file's bytes: a regular file mapped (its pages are the page
+// cache's, read once and never copied), anything else read whole; nothing
+// when it cannot be read.
+class ReportBytes {
+ public:
+  static std::optional<ReportBytes> open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    ReportBytes r;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (map != MAP_FAILED) {
+        r.map_ = map;
+        r.size_ = static_cast<std::size_t>(st.st_size);
+        ::close(fd);
+        return r;
+      }
+    }
+    char chunk[1 << 16];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ::close(fd);
+        return std::nullopt;
+      }
+      r.read_.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return r;
+  }
+  ReportBytes(ReportBytes&& o) noexcept
+      : map_(std::exchange(o.map_, nullptr)), size_(std::exchange(o.size_, 0)), read_(std::move(o.read_)) {}
+  ReportBytes& operator=(ReportBytes&&) = delete;
+  ~ReportBytes() {
+    if (map_) ::munmap(map_, size_);
+  }
+  std::string_view bytes() const { return map_ ? std::string_view(static_cast<const char*>(map_), size_) : read_; }
+
+ private:
+  ReportBytes() = default;
+  void* map_ = nullptr;
+  std::size_t size_ = 0;
+  std::string read_;
+};
 
 // The report is the caller's, read in place, or read here from its file.
 int c_render_pdf(const char* report, size_t report_size, const char* in, size_t in_size, ledgerly_buffer* out) {
@@ -202,16 +241,13 @@ int c_render_pdf(const char* report, size_t report_size, const char* in, size_t 
     const std::string report_path = r.text();
     if (!r.ok() || (!report && report_size > 0)) return false;
     print::PdfResult pdf;
-    std::vector<print::Page> pages;
     if (report) {
-      pages = print::read_pages(std::string_view(report, report_size));
-    } else if (std::optional<std::string> bytes = whole_file(report_path)) {
-      pages = print::read_pages(*bytes);
+      pdf = print::render_pdf_of(std::string_view(report, report_size), options);
+    } else if (std::optional<ReportBytes> bytes = ReportBytes::open(report_path)) {
+      pdf = print::render_pdf_of(bytes->bytes(), options);
     } else {
       pdf.error = "cannot read " + report_path;
     }
-    if (pdf.error.empty()) pdf = print::render_pdf(pages, options);
-    std::vector<print::Page>().swap(pages);
     const std::string_view bytes = pdf.bytes;
     return Writer().text(pdf.error).number(pdf.sheets).number(pdf.cut).into(out, &bytes);
   });
