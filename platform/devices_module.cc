@@ -1,19 +1,11 @@
-// The entries of ledgerly-devices.so: the CUPS, PDF and curses code of the
+// The entries of ledgerly-devices.so: the CUPS and curses code of the
 // platform behind the C table of platform/device_table.h. Every entry
 // catches what its code throws; nothing of this module's C++ runtime leaves
 // it but bytes.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <utility>
-#include <optional>
 #include <vector>
 
 #include "core/dialog_model.h"
@@ -26,12 +18,12 @@
 #include "platform/terminal_dialog.h"
 #include "platform/terminal_list.h"
 #include "platform/terminal_message_box.h"
-#include "print/pdf_render.h"
 
 namespace qlrpt {
 
 namespace {
 
+using wire::guarded;
 using wire::Reader;
 using wire::Received;
 using wire::Writer;
@@ -138,16 +130,6 @@ class WireDialog final : public DialogModel {
   std::vector<std::string> texts_;
 };
 
-// Runs body with everything it throws caught: 0 when it ran through.
-template <typename Body>
-int guarded(Body&& body) noexcept {
-  try {
-    return body() ? 0 : 1;
-  } catch (...) {
-    return 1;
-  }
-}
-
 CursesScreen& screen_of(void* s) { return *static_cast<CursesScreen*>(s); }
 
 int c_cups_destinations(const char*, size_t, ledgerly_buffer* out) {
@@ -179,77 +161,6 @@ int c_submit_cups_job(const char* in, size_t in_size, ledgerly_buffer* out) {
     const bool raw = r.number() != 0;
     const std::string bytes = r.text();
     return r.ok() && Writer().text(submit_cups_job(destination, title, raw, bytes)).into(out);
-  });
-}
-
-// A report file's bytes: a regular file mapped (its pages are the page
-// cache's, read once and never copied), anything else read whole; nothing
-// when it cannot be read.
-class ReportBytes {
- public:
-  static std::optional<ReportBytes> open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    ReportBytes r;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (map != MAP_FAILED) {
-        r.map_ = map;
-        r.size_ = static_cast<std::size_t>(st.st_size);
-        ::close(fd);
-        return r;
-      }
-    }
-    char chunk[1 << 16];
-    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        ::close(fd);
-        return std::nullopt;
-      }
-      r.read_.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return r;
-  }
-  ReportBytes(ReportBytes&& o) noexcept
-      : map_(std::exchange(o.map_, nullptr)), size_(std::exchange(o.size_, 0)), read_(std::move(o.read_)) {}
-  ReportBytes& operator=(ReportBytes&&) = delete;
-  ~ReportBytes() {
-    if (map_) ::munmap(map_, size_);
-  }
-  std::string_view bytes() const { return map_ ? std::string_view(static_cast<const char*>(map_), size_) : read_; }
-
- private:
-  ReportBytes() = default;
-  void* map_ = nullptr;
-  std::size_t size_ = 0;
-  std::string read_;
-};
-
-// The report is the caller's, read in place, or read here from its file.
-int c_render_pdf(const char* report, size_t report_size, const char* in, size_t in_size, ledgerly_buffer* out) {
-  return guarded([&] {
-    Reader r(in, in_size);
-    print::PdfOptions options;
-    options.paper = static_cast<print::Paper>(r.integer());
-    options.orientation = static_cast<print::Orientation>(r.integer());
-    options.fit_width = r.number() != 0;
-    options.title = r.text();
-    options.creator = r.text();
-    const std::string report_path = r.text();
-    if (!r.ok() || (!report && report_size > 0)) return false;
-    print::PdfResult pdf;
-    if (report) {
-      pdf = print::render_pdf_of(std::string_view(report, report_size), options);
-    } else if (std::optional<ReportBytes> bytes = ReportBytes::open(report_path)) {
-      pdf = print::render_pdf_of(bytes->bytes(), options);
-    } else {
-      pdf.error = "cannot read " + report_path;
-    }
-    const std::string_view bytes = pdf.bytes;
-    return Writer().text(pdf.error).number(pdf.sheets).number(pdf.cut).into(out, &bytes);
   });
 }
 
@@ -348,7 +259,6 @@ constexpr ledgerly_device_table kTable{
     .cups_printer_destinations = c_cups_printer_destinations,
     .find_cups_destination = c_find_cups_destination,
     .submit_cups_job = c_submit_cups_job,
-    .render_pdf = c_render_pdf,
     .screen_open = c_screen_open,
     .screen_close = c_screen_close,
     .screen_begin = c_screen_begin,

@@ -1,12 +1,14 @@
 // The PDF written directly as text objects: a page of fixed-pitch text needs
 // no drawing engine. Each printed byte is a one-byte code of a composite
 // font whose embedded CMap sends it to its glyph, so a run's text goes into
-// the page as its own bytes; each face of DejaVu Sans Mono (found through
-// fontconfig) is embedded as a subset of the glyphs of code page 437, and
-// each stream is compressed once with libdeflate. Built into the devices
-// module (platform/devices.h), which a run opens when it prints or renders.
+// the page as its own bytes; each face of DejaVu Sans Mono (the Debian
+// package's file, else found through fontconfig) is embedded as a subset of
+// the glyphs of code page 437, and each stream is compressed once with
+// libdeflate. Built into the PDF module (platform/devices.h), which a run
+// opens when it renders.
 #include "print/pdf_render.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <libdeflate.h>
 
@@ -375,32 +377,72 @@ class TrueTypeFace {
   std::array<int, 4> bbox_{};
 };
 
+// fontconfig, opened only when a font file is not where the Debian package
+// puts it: loading it (with freetype, expat, libpng and brotli) would take
+// a rendering longer than most of its work. It stays loaded once opened.
+class Fontconfig {
+ public:
+  Fontconfig() : handle_(::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
+    if (!handle_) return;
+    ok_ = take(name_parse, "FcNameParse") && take(substitute, "FcConfigSubstitute") &&
+          take(default_substitute, "FcDefaultSubstitute") && take(font_match, "FcFontMatch") &&
+          take(pattern_destroy, "FcPatternDestroy") && take(get_string, "FcPatternGetString");
+  }
+  ~Fontconfig() {
+    if (handle_) ::dlclose(handle_);
+  }
+  Fontconfig(const Fontconfig&) = delete;
+  Fontconfig& operator=(const Fontconfig&) = delete;
+  bool ok() const { return ok_; }
+
+  decltype(&FcNameParse) name_parse = nullptr;
+  decltype(&FcConfigSubstitute) substitute = nullptr;
+  decltype(&FcDefaultSubstitute) default_substitute = nullptr;
+  decltype(&FcFontMatch) font_match = nullptr;
+  decltype(&FcPatternDestroy) pattern_destroy = nullptr;
+  decltype(&FcPatternGetString) get_string = nullptr;
+
+ private:
+  template <typename F>
+  bool take(F& f, const char* name) {
+    f = reinterpret_cast<F>(::dlsym(handle_, name));
+    return f != nullptr;
+  }
+  void* handle_;
+  bool ok_ = false;
+};
+
 // The face of DejaVu Sans Mono in the given style: the file of the Debian
 // package fonts-dejavu-core where it is, else as fontconfig finds it (which
-// takes a run a few milliseconds to set up, most of a short rendering);
-// none when it is not installed.
+// takes a run a few milliseconds to load and set up, most of a short
+// rendering); none when it is not installed.
 std::optional<TrueTypeFace> load_face(const char* style, std::string_view packaged, std::string& error) {
   if (std::optional<TrueTypeFace> face = TrueTypeFace::read(std::string(packaged))) return face;
+  const Fontconfig fc;
+  if (!fc.ok()) {
+    error = "the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core), nor fontconfig to find it";
+    return std::nullopt;
+  }
   const std::string name = std::string("DejaVu Sans Mono:style=") + style;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcPattern* pattern = fc.name_parse(reinterpret_cast<const FcChar8*>(name.c_str()));
   if (!pattern) return std::nullopt;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  fc.substitute(nullptr, pattern, FcMatchPattern);
+  fc.default_substitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = fc.font_match(nullptr, pattern, &result);
+  fc.pattern_destroy(pattern);
   std::optional<TrueTypeFace> face;
   FcChar8* family = nullptr;
   FcChar8* file = nullptr;
-  if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+  if (match && fc.get_string(match, FC_FAMILY, 0, &family) == FcResultMatch &&
       std::string_view(reinterpret_cast<const char*>(family)) == "DejaVu Sans Mono" &&
-      FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      fc.get_string(match, FC_FILE, 0, &file) == FcResultMatch) {
     face = TrueTypeFace::read(reinterpret_cast<const char*>(file));
     if (!face) error = std::string("the font file ") + reinterpret_cast<const char*>(file) + " could not be read";
   } else {
     error = "the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core)";
   }
-  if (match) FcPatternDestroy(match);
+  if (match) fc.pattern_destroy(match);
   return face;
 }
 
