@@ -784,12 +784,18 @@ class SheetWriter {
   // the next.
   void add(std::string& content) {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return queued_.size() < kQueued || failed_; });
+    const auto has_room = [&] { return queued_.size() < kQueued || failed_; };
+    if (!has_room()) {
+      adder_waits_ = true;
+      room_.wait(lock, has_room);
+      adder_waits_ = false;
+    }
     if (failed_) return;  // finish() says why
     queued_.push_back(std::move(content));
     content = spare_.empty() ? std::string() : std::move(spare_.back());
     if (!spare_.empty()) spare_.pop_back();
-    work_.notify_one();
+    // Woken only when it waits: a wake-up costs more than a small sheet.
+    if (worker_waits_) work_.notify_one();
   }
 
   // Waits for every sheet; the pages' object references, in order.
@@ -800,7 +806,7 @@ class SheetWriter {
   }
 
  private:
-  static constexpr std::size_t kQueued = 4;
+  static constexpr std::size_t kQueued = 8;
 
   void stop() {
     {
@@ -816,15 +822,24 @@ class SheetWriter {
       for (const auto& f : first_) f();
       std::string content, page;
       for (;;) {
+        bool wake = false;
         {
           std::unique_lock lock(mutex_);
           if (!content.empty()) spare_.push_back(std::move(content));
-          work_.wait(lock, [&] { return !queued_.empty() || done_; });
+          const auto has_work = [&] { return !queued_.empty() || done_; };
+          if (!has_work()) {
+            worker_waits_ = true;
+            work_.wait(lock, has_work);
+            worker_waits_ = false;
+          }
           if (queued_.empty()) return;
           content = std::move(queued_.front());
           queued_.pop_front();
+          // The painter, held up by a full queue, goes on once half of it
+          // is done: the two take turns seldom.
+          wake = adder_waits_ && queued_.size() <= kQueued / 2;
         }
-        room_.notify_one();
+        if (wake) room_.notify_one();
         const int page_object = doc_.reserve(), stream = doc_.reserve();
         doc_.stream(stream, content);
         page = page_head_;
@@ -850,6 +865,7 @@ class SheetWriter {
   std::deque<std::string> queued_;
   std::vector<std::string> spare_;
   bool done_ = false, failed_ = false;
+  bool adder_waits_ = false, worker_waits_ = false;
   std::exception_ptr error_;
   std::string kids_;
   std::thread worker_;  // last: it starts once the rest is made
