@@ -1,5 +1,9 @@
 #include "print/page_model.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -45,6 +49,26 @@ static_assert(std::size(kSequences) < 128);
 
 bool is_listed_control(unsigned char b) { return b < 32 && kIndex.control[b] >= 0; }
 
+bool is_printed(unsigned char b) { return b >= 32 && b != 127; }
+
+// The end of the stretch of printed bytes that starts at from: the first
+// control byte (0-31, 127) at or after it, or the end. Sixteen bytes at a
+// time where SSE2 is there (every x86-64): most of a report is text.
+std::size_t printed_end(std::string_view bytes, std::size_t from) {
+  std::size_t i = from;
+#ifdef __SSE2__
+  const __m128i below = _mm_set1_epi8(31), del = _mm_set1_epi8(127), zero = _mm_setzero_si128();
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    // x <= 31 exactly where subtracting 31 with saturation leaves 0.
+    const __m128i control = _mm_or_si128(_mm_cmpeq_epi8(_mm_subs_epu8(x, below), zero), _mm_cmpeq_epi8(x, del));
+    if (const int mask = _mm_movemask_epi8(control)) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < bytes.size() && is_printed(static_cast<unsigned char>(bytes[i]))) ++i;
+  return i;
+}
+
 // How a reader keeps what it reads: every page whole, one page at a time
 // (its runs' room used again by the next), or only the extent of the runs.
 enum class Keep { kAllPages, kOnePage, kOutline };
@@ -58,10 +82,9 @@ class Reader {
     std::size_t i = 0;
     while (i < bytes.size()) {
       const unsigned char b = static_cast<unsigned char>(bytes[i]);
-      if (b >= 32 && b != 127) {
+      if (is_printed(b)) {
         // A stretch of printed bytes at once: most of a report file is text.
-        std::size_t end = i + 1;
-        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 32 && bytes[end] != 127) ++end;
+        const std::size_t end = printed_end(bytes, i + 1);
         print(bytes.substr(i, end - i));
         i = end;
         continue;

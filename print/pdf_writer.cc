@@ -9,6 +9,9 @@
 #include "print/pdf_render.h"
 
 #include <dlfcn.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <fontconfig/fontconfig.h>
 #include <libdeflate.h>
 
@@ -634,6 +637,28 @@ int embed_face(Document& doc, const TrueTypeFace& face, std::string_view cmap_na
   return font;
 }
 
+// The first byte of text in [from, end) that a run's string cannot copy as
+// it is: a blank (a gap may be a move) or one to escape; end when none is.
+// Sixteen bytes at a time where SSE2 is there (every x86-64).
+std::size_t next_special(std::string_view text, std::size_t from, std::size_t end) {
+  std::size_t i = from;
+#ifdef __SSE2__
+  const __m128i blank = _mm_set1_epi8(' '), open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'),
+                backslash = _mm_set1_epi8('\\');
+  for (; i + 16 <= end; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, open)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(x, close), _mm_cmpeq_epi8(x, backslash)));
+    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < end; ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '(' || c == ')' || c == '\\') return i;
+  }
+  return end;
+}
+
 // The content of one sheet: every run a piece of one text object, the
 // underlines drawn after it.
 class Painter {
@@ -692,15 +717,12 @@ class Painter {
       for (std::size_t i = first; i <= last;) {
         // A stretch copied whole: up to a byte to escape or a long gap.
         std::size_t j = i;
-        for (; j <= last; ++j) {
-          const char c = text[j];
-          if (c == '(' || c == ')' || c == '\\') break;
-          if (c == ' ') {
-            std::size_t k = j;
-            while (text[k] == ' ') ++k;
-            if (k - j > kBlanksAsText) break;
-            j = k - 1;
-          }
+        for (; (j = next_special(text, j, last + 1)) <= last; ++j) {
+          if (text[j] != ' ') break;
+          std::size_t k = j;
+          while (text[k] == ' ') ++k;
+          if (k - j > kBlanksAsText) break;
+          j = k - 1;
         }
         text_.append(text.data() + i, j - i);
         if (j > last) break;
