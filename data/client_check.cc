@@ -1,10 +1,14 @@
 #include "data/client_check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "core/century.h"
@@ -30,7 +34,8 @@ using Kind = ClientFileKind;
 struct HostFile {
   Kind kind;
   std::string name;
-  std::optional<std::string> bytes;
+  std::optional<std::string_view> bytes;  // in held
+  std::unique_ptr<char[]> held;
 
   long long length() const { return bytes ? static_cast<long long>(bytes->size()) : 0; }
   // Records as the reports count them: length / size, rounded, halves to even.
@@ -40,14 +45,40 @@ struct HostFile {
     const long long s = static_cast<long long>(size);
     return whole + (twice_rest > s || (twice_rest == s && whole % 2 == 1) ? 1 : 0);
   }
-  // Record n (from 1), completed with zero bytes past the end.
-  std::string record(RecordNumber n, std::size_t size) const {
-    std::string r(size, '\0');
+  // Record n (from 1) in place: short or empty past the end, which a typed
+  // record completes with zero bytes.
+  std::string_view record(RecordNumber n, std::size_t size) const {
     const long long at = (n - 1) * static_cast<long long>(size);
-    if (bytes && n >= 1 && at < length()) bytes->copy(r.data(), size, static_cast<std::size_t>(at));
-    return r;
+    if (!bytes || n < 1 || at >= length()) return {};
+    return bytes->substr(static_cast<std::size_t>(at), size);
   }
 };
+
+// The file's bytes as they are when read, in one buffer of its size: a file
+// that grows meanwhile is read as far as it was, one that shrinks as far as
+// it goes. Read, never mapped: a file cut short under a mapping would kill
+// the process.
+bool read_whole(const std::string& path, HostFile& f) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  const auto size = static_cast<std::size_t>(st.st_size);
+  f.held.reset(new char[std::max<std::size_t>(size, 1)]);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, f.held.get() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  f.bytes = std::string_view(f.held.get(), got);
+  return true;
+}
 
 class Checker {
  public:
@@ -63,11 +94,10 @@ class Checker {
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return f;
     // Named as the folder holds it ("CLIENT", "gltran.ctl").
     f.name = std::filesystem::path(path).filename().string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return f;
-    f.bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    read_whole(path, f);
     return f;
   }
+  bool reads(Kind kind) const { return code_.empty() || report_reads(code_, kind); }
 
   void find(const HostFile& f, RecordNumber record, std::string what, std::string effect) {
     findings_.push_back({f.kind, f.name, record, std::move(what), std::move(effect)});
@@ -94,6 +124,8 @@ class Checker {
 };
 
 std::string in_quotes(std::string_view host_bytes) { return "'" + rtrim(host_bytes) + "'"; }
+
+std::string_view trimmed(std::string_view s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
 bool all_digits(std::string_view t) {
   return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -146,42 +178,46 @@ ChartOrder check_chart(Checker& c, const HostFile& chart, const HostFile& index)
   const RecordNumber records = chart.records(kChartRecordLength);
   const RecordNumber entries = std::min(index.records(kChartIndexRecordLength), kMaxChartIndexEntries);
   std::vector<bool> reached(static_cast<std::size_t>(std::max<RecordNumber>(records, 0)) + 1, false);
+  // Only the year-to-date files are held to the chart's order.
+  const bool ordered = c.reads(Kind::kYtdDetail);
   ChartOrder order;
+  ChartIndexEntry e;
+  ChartRecord r;
+  const auto account = [&] { return "entry of account " + in_quotes(e.ACCTNO_view()); };
   for (RecordNumber n = 1; n <= entries; ++n) {
-    const ChartIndexEntry e(index.record(n, kChartIndexRecordLength));
+    e.assign(index.record(n, kChartIndexRecordLength));
     const int coarec = e.COAREC();
-    const std::string account = "entry of account " + in_quotes(e.ACCTNO());
     if (coarec <= 0) {
-      c.find(index, n, account + " leads to record " + std::to_string(coarec) + ", no record of the chart",
+      c.find(index, n, account() + " leads to record " + std::to_string(coarec) + ", no record of the chart",
              "the reports skip it");
       continue;
     }
     if (coarec > records) {
       c.find(index, n,
-             account + " leads to record " + std::to_string(coarec) + ", past the chart's " +
+             account() + " leads to record " + std::to_string(coarec) + ", past the chart's " +
                  std::to_string(records) + " records",
              "the reports read an empty record for it and skip it");
       continue;
     }
     reached[static_cast<std::size_t>(coarec)] = true;
-    const ChartRecord r(chart.record(coarec, kChartRecordLength));
+    r.assign(chart.record(coarec, kChartRecordLength));
     if (!r.is_heading() && !r.is_posting_account()) {
       c.find(index, n,
-             account + " leads to record " + std::to_string(coarec) + ", which is neither a heading nor an account",
+             account() + " leads to record " + std::to_string(coarec) + ", which is neither a heading nor an account",
              "the reports skip it");
       continue;
     }
-    if (rtrim(r.ACCTNO()) != rtrim(e.ACCTNO())) {
-      c.find(index, n, account + " leads to record " + std::to_string(coarec) + " of account " + in_quotes(r.ACCTNO()),
+    if (trimmed(r.ACCTNO_view()) != trimmed(e.ACCTNO_view())) {
+      c.find(index, n, account() + " leads to record " + std::to_string(coarec) + " of account " + in_quotes(r.ACCTNO_view()),
              "the reports list that record's account in this entry's place");
     }
-    if (r.is_posting_account()) order.try_emplace(r.ACCTNO(), n);
+    if (ordered && r.is_posting_account()) order.try_emplace(r.ACCTNO(), n);
   }
-  for (RecordNumber r = 1; r <= records; ++r) {
-    if (reached[static_cast<std::size_t>(r)]) continue;
-    const ChartRecord rec(chart.record(r, kChartRecordLength));
-    if (rec.is_deleted()) continue;
-    c.find(chart, r, "account " + in_quotes(rec.ACCTNO()) + " is reached by no index entry", "no report lists it");
+  for (RecordNumber k = 1; k <= records; ++k) {
+    if (reached[static_cast<std::size_t>(k)]) continue;
+    r.assign(chart.record(k, kChartRecordLength));
+    if (r.is_deleted()) continue;
+    c.find(chart, k, "account " + in_quotes(r.ACCTNO_view()) + " is reached by no index entry", "no report lists it");
   }
   return order;
 }
@@ -190,9 +226,10 @@ ChartOrder check_chart(Checker& c, const HostFile& chart, const HostFile& index)
 
 // A memo line carries text only: its date is never read as one.
 void check_transaction_dates(Checker& c, const HostFile& f, RecordNumber last) {
+  TransactionRecord t;
   for (RecordNumber n = 1; n <= last; ++n) {
-    const TransactionRecord t(f.record(n, kTransactionRecordLength));
-    if (!t.is_memo() && !is_mmddyy(t.TDATE()))
+    t.assign(f.record(n, kTransactionRecordLength));
+    if (!t.is_memo() && !is_mmddyy(t.TDATE_view()))
       c.find(f, n, "date " + in_quotes(t.TDATE()) + " does not read as MMDDYY", "the reports print it as it stands");
   }
 }
@@ -234,8 +271,9 @@ void check_ytd(Checker& c, const HostFile& f, const ChartOrder& order) {
   RecordNumber last_position = 0;
   std::string last_account;
   bool ordered = true;
+  TransactionRecord t;
   for (RecordNumber n = 1; n <= records; ++n) {
-    const TransactionRecord t(f.record(n, kYtdDetailRecordLength));
+    t.assign(f.record(n, kYtdDetailRecordLength));
     if (!is_mmddyy(t.TDATE()))
       c.find(f, n, "date " + in_quotes(t.TDATE()) + " does not read as MMDDYY",
              "the year-to-date report prints it as it stands");
