@@ -165,12 +165,42 @@ class StreamWriter : public ExportWriter {
     columns_ = columns;
     by_column_.set_columns(columns);
   }
+  // What a row writes for a column it has no cell of (absent) and before a
+  // cell it has (before), column by column: a stretch of columns without
+  // cells is then one piece, made here once for every stretch.
+  void set_gaps(const std::vector<std::string>& absent, const std::vector<std::string>& before) {
+    const std::size_t n = columns_.size();
+    gaps_.assign((n + 1) * (n + 1), {});
+    for (std::size_t from = 0; from <= n; ++from) {
+      std::string run;
+      for (std::size_t to = from; to <= n; ++to) {
+        gaps_[from * (n + 1) + to] = to < n ? run + before[to] : run;
+        if (to < n) run += absent[to];
+      }
+    }
+  }
+  // A row's cells into pending_, the gaps between them as set: cell(k,
+  // cell) writes the cell of column k.
+  template <class WriteCell>
+  void write_cells(const Row& r, WriteCell cell) {
+    const std::size_t n = columns_.size();
+    const std::span<const Cell* const> cells = by_column_.place(r);
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!cells[k]) continue;
+      pending_ += gaps_[from * (n + 1) + k];
+      cell(k, *cells[k]);
+      from = k + 1;
+    }
+    pending_ += gaps_[from * (n + 1) + n];
+  }
   std::ostream& out_;
   std::string line_;
   std::string pending_;  // what is not yet on the stream
   std::string scratch_;  // a field that needs quoting or escaping
   std::span<const Column> columns_;
   CellsByColumn by_column_;
+  std::vector<std::string> gaps_;  // by the columns a stretch runs from and to
 
  private:
   static constexpr std::size_t kChunk = std::size_t{256} << 10;
@@ -190,17 +220,16 @@ class CsvWriter : public StreamWriter {
     for (const Column& c : columns_) line_.append(",").append(c.name);
     line_ += '\n';
     put(line_);
+    set_gaps(std::vector<std::string>(columns_.size(), ","), std::vector<std::string>(columns_.size(), ","));
   }
   void write(const Row& r) override {
     std::string& out = pending_;
     out += r.kind();
-    for (const Cell* cell : by_column_.place(r)) {
-      out += ',';
-      if (!cell) continue;
+    write_cells(r, [&](std::size_t, const Cell& cell) {
       const std::size_t start = out.size();
-      append_cell(out, r, *cell);
-      if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount) finish_csv_field(out, start, text_, scratch_);
-    }
+      append_cell(out, r, cell);
+      if (cell.type == ColumnType::kText || cell.type == ColumnType::kAccount) finish_csv_field(out, start, text_, scratch_);
+    });
     out += '\n';
     written();
   }
@@ -239,6 +268,9 @@ class JsonWriter : public StreamWriter {
       json_string(name, head.columns[k].name);
       names_.push_back(name + ": ");
     }
+    std::vector<std::string> absent;
+    for (const std::string& name : names_) absent.push_back(name + "null");
+    set_gaps(absent, names_);
   }
   void write(const Row& r) override {
     std::string& out = pending_;
@@ -246,21 +278,16 @@ class JsonWriter : public StreamWriter {
     first_ = false;
     json_string(out, r.kind());
     out += ", \"cells\": {";
-    const std::span<const Cell* const> cells = by_column_.place(r);
-    for (std::size_t k = 0; k < columns_.size(); ++k) {
-      out += names_[k];
-      const Cell* cell = cells[k];
-      if (!cell) {
-        out += "null";
-      } else if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount || cell->type == ColumnType::kDate) {
+    write_cells(r, [&](std::size_t, const Cell& cell) {
+      if (cell.type == ColumnType::kText || cell.type == ColumnType::kAccount || cell.type == ColumnType::kDate) {
         out += '"';
         const std::size_t start = out.size();
-        append_cell(out, r, *cell);
+        append_cell(out, r, cell);
         finish_json_string(out, start, scratch_);
       } else {
-        append_cell(out, r, *cell);
+        append_cell(out, r, cell);
       }
-    }
+    });
     out += "}}";
     written();
   }
@@ -326,26 +353,25 @@ class HtmlWriter : public StreamWriter {
       opening_.push_back("<td class=\"" + std::string(column_type_name(c.type)) + "\">");
       opening_negative_.push_back("<td class=\"" + std::string(column_type_name(c.type)) + " negative\">");
     }
+    std::vector<std::string> absent;
+    for (const std::string& o : opening_) absent.push_back(o + "</td>");
+    set_gaps(absent, std::vector<std::string>(columns_.size()));
   }
   void write(const Row& r) override {
     std::string& out = pending_;
     out += is_total_kind(r.kind()) ? "<tr class=\"total\">" : r.kind() == "heading" ? "<tr class=\"heading\">" : "<tr class=\"line\">";
-    const std::span<const Cell* const> cells = by_column_.place(r);
-    for (std::size_t k = 0; k < columns_.size(); ++k) {
-      const Cell* cell = cells[k];
-      const bool negative = cell && cell->type == ColumnType::kAmount && cell->number < 0;
+    write_cells(r, [&](std::size_t k, const Cell& cell) {
+      const bool negative = cell.type == ColumnType::kAmount && cell.number < 0;
       out += negative ? opening_negative_[k] : opening_[k];
-      if (cell) {
-        if (cell->type == ColumnType::kAmount) {
-          append_grouped(out, cell->number);
-        } else {
-          const std::size_t start = out.size();
-          append_cell(out, r, *cell);
-          finish_html_text(out, start, scratch_);
-        }
+      if (cell.type == ColumnType::kAmount) {
+        append_grouped(out, cell.number);
+      } else {
+        const std::size_t start = out.size();
+        append_cell(out, r, cell);
+        finish_html_text(out, start, scratch_);
       }
       out += "</td>";
-    }
+    });
     out += "</tr>\n";
     written();
   }

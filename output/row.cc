@@ -117,6 +117,7 @@ const Cell* Row::find(std::string_view column) const {
 void CellsByColumn::set_columns(std::span<const Column> columns) {
   columns_ = columns;
   seen_.clear();
+  next_ = 0;
   distinct_ = true;
   for (std::size_t a = 0; a < columns.size(); ++a)
     for (std::size_t b = 0; b < a; ++b)
@@ -126,11 +127,21 @@ void CellsByColumn::set_columns(std::span<const Column> columns) {
 std::size_t CellsByColumn::index_of(std::string_view column) {
   // A name met before is found by where its bytes lie, and compared once
   // (bytes freed and reused for another name are not taken for it).
-  for (const Seen& s : seen_)
-    if (s.data == column.data() && s.size == column.size() && columns_[s.index].name == column) return s.index;
+  // The rows of a kind name their cells in the same order each time: the
+  // name met after the last one found is tried first.
+  const auto same = [&](const Seen& s) {
+    return s.data == column.data() && s.size == column.size() && columns_[s.index].name == column;
+  };
+  if (next_ < seen_.size() && same(seen_[next_])) return seen_[next_++].index;
+  for (std::size_t k = 0; k < seen_.size(); ++k)
+    if (same(seen_[k])) {
+      next_ = k + 1;
+      return seen_[k].index;
+    }
   for (std::size_t k = 0; k < columns_.size(); ++k)
     if (columns_[k].name == column) {
       seen_.push_back({column.data(), column.size(), k});
+      next_ = seen_.size();
       return k;
     }
   return kNone;  // not kept: the report has no such column, which is rare

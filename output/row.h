@@ -117,6 +117,7 @@ class CellsByColumn {
     std::size_t index;
   };
   std::vector<Seen> seen_;
+  std::size_t next_ = 0;  // the entry of seen_ after the last one found
 };
 
 // Where a run's rows go. The export collects them; a run without a sink
