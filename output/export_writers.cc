@@ -41,7 +41,16 @@ bool plain_ascii(std::string_view s) {
 }
 
 bool formula_start(std::string_view s) {
-  return !s.empty() && std::string_view("=+-@\t\r").find(s.front()) != std::string_view::npos;
+  if (s.empty()) return false;
+  switch (s.front()) {
+    case '=': case '+': case '-': case '@': case '\t': case '\r': return true;
+    default: return false;
+  }
+}
+
+// A comma, quote or line end: the field is quoted.
+bool needs_quotes(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
 void csv_field(std::string& out, std::string_view s, CsvText text) {
@@ -50,7 +59,7 @@ void csv_field(std::string& out, std::string_view s, CsvText text) {
     guarded += s;
     return csv_field(out, guarded, CsvText::kAsStored);
   }
-  if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!needs_quotes(s)) {
     out += s;
     return;
   }
@@ -78,7 +87,7 @@ void json_string(std::string& out, std::string_view s) {
 void finish_csv_field(std::string& out, std::size_t start, CsvText text, std::string& scratch) {
   const std::string_view f = std::string_view(out).substr(start);
   const bool guard = text == CsvText::kGuarded && formula_start(f);
-  if (!guard && f.find_first_of(",\"\r\n") == std::string_view::npos) return;
+  if (!guard && !needs_quotes(f)) return;
   scratch.assign(f);
   out.resize(start);
   csv_field(out, scratch, text);

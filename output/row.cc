@@ -130,7 +130,11 @@ std::size_t CellsByColumn::index_of(std::string_view column) {
   // The rows of a kind name their cells in the same order each time: the
   // name met after the last one found is tried first.
   const auto same = [&](const Seen& s) {
-    return s.data == column.data() && s.size == column.size() && columns_[s.index].name == column;
+    if (s.data != column.data() || s.size != column.size()) return false;
+    // The column's own name, where the linker made the report's literal and
+    // the column table's one: equal without a look at the bytes.
+    const std::string_view name = columns_[s.index].name;
+    return name.data() == column.data() ? name.size() == column.size() : name == column;
   };
   if (next_ < seen_.size() && same(seen_[next_])) return seen_[next_++].index;
   for (std::size_t k = 0; k < seen_.size(); ++k)
