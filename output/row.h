@@ -38,6 +38,14 @@ class Row {
   explicit Row(std::string_view kind, bool kept = true) : kind_(kind), kept_(kept) {
     if (kept_) cells_.reserve(8);
   }
+  // A kept row in the room of one handed over before (its cells and bytes
+  // emptied, their allocations kept): a run that exports rows one by one
+  // then allocates for none but the first.
+  Row(std::string_view kind, Row&& room) : kind_(kind), kept_(true), cells_(std::move(room.cells_)), bytes_(std::move(room.bytes_)) {
+    cells_.clear();
+    bytes_.clear();
+    if (cells_.capacity() < 8) cells_.reserve(8);
+  }
 
   // Each setter works on a named row and on a temporary, so a row can be
   // built in the call that hands it over.
