@@ -87,13 +87,15 @@ std::string decimal_text(int64_t hundredths) {
 void append_decimal(std::string& out, int64_t hundredths) {
   const bool negative = hundredths < 0;
   const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+  // Laid out whole, then added in one piece.
   char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, magnitude / 100).ptr;
-  if (negative) out += '-';
-  out.append(buf, static_cast<std::size_t>(end - buf));
-  out += '.';
-  out += static_cast<char>('0' + magnitude % 100 / 10);
-  out += static_cast<char>('0' + magnitude % 10);
+  char* p = buf;
+  if (negative) *p++ = '-';
+  p = std::to_chars(p, buf + sizeof buf - 3, magnitude / 100).ptr;
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+  *p++ = static_cast<char>('0' + magnitude % 10);
+  out.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 void Row::keep(std::string_view column, ColumnType type, int64_t number, std::string_view text) {
@@ -124,19 +126,14 @@ void CellsByColumn::set_columns(std::span<const Column> columns) {
       if (columns[a].name == columns[b].name) distinct_ = false;
 }
 
-std::size_t CellsByColumn::index_of(std::string_view column) {
+std::size_t CellsByColumn::find_index(std::string_view column) {
   // A name met before is found by where its bytes lie, and compared once
-  // (bytes freed and reused for another name are not taken for it).
-  // The rows of a kind name their cells in the same order each time: the
-  // name met after the last one found is tried first.
+  // (bytes freed and reused for another name are not taken for it) unless
+  // they are the column table's own.
   const auto same = [&](const Seen& s) {
     if (s.data != column.data() || s.size != column.size()) return false;
-    // The column's own name, where the linker made the report's literal and
-    // the column table's one: equal without a look at the bytes.
-    const std::string_view name = columns_[s.index].name;
-    return name.data() == column.data() ? name.size() == column.size() : name == column;
+    return s.own || columns_[s.index].name == column;
   };
-  if (next_ < seen_.size() && same(seen_[next_])) return seen_[next_++].index;
   for (std::size_t k = 0; k < seen_.size(); ++k)
     if (same(seen_[k])) {
       next_ = k + 1;
@@ -144,7 +141,7 @@ std::size_t CellsByColumn::index_of(std::string_view column) {
     }
   for (std::size_t k = 0; k < columns_.size(); ++k)
     if (columns_[k].name == column) {
-      seen_.push_back({column.data(), column.size(), k});
+      seen_.push_back({column.data(), column.size(), k, columns_[k].name.data() == column.data()});
       next_ = seen_.size();
       return k;
     }
