@@ -13,6 +13,7 @@ namespace qlrpt {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using namespace std::string_view_literals;
 
 // The cell's value as text: amounts and percentages with two decimals,
 // text decoded from CP437.
@@ -134,14 +135,18 @@ void append_grouped(std::string& out, int64_t hundredths) {
   const uint64_t magnitude = hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
   char digits[24];
   const auto n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr - digits);
-  if (hundredths < 0) out += '-';
+  // Laid out whole, then added in one piece.
+  char buf[40];
+  char* p = buf;
+  if (hundredths < 0) *p++ = '-';
   for (std::size_t k = 0; k < n; ++k) {
-    if (k > 0 && (n - k) % 3 == 0) out += ',';
-    out += digits[k];
+    if (k > 0 && (n - k) % 3 == 0) *p++ = ',';
+    *p++ = digits[k];
   }
-  out += '.';
-  out += static_cast<char>('0' + magnitude % 100 / 10);
-  out += static_cast<char>('0' + magnitude % 10);
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+  *p++ = static_cast<char>('0' + magnitude % 10);
+  out.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 // The writers into a stream build their rows straight into one buffer and
@@ -283,10 +288,10 @@ class JsonWriter : public StreamWriter {
   }
   void write(const Row& r) override {
     std::string& out = pending_;
-    out += first_ ? "\n\t\t{\"kind\": " : ",\n\t\t{\"kind\": ";
+    out += first_ ? "\n\t\t{\"kind\": "sv : ",\n\t\t{\"kind\": "sv;
     first_ = false;
     json_string(out, r.kind());
-    out += ", \"cells\": {";
+    out += ", \"cells\": {"sv;
     write_cells(r, [&](std::size_t, const Cell& cell) {
       if (cell.type == ColumnType::kText || cell.type == ColumnType::kAccount || cell.type == ColumnType::kDate) {
         out += '"';
@@ -297,7 +302,7 @@ class JsonWriter : public StreamWriter {
         append_cell(out, r, cell);
       }
     });
-    out += "}}";
+    out += "}}"sv;
     written();
   }
   void end(const std::vector<std::string>& messages) override {
@@ -368,7 +373,7 @@ class HtmlWriter : public StreamWriter {
   }
   void write(const Row& r) override {
     std::string& out = pending_;
-    out += is_total_kind(r.kind()) ? "<tr class=\"total\">" : r.kind() == "heading" ? "<tr class=\"heading\">" : "<tr class=\"line\">";
+    out += is_total_kind(r.kind()) ? "<tr class=\"total\">"sv : r.kind() == "heading" ? "<tr class=\"heading\">"sv : "<tr class=\"line\">"sv;
     write_cells(r, [&](std::size_t k, const Cell& cell) {
       const bool negative = cell.type == ColumnType::kAmount && cell.number < 0;
       out += negative ? opening_negative_[k] : opening_[k];
@@ -379,9 +384,9 @@ class HtmlWriter : public StreamWriter {
         append_cell(out, r, cell);
         finish_html_text(out, start, scratch_);
       }
-      out += "</td>";
+      out += "</td>"sv;
     });
-    out += "</tr>\n";
+    out += "</tr>\n"sv;
     written();
   }
   void end(const std::vector<std::string>& messages) override {
