@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/file_table.h"
+#include "core/unshared_file.h"
 
 namespace qlrpt {
 
@@ -13,7 +14,7 @@ RunLog::~RunLog() { close(); }
 
 bool RunLog::open(const std::string& path, std::string& error) {
   close();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  fd_ = open_emptied(path, O_WRONLY | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     error = path + ": " + error_reason(errno);
     return false;

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/unshared_file.h"
+
 namespace qlrpt {
 
 namespace {
@@ -190,6 +192,10 @@ void FileTable::open_records(int number, std::string_view host_path, std::size_t
     ::close(fd);
     return failures_.raise(ErrorNumber::kPathFileAccess, p);
   }
+  // Another name of the file (a viewer's hand-off) keeps what it holds: the
+  // records are written to a copy of their own. Without one the file is
+  // read as it is and a write refused, as for a file we may not write.
+  if (!held_back_ && writable && has_other_names(st) && !give_name_its_own_inode(fd, st, p, true)) writable = false;
   auto f = std::make_unique<OpenFile>();
   f->fd = fd;
   f->path = p;
@@ -224,7 +230,7 @@ void FileTable::open_text(int number, std::string_view host_path, bool append) {
   }
   // Opened without emptying and without blocking: a FIFO or a device in the
   // report's place is refused before a byte is written or anyone waits on it.
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : 0), 0666);
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : 0), 0666);
   if (fd < 0) {
     const int e = errno;
     fail_output(number, shown, error_reason(e));
@@ -232,9 +238,17 @@ void FileTable::open_text(int number, std::string_view host_path, bool append) {
   }
   struct stat st;
   std::string refused;
-  if (::fstat(fd, &st) != 0) refused = error_reason(errno);
-  else if (!S_ISREG(st.st_mode)) refused = kNotRegular;
-  else if (!append && ::ftruncate(fd, 0) != 0) refused = error_reason(errno);
+  if (::fstat(fd, &st) != 0) {
+    refused = error_reason(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    refused = kNotRegular;
+  } else if (has_other_names(st)) {
+    // Emptied or continued, the bytes go to an inode of the name's own,
+    // never to another name's (a viewer's hand-off).
+    if (!give_name_its_own_inode(fd, st, p, append)) refused = error_reason(errno);
+  } else if (!append && ::ftruncate(fd, 0) != 0) {
+    refused = error_reason(errno);
+  }
   if (!refused.empty()) {
     ::close(fd);
     fail_output(number, p, std::move(refused));

@@ -19,6 +19,11 @@
 // client identifier, which would name the root directory), names no file:
 // every open of it fails as for a missing directory, and nothing is created.
 //
+// A file opened for writing that has another name (a run's hand-off to its
+// viewer, output/handoff.h) is never written in place: its name first gets
+// an inode of its own, emptied or a copy (core/unshared_file.h), and the
+// other name keeps its bytes.
+//
 // Every failure goes through Failures: with a handler armed the caller gets a
 // HostError, otherwise the operation has no effect. A text output also keeps
 // its first failure (not created, a short write, a failed flush or close) for
@@ -85,7 +90,8 @@ class FileTable {
   FileTable& operator=(const FileTable&) = delete;
 
   // Opens for record access, read and write; read-only when writing is
-  // refused; created empty when missing.
+  // refused, or when the file has another name and no copy of its own can
+  // be made beside it; created empty when missing.
   void open_records(int number, std::string_view host_path, std::size_t record_length);
   // Text output, created or emptied.
   void open_output(int number, std::string_view host_path);

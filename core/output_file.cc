@@ -9,15 +9,13 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstring>
 
 #include "core/file_table.h"
 #include "core/temporary_files.h"
+#include "core/unshared_file.h"
 
 namespace qlrpt {
-
-namespace {
 
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -25,26 +23,11 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+namespace {
+
 std::string base_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The name a chain of symbolic links ends at (the name itself when it is
-// none); a link read relative to its own folder. Empty with errno set when
-// the chain does not end (ELOOP) or a link cannot be read.
-std::string end_of_links(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
-    if (n < 0) return {};
-    std::string next(buf, static_cast<std::size_t>(n));
-    path = next.starts_with('/') ? next : folder_of(path) + "/" + next;
-  }
-  errno = ELOOP;
-  return {};
 }
 
 bool sync_folder(const std::string& dir) {

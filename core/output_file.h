@@ -29,6 +29,10 @@ namespace qlrpt {
 using TemporaryName = std::function<std::string(const std::string& final_path)>;
 std::string hidden_partial_name(const std::string& final_path);
 
+// The folder of a path in this machine's form: "." for a bare name, "/" for
+// a name at the root.
+std::string folder_of(const std::string& path);
+
 // Six characters of [A-Za-z0-9] from the system's random source.
 std::string random_name_part();
 

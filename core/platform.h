@@ -31,7 +31,7 @@ struct PrintJob {
   std::string command;               // the one-line command: path,printer,field3,options
   std::string title;                 // the report's title and client, for the print job
   std::string directory;             // where a relative path starts; empty: the current directory
-  // When path is the run's own copy of the report (output/handoff.h): the
+  // When path is the run's own name of the report (output/handoff.h): the
   // report file itself, in the host's form, beside which a PDF named after
   // the report is put. Empty: path is the report file.
   std::string report;

@@ -14,6 +14,7 @@
 #include "data/ytd_detail.h"
 #include "core/host_text.h"
 #include "core/rounding.h"
+#include "core/unshared_file.h"
 
 namespace qlrpt {
 
@@ -79,6 +80,7 @@ std::string index_bytes(const std::vector<Spec>& specs) {
 }
 
 void write_bytes(const std::string& path, std::string_view bytes) {
+  if (!unshare_before_writing(path, false)) throw std::runtime_error("cannot write " + path);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();

@@ -44,7 +44,7 @@ inline constexpr std::string_view kControlCharacterRefusal =
 // control character is refused with a message instead.
 // report_type: the code of the report printing (its title names the job);
 // empty: the request's RPTTYPE. copy_of: the report file when path is the
-// run's own copy of it (PrintJob::report).
+// run's own name of it (PrintJob::report).
 void PRINTFILE(RunContext& ctx, std::string_view path, std::string_view report_type = {}, std::string_view copy_of = {});
 
 }  // namespace qlrpt

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "core/unshared_file.h"
 
 namespace qlrpt {
 
@@ -27,36 +28,9 @@ struct Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
 };
 
-// Every byte of from into to; copy_file_range where the kernel offers it
-// (a clone on file systems that share blocks), else read and write.
-bool copy_bytes(int from, int to) {
-  bool ranged = true;
-  char buffer[1 << 16];
-  for (;;) {
-    if (ranged) {
-      const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
-      if (n > 0) continue;
-      if (n == 0) return true;
-      if (errno == EINTR) continue;
-      if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
-      ranged = false;  // nothing was copied: the plain loop starts where it stands
-    }
-    const ssize_t r = ::read(from, buffer, sizeof buffer);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
-    if (r == 0) return true;
-    for (ssize_t done = 0; done < r;) {
-      const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(r - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      done += w;
-    }
-  }
-}
-
 std::size_t last_separator(std::string_view path) { return path.find_last_of("\\/"); }
 
-// The folder and its files (a copy; nothing else is ever put there).
+// The folder and its file (the hand-off; nothing else is ever put there).
 void remove_folder(int parent_fd, const char* name, int folder_fd) {
   if (DIR* d = ::fdopendir(::dup(folder_fd))) {
     std::vector<std::string> inside;
@@ -77,17 +51,17 @@ void remove_ended_hand_offs(const std::string& directory) {
   while (const dirent* e = ::readdir(d))
     if (std::string_view(e->d_name).starts_with(kHandOffFolderPrefix)) found.emplace_back(e->d_name);
   for (const std::string& name : found) {
-    // Only a folder: a link or file of that name is nobody's copy.
+    // Only a folder: a link or file of that name is nobody's hand-off.
     const Descriptor folder(::openat(::dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.fd < 0) continue;
-    // A live run holds its folder's lock until the copy is gone.
+    // A live run holds its folder's lock until its hand-off is gone.
     if (::flock(folder.fd, LOCK_EX | LOCK_NB) != 0) continue;
     remove_folder(::dirfd(d), name.c_str(), folder.fd);
   }
   ::closedir(d);
 }
 
-HandOffCopy::HandOffCopy(RunContext& ctx, std::string_view host_path) {
+HandOffFile::HandOffFile(RunContext& ctx, std::string_view host_path) {
   const std::string file = ctx.files().resolve(host_path);
   const std::size_t slash = file.rfind('/');
   const std::size_t host_slash = last_separator(host_path);
@@ -107,21 +81,38 @@ HandOffCopy::HandOffCopy(RunContext& ctx, std::string_view host_path) {
     remove();
     return;
   }
-  Descriptor to(::openat(lock_fd_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (to.fd < 0 || !copy_bytes(from.fd, to.fd) || to.close() != 0) {
-    remove();
-    return;
+  // A second name of the file costs no copy; every write this library
+  // makes to a client's file gives the file's own name a fresh inode first
+  // (core/unshared_file.h), so this one keeps the bytes as they are now. The
+  // name is linked as it leads (through a symbolic link) and must end at
+  // the file that was opened and found regular.
+  linked_ = ::linkat(AT_FDCWD, file.c_str(), lock_fd_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  if (linked_) {
+    struct stat at{};
+    if (::fstatat(lock_fd_, name_.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 || at.st_dev != st.st_dev || at.st_ino != st.st_ino) {
+      ::unlinkat(lock_fd_, name_.c_str(), 0);
+      linked_ = false;
+    }
+  }
+  // No link across file systems, past a file's link limit, where links are
+  // not allowed or not known: a copy.
+  if (!linked_) {
+    Descriptor to(::openat(lock_fd_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (to.fd < 0 || !copy_file_bytes(from.fd, to.fd) || to.close() != 0) {
+      remove();
+      return;
+    }
   }
   host_path_ = std::string(host_path.substr(0, host_slash + 1)) + folder_.substr(folder_.rfind('/') + 1) + "\\" + name_;
 }
 
-HandOffCopy::~HandOffCopy() { remove(); }
+HandOffFile::~HandOffFile() { remove(); }
 
-void HandOffCopy::remove() {
+void HandOffFile::remove() {
   if (folder_.empty()) return;
   if (lock_fd_ >= 0) ::unlinkat(lock_fd_, name_.c_str(), 0);
   ::rmdir(folder_.c_str());
-  // The lock goes last: no other run takes a live copy for one left behind.
+  // The lock goes last: no other run takes a live hand-off for one left behind.
   if (lock_fd_ >= 0) ::close(std::exchange(lock_fd_, -1));
   folder_.clear();
 }

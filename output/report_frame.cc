@@ -80,13 +80,13 @@ bool ReportFrame::deliver(const DeliveryPlan& plan) {
   // Every file is closed and written back: the client's lock goes before
   // the viewer or the printer choice waits on a person. The next run may
   // then rewrite the file at once, so what they read is this run's own
-  // copy, taken under the lock; without one the lock stays until they are
-  // done.
-  std::optional<HandOffCopy> copy;
-  if (delivery != Delivery::kNone && ctx_.holds_client_lock()) copy.emplace(ctx_, file);
-  const bool own = copy && copy->taken();
+  // name of it, taken under the lock; without one the lock stays until
+  // they are done.
+  std::optional<HandOffFile> hand_off;
+  if (delivery != Delivery::kNone && ctx_.holds_client_lock()) hand_off.emplace(ctx_, file);
+  const bool own = hand_off && hand_off->taken();
   if (own || delivery == Delivery::kNone) ctx_.release_client_lock();
-  const std::string handed = own ? copy->host_path() : file;
+  const std::string handed = own ? hand_off->host_path() : file;
   switch (delivery) {
     case Delivery::kViewer:
       show_in_viewer(ctx_, handed);

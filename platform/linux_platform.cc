@@ -21,6 +21,7 @@
 #include "core/client_lock.h"
 #include "core/file_table.h"
 #include "core/output_file.h"
+#include "core/unshared_file.h"
 #include "print/cp437.h"
 #include "print/page_model.h"
 #include "print/pdf_render.h"
@@ -362,8 +363,13 @@ std::string LinuxPlatform::get_the_printer(std::string_view host_path) {
 
 Delivered LinuxPlatform::dll_print(const PrintJob& job) {
   if (const std::string log = environment_.get("LEDGERLY_PRINT_LOG"); !log.empty()) {
-    std::ofstream out(resolve_host_path(log, job.directory), std::ios::app | std::ios::binary);
-    out << job.command << '\n';
+    const std::string path = resolve_host_path(log, job.directory);
+    // Appended like every file the library writes: never through another
+    // name of it (a hand-off).
+    if (unshare_before_writing(path, true)) {
+      std::ofstream out(path, std::ios::app | std::ios::binary);
+      out << job.command << '\n';
+    }
   }
   const std::string report = resolve_host_path(job.path, job.directory);
   // What is named after the report goes beside the report, not its copy.

@@ -117,7 +117,7 @@ TEST(ClientLock, TheContextLetsTheLockGoEarlyAndTakesItAgain) {
 // The lock goes once the report's files are closed and written back: while
 // a person reads the first run's report in the viewer, a second run on the
 // client takes the lock at once and runs whole, rewriting report.txt; the
-// viewer reads the first run's own copy all the same, which goes with it.
+// viewer reads the first run's own hand-off all the same, which goes with it.
 // After the viewer the first run ends without touching the lock again.
 TEST(ClientLock, ASecondRunStartsWhileTheFirstReportIsInTheViewer) {
   LibraryFixture first, second;

@@ -1,12 +1,16 @@
 #include "output/handoff.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -16,6 +20,7 @@
 
 #include "cli/demo_client.h"
 #include "core/client_lock.h"
+#include "core/unshared_file.h"
 #include "core/run_context.h"
 #include "entry/report_request.h"
 #include "output/report_frame.h"
@@ -43,28 +48,30 @@ std::vector<std::string> hand_off_folders(const std::string& dir) {
   return found;
 }
 
-TEST(HandOff, TheCopyIsTheFileAsItStoodUnderItsOwnNameAndGoesWithTheRun) {
+TEST(HandOff, TheHandOffIsTheFileAsItStoodUnderItsOwnNameAndGoesWithTheRun) {
   testing::LibraryFixture f;
   write_file(f.dir.file("REPORT.TXT"), "first run\r\n");
-  std::string copy;
+  std::string hand_off;
   {
-    const HandOffCopy handed(f.ctx, f.client() + "\\report.txt");
+    const HandOffFile handed(f.ctx, f.client() + "\\report.txt");
     ASSERT_TRUE(handed.taken());
     EXPECT_EQ(testing::without_hand_off_folders(handed.host_path()), f.client() + "\\REPORT.TXT");
-    copy = resolve_host_path(handed.host_path());
-    write_file(f.dir.file("REPORT.TXT"), "the next run\r\n");
-    EXPECT_EQ(read_file(copy), "first run\r\n");
+    hand_off = resolve_host_path(handed.host_path());
+    f.ctx.files().open_output(1, f.client() + "\\report.txt");
+    f.ctx.files().write(1, "the next run\r\n");
+    f.ctx.files().close(1);
+    EXPECT_EQ(read_file(hand_off), "first run\r\n");
     struct stat st{};
-    ASSERT_EQ(::stat(fs::path(copy).parent_path().c_str(), &st), 0);
+    ASSERT_EQ(::stat(fs::path(hand_off).parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "nobody else's to read";
   }
-  EXPECT_FALSE(file_exists(copy));
+  EXPECT_FALSE(file_exists(hand_off));
   EXPECT_TRUE(hand_off_folders(f.client()).empty());
   EXPECT_EQ(read_file(f.dir.file("REPORT.TXT")), "the next run\r\n");
 }
 
-// No copy, and nothing left: the caller hands over the file itself.
-TEST(HandOff, NoCopyOfWhatIsNotAWholeRegularFile) {
+// No hand-off, and nothing left: the caller hands over the file itself.
+TEST(HandOff, NoHandOffOfWhatIsNotARegularFile) {
   struct Case {
     const char* what;
     std::function<void(const std::string& path)> make;
@@ -74,21 +81,167 @@ TEST(HandOff, NoCopyOfWhatIsNotAWholeRegularFile) {
       {"missing", [](const std::string&) {}, 0},
       {"a FIFO, never read", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, 0},
       {"a folder", [](const std::string& p) { fs::create_directory(p); }, 0},
-      {"a copy that cannot be written whole", [](const std::string& p) { write_file(p, std::string(4096, 'x')); }, 1024},
   };
   for (const Case& c : cases) {
     testing::LibraryFixture f;
     c.make(f.dir.file("report.txt"));
-    std::optional<testing::FileSizeLimit> limit;
-    if (c.size_limit > 0) limit.emplace(c.size_limit);
-    const HandOffCopy handed(f.ctx, f.client() + "\\report.txt");
-    limit.reset();
+    const HandOffFile handed(f.ctx, f.client() + "\\report.txt");
     EXPECT_FALSE(handed.taken()) << c.what;
     EXPECT_TRUE(hand_off_folders(f.client()).empty()) << c.what;
   }
 }
 
-// A run killed while its viewer was open leaves its folder; the next copy
+// The report's bytes over one record block, so that a record written in the
+// middle and an append both land in a file of some size.
+std::string first_report() {
+  std::string bytes;
+  for (int line = 0; line < 1000; ++line) bytes += "first run, line " + std::to_string(line) + std::string(60, '.') + "\r\n";
+  return bytes;
+}
+
+// Every way the library opens an existing file for writing, after a
+// hand-off of the file was taken: the hand-off keeps the bytes it was taken
+// with; the file's own name gets the new ones, with its mode, and a
+// symbolic link in its place stays one.
+TEST(HandOff, EveryLaterWriteOfTheFileLeavesTheHandOffAsItWas) {
+  const std::string before = first_report();
+  struct Case {
+    const char* what;
+    std::function<void(RunContext& ctx, const std::string& host_path)> write;
+    std::string after;
+  };
+  std::string updated = before;
+  updated.replace(10, 10, "RECORD TWO");
+  const Case cases[] = {
+      {"emptied",
+       [](RunContext& ctx, const std::string& p) {
+         ctx.files().open_output(1, p);
+         ctx.files().write(1, "the next run\r\n");
+         ctx.files().close(1);
+       },
+       "the next run\r\n"},
+      {"appended",
+       [](RunContext& ctx, const std::string& p) {
+         ctx.files().open_append(1, p);
+         ctx.files().write(1, "appended\r\n");
+         ctx.files().close(1);
+       },
+       before + "appended\r\n"},
+      {"a record written",
+       [](RunContext& ctx, const std::string& p) {
+         ctx.files().open_records(1, p, 10);
+         ctx.files().write_record(1, 2, "RECORD TWO");
+         ctx.files().close(1);
+       },
+       updated},
+      {"emptied outside the file table",
+       [](RunContext& ctx, const std::string& p) {
+         const int fd = open_emptied(ctx.files().resolve(p), O_WRONLY | O_CLOEXEC, 0666);
+         ASSERT_GE(fd, 0) << std::strerror(errno);
+         EXPECT_EQ(::write(fd, "log\n", 4), 4);
+         ::close(fd);
+       },
+       "log\n"},
+      {"appended by a stream",
+       [](RunContext& ctx, const std::string& p) {
+         ASSERT_TRUE(unshare_before_writing(ctx.files().resolve(p), true));
+         std::ofstream(ctx.files().resolve(p), std::ios::app | std::ios::binary) << "print log\n";
+       },
+       before + "print log\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool through_link : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (through_link ? ", through a symbolic link" : ""));
+      testing::LibraryFixture f;
+      const std::string file = f.dir.file(through_link ? "kept.txt" : "report.txt");
+      write_file(file, before);
+      ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+      if (through_link) fs::create_symlink("kept.txt", f.dir.file("report.txt"));
+      const std::vector<std::string> names = testing::names_in(f.client());
+
+      const HandOffFile handed(f.ctx, f.client() + "\\report.txt");
+      ASSERT_TRUE(handed.linked());
+      const std::string hand_off = resolve_host_path(handed.host_path());
+      c.write(f.ctx, f.client() + "\\report.txt");
+
+      // Compared whole, shown by size: the bytes run to 80 KB.
+      const std::string kept = read_file(hand_off), written = read_file(f.dir.file("report.txt"));
+      EXPECT_TRUE(kept == before) << "the hand-off holds " << kept.size() << " bytes, not the " << before.size() << " taken";
+      EXPECT_TRUE(written == c.after) << "the file holds " << written.size() << " bytes, not " << c.after.size();
+      EXPECT_EQ(fs::is_symlink(f.dir.file("report.txt")), through_link);
+      struct stat st{};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+      EXPECT_EQ(st.st_nlink, 1u);
+      // Nothing else beside it: no temporary name left.
+      std::vector<std::string> now = testing::names_in(f.client());
+      std::erase_if(now, [](const std::string& n) { return n.starts_with(kHandOffFolderPrefix); });
+      EXPECT_EQ(now, names);
+    }
+  }
+}
+
+// No room for the file's own copy: nothing goes through the link. The
+// append is refused with the reason, and the record file is read as it is
+// but not written; both names keep their bytes and no temporary is left.
+TEST(HandOff, NoRoomForAFreshInodeWritesNothingThroughTheLink) {
+  const std::string before = first_report();
+  const testing::SmallTmpfs small(static_cast<long long>(before.size()) + 32 * 1024);
+  if (!small.mounted()) GTEST_SKIP() << small.why();
+  write_file(small.path() + "/report.txt", before);
+  FakePlatform platform;
+  RunContext ctx(platform);
+  const std::string report = small.path() + "/report.txt";
+  const HandOffFile handed(ctx, report);
+  ASSERT_TRUE(handed.linked());
+  const std::vector<std::string> names = testing::names_in(small.path());
+
+  ctx.files().open_append(1, report);
+  EXPECT_FALSE(ctx.files().is_open(1));
+  ASSERT_NE(ctx.files().output_failure(1), nullptr);
+  EXPECT_EQ(ctx.files().output_failure(1)->reason, "No space left on device");
+
+  ctx.files().open_records(2, report, 10);
+  ASSERT_TRUE(ctx.files().is_open(2));
+  EXPECT_EQ(ctx.files().record(2, 1), before.substr(0, 10));
+  ctx.files().write_record(2, 1, "RECORD ONE");
+  ctx.files().close(2);
+
+  EXPECT_TRUE(read_file(report) == before);
+  EXPECT_TRUE(read_file(resolve_host_path(handed.host_path())) == before);
+  EXPECT_EQ(testing::names_in(small.path()), names);
+}
+
+// Where the report lies on another file system (behind a symbolic link), no
+// link can be made: the hand-off is a copy, kept as it was by any writer; a
+// copy that cannot be written whole is no hand-off.
+TEST(HandOff, ACopyWhereNoLinkCanBeMade) {
+  const testing::SmallTmpfs elsewhere(1 << 20);
+  if (!elsewhere.mounted()) GTEST_SKIP() << elsewhere.why();
+  const std::string before = first_report();
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited ? "no room for the copy" : "room for the copy");
+    testing::LibraryFixture f;
+    const std::string file = elsewhere.path() + "/report" + (limited ? "1" : "0") + ".txt";
+    write_file(file, before);
+    fs::create_symlink(file, f.dir.file("report.txt"));
+    std::optional<testing::FileSizeLimit> limit;
+    if (limited) limit.emplace(1024);
+    const HandOffFile handed(f.ctx, f.client() + "\\report.txt");
+    limit.reset();
+    if (limited) {
+      EXPECT_FALSE(handed.taken());
+      EXPECT_TRUE(hand_off_folders(f.client()).empty());
+      continue;
+    }
+    ASSERT_TRUE(handed.taken());
+    EXPECT_FALSE(handed.linked());
+    write_file(file, "written in place by another program\r\n");
+    EXPECT_TRUE(read_file(resolve_host_path(handed.host_path())) == before);
+  }
+}
+
+// A run killed while its viewer was open leaves its folder; the next hand-off
 // on the client removes it, never a live run's, nor anything else of the
 // name.
 TEST(HandOff, TheFoldersOfEndedRunsGoAndLiveOnesStay) {
@@ -96,7 +249,7 @@ TEST(HandOff, TheFoldersOfEndedRunsGoAndLiveOnesStay) {
   write_file(f.dir.file("report.txt"), "report\r\n");
   const std::string ended = f.dir.file(std::string(kHandOffFolderPrefix) + "Ended1");
   fs::create_directory(ended);
-  write_file(ended + "/report.txt", "a killed run's copy");
+  write_file(ended + "/report.txt", "a killed run's hand-off");
   const std::string file = f.dir.file(std::string(kHandOffFolderPrefix) + "AFile1");
   write_file(file, "not a folder");
   const std::string link = f.dir.file(std::string(kHandOffFolderPrefix) + "ALink1");
@@ -105,10 +258,10 @@ TEST(HandOff, TheFoldersOfEndedRunsGoAndLiveOnesStay) {
   write_file(elsewhere + "/keep.txt", "kept");
   fs::create_directory_symlink(elsewhere, link);
 
-  const HandOffCopy live(f.ctx, f.client() + "\\report.txt");
+  const HandOffFile live(f.ctx, f.client() + "\\report.txt");
   ASSERT_TRUE(live.taken());
   EXPECT_FALSE(fs::exists(ended));
-  const HandOffCopy next(f.ctx, f.client() + "\\report.txt");
+  const HandOffFile next(f.ctx, f.client() + "\\report.txt");
   ASSERT_TRUE(next.taken());
   EXPECT_TRUE(file_exists(resolve_host_path(live.host_path())));
   EXPECT_EQ(read_file(file), "not a folder");
@@ -116,9 +269,9 @@ TEST(HandOff, TheFoldersOfEndedRunsGoAndLiveOnesStay) {
   EXPECT_TRUE(fs::is_symlink(link));
 }
 
-// Without a copy the lock is kept until the viewer is done, so that no
+// Without a hand-off the lock is kept until the viewer is done, so that no
 // other run writes the file it reads.
-TEST(HandOff, WithoutACopyTheLockStaysThroughTheViewer) {
+TEST(HandOff, WithoutAHandOffTheLockStaysThroughTheViewer) {
   testing::LibraryFixture f, other;
   const std::string shown = f.dir.file("shown.fifo");
   ASSERT_EQ(::mkfifo(shown.c_str(), 0600), 0);

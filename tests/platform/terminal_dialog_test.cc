@@ -231,7 +231,7 @@ TEST_F(TerminalDialog, PrinterListAnswersWithTheChosenDestinationsChoice) {
     t.send(keys::kEnter);
     ASSERT_TRUE(t.wait_for("do not print")) << t.screen();
     EXPECT_GE(t.find("PDF file").row, 0);
-    // The path as a person reads it here (the run's own copy of the
+    // The path as a person reads it here (the run's own hand-off of the
     // report), and the reason the list holds no printer.
     const int asked = t.find("Print " + client + "/.ledgerly-handoff-").row;
     ASSERT_GE(asked, 0) << t.screen();
