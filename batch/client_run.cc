@@ -172,9 +172,9 @@ void keep_hand_offs(LinuxPlatform& base, const HeadlessPlatform& platform, const
   if (job.formats.text) out.write(type.code, "txt", print::render_text_of(text));
   if (job.formats.prn) out.write(type.code, "prn", text);
   if (job.formats.pdf) {
-    const DeviceEntries* devices = base.devices().entries();
-    const print::PdfResult pdf = devices ? devices->render_pdf(text, pdf_options_for(hand_offs.front().job, base.environment()))
-                                         : print::PdfResult{.error = base.devices().error()};
+    const PdfEntries* pdf_module = base.devices().pdf();
+    const print::PdfResult pdf = pdf_module ? pdf_module->render_pdf(text, pdf_options_for(hand_offs.front().job, base.environment()))
+                                            : print::PdfResult{.error = base.devices().pdf_error()};
     if (!pdf.error.empty()) {
       const std::string message = "No PDF could be made: " + pdf.error;
       out.outcome.add({Finding::Kind::not_delivered, Finding::Reason::pdf_failed, out.relative(type.code, "pdf"), message});

@@ -68,9 +68,9 @@ int RenderCommand::render_pdf() const {
   // A PDF's title is UTF-8: a file name that is not shows with escapes.
   options.title = shown_name(slash == std::string::npos ? file_ : file_.substr(slash + 1));
   DeviceModule devices;
-  const DeviceEntries* entries = devices.entries();
+  const PdfEntries* entries = devices.pdf();
   if (!entries) {
-    std::cerr << "ledgerly: no PDF made: " << devices.error() << "\n";
+    std::cerr << "ledgerly: no PDF made: " << devices.pdf_error() << "\n";
     return 1;
   }
   std::string write_error;

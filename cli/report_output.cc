@@ -50,8 +50,8 @@ std::string write_report_output(const ReportOutput& out, const std::string& clie
       break;
     case ReportOutput::Kind::kPdf: {
       DeviceModule devices;
-      const DeviceEntries* entries = devices.entries();
-      if (!entries) return "no PDF made: " + devices.error();
+      const PdfEntries* entries = devices.pdf();
+      if (!entries) return "no PDF made: " + devices.pdf_error();
       const print::PdfOptions options =
           pdf_options_for(file_copy_job(out.path, type.code, client_name), environment);
       std::string write_error;

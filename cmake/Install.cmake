@@ -8,7 +8,7 @@ install(TARGETS qlrpt1 EXPORT qlrpt1Targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(TARGETS ledgerly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-install(TARGETS ledgerly_devices_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/ledgerly COMPONENT runtime)
+install(TARGETS ledgerly_devices_module ledgerly_pdf_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/ledgerly COMPONENT runtime)
 install(TARGETS ledgerly-serve RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/ledgerly COMPONENT runtime)
 # The man page is made from ledgerly's own help text (--help-man), so the two
 # cannot drift.

@@ -1,5 +1,5 @@
-/* The devices module's boundary: a table of plain C functions, so that no
- * C++ object, exception or allocation of one C++ runtime reaches the other
+/* The devices modules' boundary: a table of plain C functions for each
+ * (printing and the screen; the PDF), so that no C++ object, exception or allocation of one C++ runtime reaches the other
  * (the program carries its runtime inside, the module links the system's).
  *
  * Arguments and results that are more than a number travel as bytes in the
@@ -12,9 +12,9 @@
  * work and nonzero otherwise, with a message in its result where it says
  * why; a callback of the caller's does the same.
  *
- * The module is checked before use: ledgerly_devices_table(build_id) gives
- * the table only to a caller of the same build, the identifier being made
- * when the build was configured. */
+ * A module is checked before use: ledgerly_devices_table(build_id) and
+ * ledgerly_pdf_table(build_id) give their table only to a caller of the
+ * same build, the identifier being made when the build was configured. */
 #pragma once
 
 #include <stddef.h>
@@ -59,14 +59,6 @@ struct ledgerly_device_table {
   int (*find_cups_destination)(const char* in, size_t in_size, struct ledgerly_buffer* out);
   /* in: destination, title, raw flag, bytes; out: why refused (empty: taken) */
   int (*submit_cups_job)(const char* in, size_t in_size, struct ledgerly_buffer* out);
-  /* report: the report's printer bytes, lent for the call and never copied;
-   * in: paper, orientation, fit flag, title, creator, and the report's
-   * path, read by the module when report is null (its bytes dropped once
-   * read into pages); out: error, sheets, cut flag, PDF bytes (copied once,
-   * into the buffer itself, after the pages are gone) */
-  int (*render_pdf)(const char* report, size_t report_size, const char* in, size_t in_size,
-                    struct ledgerly_buffer* out);
-
   /* The terminal as a screen; null when it cannot be made. */
   void* (*screen_open)(int no_colour);
   void (*screen_close)(void* screen);
@@ -88,6 +80,23 @@ struct ledgerly_device_table {
 /* Exported by the module: its table for a caller of build_id, else null. */
 typedef const struct ledgerly_device_table* (*ledgerly_devices_table_function)(const char* build_id);
 #define LEDGERLY_DEVICES_TABLE_SYMBOL "ledgerly_devices_table"
+
+/* The PDF module's table, in a module of its own (ledgerly-pdf.so), so that
+ * a rendering loads neither libcups nor ncurses; checked the same way. */
+struct ledgerly_pdf_entries {
+  size_t size; /* sizeof(struct ledgerly_pdf_entries) of the module's build */
+  void (*release)(void* data); /* free, as the module has it */
+  /* report: the report's printer bytes, lent for the call and never copied;
+   * in: paper, orientation, fit flag, title, creator, and the report's
+   * path, read by the module when report is null (mapped, never copied);
+   * out: error, sheets, cut flag, PDF bytes (copied once, into the buffer
+   * itself) */
+  int (*render_pdf)(const char* report, size_t report_size, const char* in, size_t in_size,
+                    struct ledgerly_buffer* out);
+};
+
+typedef const struct ledgerly_pdf_entries* (*ledgerly_pdf_table_function)(const char* build_id);
+#define LEDGERLY_PDF_TABLE_SYMBOL "ledgerly_pdf_table"
 
 #ifdef __cplusplus
 }

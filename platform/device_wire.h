@@ -148,4 +148,15 @@ class Received {
   void (*release_)(void*);
 };
 
+// A module's entry: body run with everything it throws caught, 0 when it
+// ran through and returned true.
+template <typename Body>
+int guarded(Body&& body) noexcept {
+  try {
+    return body() ? 0 : 1;
+  } catch (...) {
+    return 1;
+  }
+}
+
 }  // namespace qlrpt::wire

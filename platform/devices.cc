@@ -232,7 +232,7 @@ std::string DeviceEntries::submit_cups_job(std::string_view destination, std::st
   return out.reader().text();
 }
 
-print::PdfResult DeviceEntries::render(std::string_view report, const std::string& report_path,
+print::PdfResult PdfEntries::render(std::string_view report, const std::string& report_path,
                                        const print::PdfOptions& options, const std::string& target,
                                        std::string* write_error) const {
   Received out(table_.release);
@@ -263,17 +263,17 @@ print::PdfResult DeviceEntries::render(std::string_view report, const std::strin
   return pdf;
 }
 
-print::PdfResult DeviceEntries::render_pdf(std::string_view report, const print::PdfOptions& options) const {
+print::PdfResult PdfEntries::render_pdf(std::string_view report, const print::PdfOptions& options) const {
   return render(report, {}, options, {}, nullptr);
 }
 
-print::PdfResult DeviceEntries::render_pdf_file(std::string_view report, const print::PdfOptions& options,
+print::PdfResult PdfEntries::render_pdf_file(std::string_view report, const print::PdfOptions& options,
                                                 const std::string& target, std::string& write_error) const {
   write_error.clear();
   return render(report, {}, options, target, &write_error);
 }
 
-print::PdfResult DeviceEntries::render_report_file(const std::string& report_path, const print::PdfOptions& options,
+print::PdfResult PdfEntries::render_report_file(const std::string& report_path, const print::PdfOptions& options,
                                                    const std::string& target, std::string& write_error) const {
   write_error.clear();
   return render({}, report_path, options, target, &write_error);
@@ -285,44 +285,67 @@ std::unique_ptr<Screen> DeviceEntries::make_screen(bool no_colour) const {
   return std::make_unique<ModuleScreen>(table_, screen);
 }
 
-DeviceModule::~DeviceModule() {
-  if (handle_) ::dlclose(handle_);
-}
+namespace {
 
-const DeviceEntries* DeviceModule::entries() {
-  if (entries_ || !error_.empty()) return entries_.get();
+// The module called name, opened by its full path and checked to be of this
+// build; what describes it names it in error messages.
+template <typename Table>
+DeviceModule::Opened open_module(const char* name, const char* symbol, const std::string& what) {
+  DeviceModule::Opened m;
   // Opened by its full path, never searched for: beside the program or
   // library (the build folder), in ledgerly/ beside the installed library,
   // or where the installed program keeps it.
   const std::string folder = own_folder();
   if (folder.empty()) {
-    error_ = "the printing and screen module cannot be found: the program's folder is unknown";
-    return nullptr;
+    m.error = what + " cannot be found: the program's folder is unknown";
+    return m;
   }
   std::string why;
   for (const char* below : {".", "ledgerly", LEDGERLY_DEVICES_FROM_PROGRAM}) {
-    const std::string path = folder + "/" + below + "/" + kDeviceModuleName;
+    const std::string path = folder + "/" + below + "/" + name;
     if (::access(path.c_str(), F_OK) != 0) continue;
-    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_) break;
+    m.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (m.handle) break;
     const char* e = ::dlerror();
     why = e ? e : path;
   }
-  if (!handle_) {
-    error_ = "the printing and screen module cannot be opened: " +
-             (why.empty() ? std::string(kDeviceModuleName) + " is not installed beside " + folder : why);
-    return nullptr;
+  if (!m.handle) {
+    m.error = what + " cannot be opened: " + (why.empty() ? std::string(name) + " is not installed beside " + folder : why);
+    return m;
   }
-  const auto get = reinterpret_cast<ledgerly_devices_table_function>(::dlsym(handle_, LEDGERLY_DEVICES_TABLE_SYMBOL));
-  const ledgerly_device_table* table = get ? get(kDevicesBuildId) : nullptr;
-  if (!table || table->size != sizeof(ledgerly_device_table)) {
-    ::dlclose(handle_);
-    handle_ = nullptr;
-    error_ = std::string("the printing and screen module ") + kDeviceModuleName + " is of another build";
-    return nullptr;
+  using Get = const Table* (*)(const char*);
+  const auto get = reinterpret_cast<Get>(::dlsym(m.handle, symbol));
+  const Table* table = get ? get(kDevicesBuildId) : nullptr;
+  m.table = table;
+  if (!table || table->size != sizeof(Table)) {
+    ::dlclose(m.handle);
+    m.handle = nullptr;
+    m.table = nullptr;
+    m.error = what + " " + name + " is of another build";
   }
-  entries_ = std::make_unique<DeviceEntries>(*table);
+  return m;
+}
+
+}  // namespace
+
+DeviceModule::~DeviceModule() {
+  if (devices_.handle) ::dlclose(devices_.handle);
+  if (pdf_.handle) ::dlclose(pdf_.handle);
+}
+
+const DeviceEntries* DeviceModule::entries() {
+  if (entries_ || !devices_.error.empty()) return entries_.get();
+  devices_ = open_module<ledgerly_device_table>(kDeviceModuleName, LEDGERLY_DEVICES_TABLE_SYMBOL,
+                                                "the printing and screen module");
+  if (devices_.table) entries_ = std::make_unique<DeviceEntries>(*static_cast<const ledgerly_device_table*>(devices_.table));
   return entries_.get();
+}
+
+const PdfEntries* DeviceModule::pdf() {
+  if (pdf_entries_ || !pdf_.error.empty()) return pdf_entries_.get();
+  pdf_ = open_module<ledgerly_pdf_entries>(kPdfModuleName, LEDGERLY_PDF_TABLE_SYMBOL, "the PDF module");
+  if (pdf_.table) pdf_entries_ = std::make_unique<PdfEntries>(*static_cast<const ledgerly_pdf_entries*>(pdf_.table));
+  return pdf_entries_.get();
 }
 
 }  // namespace qlrpt

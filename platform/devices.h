@@ -1,16 +1,18 @@
-// The printer, the PDF and the terminal's screen, in a module of their own.
+// The printer, the PDF and the terminal's screen, in modules of their own.
 //
-// libcups (with gnutls, krb5, avahi), fontconfig, libdeflate and ncurses
-// take several milliseconds to load, more than most reports take to run. So the code that uses them is built into a module,
-// ledgerly-devices.so, that a run opens the first time it prints, renders a
-// PDF or draws on the terminal; a report written to disk or shown by a viewer
-// never loads them. The module is opened by its full path, from the folder
-// of the program or library asking: beside it in the build folder, in
-// <libdir>/ledgerly/ once installed.
+// libcups (with gnutls, krb5, avahi), libdeflate and ncurses take several
+// milliseconds to load, more than most reports take to run. So the code
+// that uses them is built into two modules that a run opens when it needs
+// them: ledgerly-devices.so the first time it prints or draws on the
+// terminal, ledgerly-pdf.so (libdeflate alone) the first time it renders a
+// PDF. A report written to disk or shown by a viewer never loads them. A
+// module is opened by its full path, from the folder of the program or
+// library asking: beside it in the build folder, in <libdir>/ledgerly/ once
+// installed.
 //
-// DeviceModule opens it for its owner (the Linux platform of a run, the
-// render command) and closes it when the owner ends; what it hands out lives
-// no longer than it.
+// DeviceModule opens them for its owner (the Linux platform of a run, the
+// render command) and closes them when the owner ends; what it hands out
+// lives no longer than it.
 #pragma once
 
 #include <functional>
@@ -140,6 +142,19 @@ class DeviceEntries {
   // Sends bytes as one job titled title: raw bytes or a PDF. Empty on
   // success, else why the job was not taken.
   std::string submit_cups_job(std::string_view destination, std::string_view title, bool raw, std::string_view bytes) const;
+  // no_colour: NO_COLOR was set (non-empty) in the caller's environment.
+  // Null when the terminal cannot be made a screen.
+  std::unique_ptr<Screen> make_screen(bool no_colour) const;
+
+ private:
+  const ledgerly_device_table& table_;
+};
+
+// What the PDF module offers, on this side of its C table.
+class PdfEntries {
+ public:
+  explicit PdfEntries(const ledgerly_pdf_entries& table) : table_(table) {}
+
   // The PDF of a report's printer bytes (read into pages in the module,
   // from the caller's bytes: nothing is copied across but the PDF).
   print::PdfResult render_pdf(std::string_view report, const print::PdfOptions& options) const;
@@ -152,21 +167,18 @@ class DeviceEntries {
   // copy of the report is held here while it renders.
   print::PdfResult render_report_file(const std::string& report_path, const print::PdfOptions& options,
                                       const std::string& target, std::string& write_error) const;
-  // no_colour: NO_COLOR was set (non-empty) in the caller's environment.
-  // Null when the terminal cannot be made a screen.
-  std::unique_ptr<Screen> make_screen(bool no_colour) const;
-
  private:
   print::PdfResult render(std::string_view report, const std::string& report_path, const print::PdfOptions& options,
                           const std::string& target, std::string* write_error) const;
 
-  const ledgerly_device_table& table_;
+  const ledgerly_pdf_entries& table_;
 };
 
 // The identifier of this build, made when it was configured: a module of
 // another build is refused rather than called.
 extern const char* const kDevicesBuildId;
 inline constexpr const char* kDeviceModuleName = "ledgerly-devices.so";
+inline constexpr const char* kPdfModuleName = "ledgerly-pdf.so";
 
 class DeviceModule {
  public:
@@ -175,17 +187,27 @@ class DeviceModule {
   DeviceModule(const DeviceModule&) = delete;
   DeviceModule& operator=(const DeviceModule&) = delete;
 
-  // The module's entries, opened at the first call; null when the module
-  // cannot be opened, and then error() says why.
+  // The printing and screen module's entries, opened at the first call;
+  // null when the module cannot be opened, and then error() says why.
   const DeviceEntries* entries();
-  const std::string& error() const { return error_; }
+  const std::string& error() const { return devices_.error; }
+  // The PDF module's entries, the same way; pdf_error() says why not.
+  const PdfEntries* pdf();
+  const std::string& pdf_error() const { return pdf_.error; }
   // Whether entries() has opened the module (for tests of what a run loads).
-  bool opened() const { return handle_ != nullptr; }
+  bool opened() const { return devices_.handle != nullptr; }
+
+  // One module as it was opened: its handle and C table, or why not.
+  struct Opened {
+    void* handle = nullptr;
+    const void* table = nullptr;
+    std::string error;
+  };
 
  private:
-  void* handle_ = nullptr;
+  Opened devices_, pdf_;
   std::unique_ptr<DeviceEntries> entries_;
-  std::string error_;
+  std::unique_ptr<PdfEntries> pdf_entries_;
 };
 
 }  // namespace qlrpt

@@ -1,13 +1,11 @@
-// The entries of ledgerly-devices.so: the CUPS, PDF and curses code of the
+// The entries of ledgerly-devices.so: the CUPS and curses code of the
 // platform behind the C table of platform/device_table.h. Every entry
 // catches what its code throws; nothing of this module's C++ runtime leaves
 // it but bytes.
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "core/dialog_model.h"
@@ -20,13 +18,12 @@
 #include "platform/terminal_dialog.h"
 #include "platform/terminal_list.h"
 #include "platform/terminal_message_box.h"
-#include "print/page_model.h"
-#include "print/pdf_render.h"
 
 namespace qlrpt {
 
 namespace {
 
+using wire::guarded;
 using wire::Reader;
 using wire::Received;
 using wire::Writer;
@@ -133,16 +130,6 @@ class WireDialog final : public DialogModel {
   std::vector<std::string> texts_;
 };
 
-// Runs body with everything it throws caught: 0 when it ran through.
-template <typename Body>
-int guarded(Body&& body) noexcept {
-  try {
-    return body() ? 0 : 1;
-  } catch (...) {
-    return 1;
-  }
-}
-
 CursesScreen& screen_of(void* s) { return *static_cast<CursesScreen*>(s); }
 
 int c_cups_destinations(const char*, size_t, ledgerly_buffer* out) {
@@ -174,46 +161,6 @@ int c_submit_cups_job(const char* in, size_t in_size, ledgerly_buffer* out) {
     const bool raw = r.number() != 0;
     const std::string bytes = r.text();
     return r.ok() && Writer().text(submit_cups_job(destination, title, raw, bytes)).into(out);
-  });
-}
-
-// A file's bytes read whole at its size, or nothing when it cannot be read.
-std::optional<std::string> whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  if (const std::streamoff size = in.tellg(); size > 0) bytes.reserve(static_cast<std::size_t>(size));
-  in.seekg(0);
-  for (char chunk[1 << 16]; in.read(chunk, sizeof chunk) || in.gcount() > 0;) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-// The report is the caller's, read in place, or read here from its file.
-int c_render_pdf(const char* report, size_t report_size, const char* in, size_t in_size, ledgerly_buffer* out) {
-  return guarded([&] {
-    Reader r(in, in_size);
-    print::PdfOptions options;
-    options.paper = static_cast<print::Paper>(r.integer());
-    options.orientation = static_cast<print::Orientation>(r.integer());
-    options.fit_width = r.number() != 0;
-    options.title = r.text();
-    options.creator = r.text();
-    const std::string report_path = r.text();
-    if (!r.ok() || (!report && report_size > 0)) return false;
-    print::PdfResult pdf;
-    std::vector<print::Page> pages;
-    if (report) {
-      pages = print::read_pages(std::string_view(report, report_size));
-    } else if (std::optional<std::string> bytes = whole_file(report_path)) {
-      pages = print::read_pages(*bytes);
-    } else {
-      pdf.error = "cannot read " + report_path;
-    }
-    if (pdf.error.empty()) pdf = print::render_pdf(pages, options);
-    std::vector<print::Page>().swap(pages);
-    const std::string_view bytes = pdf.bytes;
-    return Writer().text(pdf.error).number(pdf.sheets).number(pdf.cut).into(out, &bytes);
   });
 }
 
@@ -312,7 +259,6 @@ constexpr ledgerly_device_table kTable{
     .cups_printer_destinations = c_cups_printer_destinations,
     .find_cups_destination = c_find_cups_destination,
     .submit_cups_job = c_submit_cups_job,
-    .render_pdf = c_render_pdf,
     .screen_open = c_screen_open,
     .screen_close = c_screen_close,
     .screen_begin = c_screen_begin,

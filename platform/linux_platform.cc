@@ -396,16 +396,17 @@ Delivered LinuxPlatform::dll_print(const PrintJob& job) {
   const std::optional<std::string>& bytes = read.bytes;
   if (target.kind == print::PrintTarget::Kind::kPdfFile)
     if (const std::string taken = pdf_place_taken(target.pdf_path); !taken.empty()) return fail(taken);
-  const DeviceEntries* devices = devices_.entries();
-  if (!devices) return fail(devices_.error());
-
+  const bool to_file = target.kind == print::PrintTarget::Kind::kPdfFile;
+  // A PDF file needs only the PDF module; a print, the printing module.
+  const DeviceEntries* devices = nullptr;
   std::string destination;
-  if (target.kind != print::PrintTarget::Kind::kPdfFile) {
+  if (!to_file) {
+    devices = devices_.entries();
+    if (!devices) return fail(devices_.error());
     const CupsLookup found = devices->find_cups_destination(target.destination);
     if (!found.error.empty()) return fail(found.error);
     destination = found.name;
   }
-  const bool to_file = target.kind == print::PrintTarget::Kind::kPdfFile;
   // A PDF file is written by the module itself: the PDF never crosses back.
   std::string data, write_error;
   if (target.raw) {
@@ -413,9 +414,11 @@ Delivered LinuxPlatform::dll_print(const PrintJob& job) {
     if (to_file && !write_output_file(target.pdf_path, data, write_error))
       return fail("cannot write " + write_error, Finding::Reason::pdf_failed);
   } else {
+    const PdfEntries* pdf_module = devices_.pdf();
+    if (!pdf_module) return fail(devices_.pdf_error());
     const print::PdfOptions options = pdf_options_for(job, environment_);
-    print::PdfResult pdf = to_file ? devices->render_pdf_file(*bytes, options, target.pdf_path, write_error)
-                                   : devices->render_pdf(*bytes, options);
+    print::PdfResult pdf = to_file ? pdf_module->render_pdf_file(*bytes, options, target.pdf_path, write_error)
+                                   : pdf_module->render_pdf(*bytes, options);
     if (!pdf.error.empty()) return fail("no PDF could be made: " + pdf.error, Finding::Reason::pdf_failed);
     if (pdf.cut)
       message_box("Lines wider than the paper were cut at its margin: the choice asked for exact pitches (/NP).", "Ledgerly");

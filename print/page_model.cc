@@ -1,6 +1,12 @@
 #include "print/page_model.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "print/printer_sequences.h"
 
@@ -14,48 +20,71 @@ constexpr int kCondensedPica = 84;   // 17.14 cpi
 constexpr int kCondensedElite = 72;  // 20 cpi
 constexpr int kTabStop = 8;
 
-// The sequence that rest begins with, or null. Sequences are one control
-// byte, ESC and a byte, or ESC 34 and a byte.
-const Sequence* find_sequence(std::string_view rest) {
-  for (const Sequence& s : kSequences)
-    if (rest.substr(0, s.bytes.size()) == s.bytes) return &s;
-  return nullptr;
-}
+// Where each sequence is found in kSequences, by the bytes that name it: a
+// control byte, ESC and a byte, or ESC 34 and a byte (the first listed
+// wins, as a search of the list in order would find).
+struct SequenceIndex {
+  std::array<int8_t, 32> control{};
+  std::array<int8_t, 256> escape{};
+  std::array<int8_t, 256> escape_quote{};
+};
 
-bool is_listed_control(unsigned char b) {
-  for (const Sequence& s : kSequences)
-    if (s.bytes.size() == 1 && static_cast<unsigned char>(s.bytes[0]) == b) return true;
-  return false;
-}
-
-// Bytes taken by the sequence at the start of rest, parameters included;
-// 0 when the file ends inside it.
-std::size_t sequence_length(std::string_view rest) {
-  if (rest[0] != 27) return 1;
-  if (rest.size() < 2) return 0;
-  std::size_t named = 2;
-  if (rest[1] == '"') {
-    if (rest.size() < 3) return 0;
-    named = 3;
+constexpr SequenceIndex make_index() {
+  SequenceIndex index;
+  index.control.fill(-1);
+  index.escape.fill(-1);
+  index.escape_quote.fill(-1);
+  for (std::size_t k = 0; k < std::size(kSequences); ++k) {
+    const std::string_view b = kSequences[k].bytes;
+    int8_t* slot = b.size() == 1 ? &index.control[static_cast<unsigned char>(b[0])]
+                   : b.size() == 2 ? &index.escape[static_cast<unsigned char>(b[1])]
+                                   : &index.escape_quote[static_cast<unsigned char>(b[2])];
+    if (*slot < 0) *slot = static_cast<int8_t>(k);
   }
-  const Sequence* s = find_sequence(rest.substr(0, named));
-  if (!s) return named;  // not listed: skipped as the bytes that name it
-  std::size_t length = s->bytes.size() + s->parameters;
-  // ESC "C" 0 n gives the page length in inches: one parameter more.
-  if (s->bytes == "\x1b" "C" && rest.size() > 2 && rest[2] == 0) ++length;
-  return rest.size() < length ? 0 : length;
+  return index;
 }
 
+constexpr SequenceIndex kIndex = make_index();
+static_assert(std::size(kSequences) < 128);
+
+bool is_listed_control(unsigned char b) { return b < 32 && kIndex.control[b] >= 0; }
+
+bool is_printed(unsigned char b) { return b >= 32 && b != 127; }
+
+// The end of the stretch of printed bytes that starts at from: the first
+// control byte (0-31, 127) at or after it, or the end. Sixteen bytes at a
+// time where SSE2 is there (every x86-64): most of a report is text.
+std::size_t printed_end(std::string_view bytes, std::size_t from) {
+  std::size_t i = from;
+#ifdef __SSE2__
+  const __m128i below = _mm_set1_epi8(31), del = _mm_set1_epi8(127), zero = _mm_setzero_si128();
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    // x <= 31 exactly where subtracting 31 with saturation leaves 0.
+    const __m128i control = _mm_or_si128(_mm_cmpeq_epi8(_mm_subs_epu8(x, below), zero), _mm_cmpeq_epi8(x, del));
+    if (const int mask = _mm_movemask_epi8(control)) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < bytes.size() && is_printed(static_cast<unsigned char>(bytes[i]))) ++i;
+  return i;
+}
+
+// How a reader keeps what it reads: every page whole, one page at a time
+// (its runs' room used again by the next), or only the extent of the runs.
+enum class Keep { kAllPages, kOnePage, kOutline };
+
+template <Keep kKeep, typename OnPage>
 class Reader {
  public:
-  std::vector<Page> read(std::string_view bytes) {
+  explicit Reader(OnPage& on_page) : on_page_(on_page) {}
+
+  void read(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
       const unsigned char b = static_cast<unsigned char>(bytes[i]);
-      if (b >= 32 && b != 127) {
+      if (is_printed(b)) {
         // A stretch of printed bytes at once: most of a report file is text.
-        std::size_t end = i + 1;
-        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 32 && bytes[end] != 127) ++end;
+        const std::size_t end = printed_end(bytes, i + 1);
         print(bytes.substr(i, end - i));
         i = end;
         continue;
@@ -70,8 +99,9 @@ class Reader {
       i += step.length;
     }
     end_page();
-    return std::move(pages_);
   }
+
+  const PagesOutline& outline() const { return outline_; }
 
  private:
   int advance() const {
@@ -80,40 +110,58 @@ class Reader {
   }
 
   void print(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-      if (text[i] == ' ' && !underline_) {
-        // Blanks inside a line stay in its run once something follows them;
-        // leading and trailing blanks print nothing.
-        std::size_t end = text.find_first_not_of(' ', i);
-        if (end == std::string_view::npos) end = text.size();
-        if (run_open_) pending_blanks_ += static_cast<int>(end - i);
-        step(static_cast<int>(end - i));
-        i = end;
-        continue;
+    // Underlined blanks print; else leading and trailing blanks print
+    // nothing, and blanks inside a line stay in its run once something
+    // follows them.
+    std::size_t first = 0, last = text.size();
+    if (!underline_) {
+      first = text.find_first_not_of(' ');
+      if (first == std::string_view::npos) {
+        if (run_open_) pending_blanks_ += static_cast<int>(text.size());
+        step(static_cast<int>(text.size()));
+        return;
       }
-      // Up to the next blank; underlined blanks print, so all of it.
-      std::size_t end = underline_ ? text.size() : text.find(' ', i);
-      if (end == std::string_view::npos) end = text.size();
-      const std::string_view piece = text.substr(i, end - i);
-      if (piece.find_first_not_of(' ') != std::string_view::npos) prints_ = true;
-      if (!run_open_) {
-        run_ = TextRun{};
-        run_.column = column_;
-        run_.x = x_;
-        run_.y = y_;
-        run_.left_margin = margin_;
-        run_.advance = advance();
-        run_.condensed = condensed_;
-        run_.underline = underline_;
-        run_.emphasis = emphasis_;
-        run_open_ = true;
-      }
-      run_.text.append(static_cast<std::size_t>(pending_blanks_), ' ');
-      pending_blanks_ = 0;
-      run_.text += piece;
-      step(static_cast<int>(piece.size()));
-      i = end;
+      last = text.find_last_not_of(' ') + 1;
+      if (run_open_) pending_blanks_ += static_cast<int>(first);
+      step(static_cast<int>(first));
     }
+    const std::string_view piece = text.substr(first, last - first);
+    if (!underline_ || piece.find_first_not_of(' ') != std::string_view::npos) prints_ = true;
+    if (!run_open_) open_run();
+    if constexpr (kKeep == Keep::kOutline) {
+      run_length_ += static_cast<std::size_t>(pending_blanks_) + piece.size();
+    } else {
+      run_.text.append(static_cast<std::size_t>(pending_blanks_), ' ');
+      run_.text += piece;
+    }
+    pending_blanks_ = 0;
+    step(static_cast<int>(piece.size()));
+    const int trailing = static_cast<int>(text.size() - last);
+    pending_blanks_ += trailing;
+    step(trailing);
+  }
+
+  void open_run() {
+    if constexpr (kKeep == Keep::kOnePage) {
+      // The room of a run of the last page, its text emptied.
+      if (!spare_.empty()) {
+        run_.text = std::move(spare_.back());
+        spare_.pop_back();
+      }
+      run_.text.clear();
+    } else {
+      run_.text.clear();
+    }
+    run_length_ = 0;
+    run_.column = column_;
+    run_.x = x_;
+    run_.y = y_;
+    run_.left_margin = margin_;
+    run_.advance = advance();
+    run_.condensed = condensed_;
+    run_.underline = underline_;
+    run_.emphasis = emphasis_;
+    run_open_ = true;
   }
 
   void step(int cells) {
@@ -123,10 +171,16 @@ class Reader {
 
   void close_run() {
     if (!run_open_) return;
-    // A long report holds all its pages at once: each run keeps only the
-    // room its text takes.
-    run_.text.shrink_to_fit();
-    page_.runs.push_back(std::move(run_));
+    if constexpr (kKeep == Keep::kOutline) {
+      page_widest_ = std::max(page_widest_, run_.x + run_.advance * static_cast<int>(run_length_));
+      page_emphasis_ = page_emphasis_ || run_.emphasis;
+    } else {
+      // A long report holds all its pages at once: each run keeps only the
+      // room its text takes.
+      if constexpr (kKeep == Keep::kAllPages) run_.text.shrink_to_fit();
+      page_.runs.push_back(std::move(run_));
+      run_.text = std::string();
+    }
     run_open_ = false;
     pending_blanks_ = 0;
   }
@@ -218,21 +272,39 @@ class Reader {
 
   void end_page() {
     close_run();
-    if (prints_) {
-      page_.runs.shrink_to_fit();
-      pages_.push_back(std::move(page_));
+    if constexpr (kKeep == Keep::kOutline) {
+      if (prints_) {
+        outline_.widest = std::max(outline_.widest, page_widest_);
+        outline_.emphasis = outline_.emphasis || page_emphasis_;
+      }
+      page_widest_ = 0;
+      page_emphasis_ = false;
+    } else if constexpr (kKeep == Keep::kAllPages) {
+      if (prints_) {
+        page_.runs.shrink_to_fit();
+        on_page_(std::move(page_));
+      }
+      page_ = Page{};
+    } else {
+      if (prints_) on_page_(static_cast<const Page&>(page_));
+      for (TextRun& r : page_.runs) spare_.push_back(std::move(r.text));
+      page_.runs.clear();
     }
-    page_ = Page{};
     prints_ = false;
     x_ = margin_;
     column_ = 0;
     y_ = 0;
   }
 
-  std::vector<Page> pages_;
+  OnPage& on_page_;
+  PagesOutline outline_;
   Page page_;
+  std::vector<std::string> spare_;  // room of the last page's runs
   bool prints_ = false;  // the page holds a character other than a blank
   TextRun run_;
+  std::size_t run_length_ = 0;  // of the open run, when its text is not kept
+  int page_widest_ = 0;
+  bool page_emphasis_ = false;
   bool run_open_ = false;
   int pending_blanks_ = 0;
   // The print head and the printer's settings, which carry across pages.
@@ -242,19 +314,52 @@ class Reader {
   bool elite_ = false, condensed_ = false, underline_ = false, emphasis_ = false;
 };
 
+struct NoPage {
+  void operator()(const Page&) const {}
+};
+
 }  // namespace
 
 PrinterStep step_at(std::string_view rest) {
   const unsigned char b = static_cast<unsigned char>(rest[0]);
-  if (b != 27 && !is_listed_control(b)) return {1, Effect::kNone, 0};  // prints nothing, takes no room
-  const std::size_t length = sequence_length(rest);
-  if (length == 0) return {0, Effect::kNone, 0};
-  const Sequence* s = find_sequence(rest.substr(0, length));
-  if (!s) return {length, Effect::kNone, 0};
-  const auto argument = static_cast<unsigned char>(length > s->bytes.size() ? rest[s->bytes.size()] : '\0');
-  return {length, s->effect, argument};
+  if (b != 27) {
+    if (!is_listed_control(b)) return {1, Effect::kNone, 0};  // prints nothing, takes no room
+    return {1, kSequences[static_cast<std::size_t>(kIndex.control[b])].effect, 0};
+  }
+  if (rest.size() < 2) return {0, Effect::kNone, 0};
+  std::size_t named = 2;
+  int found = kIndex.escape[static_cast<unsigned char>(rest[1])];
+  if (rest[1] == '"') {
+    if (rest.size() < 3) return {0, Effect::kNone, 0};
+    named = 3;
+    found = kIndex.escape_quote[static_cast<unsigned char>(rest[2])];
+  }
+  if (found < 0) return {named, Effect::kNone, 0};  // not listed: skipped as the bytes that name it
+  const Sequence& s = kSequences[static_cast<std::size_t>(found)];
+  std::size_t length = s.bytes.size() + s.parameters;
+  // ESC "C" 0 n gives the page length in inches: one parameter more.
+  if (s.bytes == "\x1b" "C" && rest.size() > 2 && rest[2] == 0) ++length;
+  if (rest.size() < length) return {0, Effect::kNone, 0};
+  const auto argument = static_cast<unsigned char>(length > s.bytes.size() ? rest[s.bytes.size()] : '\0');
+  return {length, s.effect, argument};
 }
 
-std::vector<Page> read_pages(std::string_view bytes) { return Reader().read(bytes); }
+std::vector<Page> read_pages(std::string_view bytes) {
+  std::vector<Page> pages;
+  auto keep = [&](Page&& p) { pages.push_back(std::move(p)); };
+  Reader<Keep::kAllPages, decltype(keep)>(keep).read(bytes);
+  return pages;
+}
+
+void for_each_page(std::string_view bytes, const std::function<void(const Page&)>& on_page) {
+  Reader<Keep::kOnePage, const std::function<void(const Page&)>>(on_page).read(bytes);
+}
+
+PagesOutline outline_pages(std::string_view bytes) {
+  NoPage none;
+  Reader<Keep::kOutline, NoPage> reader(none);
+  reader.read(bytes);
+  return reader.outline();
+}
 
 }  // namespace qlrpt::print

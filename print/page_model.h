@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,18 @@ struct Page {
 
 // The printed pages of a report file's bytes.
 std::vector<Page> read_pages(std::string_view bytes);
+// The same pages handed to on_page one at a time, in order, each as it
+// ends: only one page is held, and it lives only for the call.
+void for_each_page(std::string_view bytes, const std::function<void(const Page&)>& on_page);
+
+// What the pages of bytes take as a whole, read without keeping their text:
+// the right end of the widest run (the largest end_x) and whether any run
+// is emphasised.
+struct PagesOutline {
+  int widest = 0;
+  bool emphasis = false;
+};
+PagesOutline outline_pages(std::string_view bytes);
 
 enum class Effect : uint8_t;
 // What the control byte or escape sequence at the start of rest does, as the

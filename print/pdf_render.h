@@ -48,5 +48,8 @@ struct PdfResult {
 // program and the shared library call it through DeviceModule
 // (platform/devices.h).
 PdfResult render_pdf(const std::vector<Page>& pages, const PdfOptions& options);
+// The same PDF of a report file's printed bytes, read a page at a time:
+// no page model of the whole report is held.
+PdfResult render_pdf_of(std::string_view bytes, const PdfOptions& options);
 
 }  // namespace qlrpt::print

@@ -1,12 +1,17 @@
 // The PDF written directly as text objects: a page of fixed-pitch text needs
 // no drawing engine. Each printed byte is a one-byte code of a composite
 // font whose embedded CMap sends it to its glyph, so a run's text goes into
-// the page as its own bytes; each face of DejaVu Sans Mono (found through
-// fontconfig) is embedded as a subset of the glyphs of code page 437, and
-// each stream is compressed once with libdeflate. Built into the devices
-// module (platform/devices.h), which a run opens when it prints or renders.
+// the page as its own bytes; each face of DejaVu Sans Mono (the Debian
+// package's file, else found through fontconfig) is embedded as a subset of
+// the glyphs of code page 437, and each stream is compressed once with
+// libdeflate. Built into the PDF module (platform/devices.h), which a run
+// opens when it renders.
 #include "print/pdf_render.h"
 
+#include <dlfcn.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <fontconfig/fontconfig.h>
 #include <libdeflate.h>
 
@@ -17,12 +22,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <thread>
 
 #include "print/cp437.h"
 
@@ -368,32 +380,72 @@ class TrueTypeFace {
   std::array<int, 4> bbox_{};
 };
 
+// fontconfig, opened only when a font file is not where the Debian package
+// puts it: loading it (with freetype, expat, libpng and brotli) would take
+// a rendering longer than most of its work. It stays loaded once opened.
+class Fontconfig {
+ public:
+  Fontconfig() : handle_(::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
+    if (!handle_) return;
+    ok_ = take(name_parse, "FcNameParse") && take(substitute, "FcConfigSubstitute") &&
+          take(default_substitute, "FcDefaultSubstitute") && take(font_match, "FcFontMatch") &&
+          take(pattern_destroy, "FcPatternDestroy") && take(get_string, "FcPatternGetString");
+  }
+  ~Fontconfig() {
+    if (handle_) ::dlclose(handle_);
+  }
+  Fontconfig(const Fontconfig&) = delete;
+  Fontconfig& operator=(const Fontconfig&) = delete;
+  bool ok() const { return ok_; }
+
+  decltype(&FcNameParse) name_parse = nullptr;
+  decltype(&FcConfigSubstitute) substitute = nullptr;
+  decltype(&FcDefaultSubstitute) default_substitute = nullptr;
+  decltype(&FcFontMatch) font_match = nullptr;
+  decltype(&FcPatternDestroy) pattern_destroy = nullptr;
+  decltype(&FcPatternGetString) get_string = nullptr;
+
+ private:
+  template <typename F>
+  bool take(F& f, const char* name) {
+    f = reinterpret_cast<F>(::dlsym(handle_, name));
+    return f != nullptr;
+  }
+  void* handle_;
+  bool ok_ = false;
+};
+
 // The face of DejaVu Sans Mono in the given style: the file of the Debian
 // package fonts-dejavu-core where it is, else as fontconfig finds it (which
-// takes a run a few milliseconds to set up, most of a short rendering);
-// none when it is not installed.
+// takes a run a few milliseconds to load and set up, most of a short
+// rendering); none when it is not installed.
 std::optional<TrueTypeFace> load_face(const char* style, std::string_view packaged, std::string& error) {
   if (std::optional<TrueTypeFace> face = TrueTypeFace::read(std::string(packaged))) return face;
+  const Fontconfig fc;
+  if (!fc.ok()) {
+    error = "the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core), nor fontconfig to find it";
+    return std::nullopt;
+  }
   const std::string name = std::string("DejaVu Sans Mono:style=") + style;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcPattern* pattern = fc.name_parse(reinterpret_cast<const FcChar8*>(name.c_str()));
   if (!pattern) return std::nullopt;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  fc.substitute(nullptr, pattern, FcMatchPattern);
+  fc.default_substitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = fc.font_match(nullptr, pattern, &result);
+  fc.pattern_destroy(pattern);
   std::optional<TrueTypeFace> face;
   FcChar8* family = nullptr;
   FcChar8* file = nullptr;
-  if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+  if (match && fc.get_string(match, FC_FAMILY, 0, &family) == FcResultMatch &&
       std::string_view(reinterpret_cast<const char*>(family)) == "DejaVu Sans Mono" &&
-      FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      fc.get_string(match, FC_FILE, 0, &file) == FcResultMatch) {
     face = TrueTypeFace::read(reinterpret_cast<const char*>(file));
     if (!face) error = std::string("the font file ") + reinterpret_cast<const char*>(file) + " could not be read";
   } else {
     error = "the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core)";
   }
-  if (match) FcPatternDestroy(match);
+  if (match) fc.pattern_destroy(match);
   return face;
 }
 
@@ -417,13 +469,6 @@ Extent extent_of(const Page& page) {
   }
   if (e.bottom == INT_MIN) e.bottom = 0;
   return e;
-}
-
-double widest_line(const std::vector<Page>& pages) {
-  int widest = 0;
-  for (const Page& p : pages)
-    for (const TextRun& r : p.runs) widest = std::max(widest, r.end_x());
-  return widest * kPointsPerX;
 }
 
 using CompressorPtr = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
@@ -592,13 +637,37 @@ int embed_face(Document& doc, const TrueTypeFace& face, std::string_view cmap_na
   return font;
 }
 
+// The first byte of text in [from, end) that a run's string cannot copy as
+// it is: a blank (a gap may be a move) or one to escape; end when none is.
+// Sixteen bytes at a time where SSE2 is there (every x86-64).
+std::size_t next_special(std::string_view text, std::size_t from, std::size_t end) {
+  std::size_t i = from;
+#ifdef __SSE2__
+  const __m128i blank = _mm_set1_epi8(' '), open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'),
+                backslash = _mm_set1_epi8('\\');
+  for (; i + 16 <= end; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, open)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(x, close), _mm_cmpeq_epi8(x, backslash)));
+    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < end; ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '(' || c == ')' || c == '\\') return i;
+  }
+  return end;
+}
+
 // The content of one sheet: every run a piece of one text object, the
 // underlines drawn after it.
 class Painter {
  public:
   Painter(double sheet_height, double unit_advance, bool bold) : height_(sheet_height), unit_(unit_advance), bold_(bold) {}
 
-  void begin() {
+  // The sheet's content goes into out, which it empties first.
+  void begin(std::string& out) {
+    text_.swap(out);
     text_.clear();
     lines_.clear();
     text_ += "BT\n";
@@ -611,8 +680,13 @@ class Painter {
     const double advance = r.advance * kPointsPerX * scale;
     const double x = x0 + r.x * kPointsPerX * scale;
     const double baseline = top + kBaseline * scale;
-    std::size_t shown = 0;
-    while (shown < r.text.size() && x + static_cast<double>(shown + 1) * advance <= right_edge + 1e-6) ++shown;
+    // The characters that end within the edge: reckoned at once, then held
+    // to the test each character would pass.
+    const auto fits = [&](std::size_t n) { return x + static_cast<double>(n) * advance <= right_edge + 1e-6; };
+    const double room = (right_edge + 1e-6 - x) / advance;
+    std::size_t shown = room <= 0 ? 0 : room >= static_cast<double>(r.text.size()) ? r.text.size() : static_cast<std::size_t>(room);
+    while (shown < r.text.size() && fits(shown + 1)) ++shown;
+    while (shown > 0 && !fits(shown)) --shown;
     const std::string_view text = std::string_view(r.text).substr(0, shown);
     const std::size_t first = text.find_first_not_of(' ');
     if (first != std::string_view::npos) {
@@ -643,15 +717,12 @@ class Painter {
       for (std::size_t i = first; i <= last;) {
         // A stretch copied whole: up to a byte to escape or a long gap.
         std::size_t j = i;
-        for (; j <= last; ++j) {
-          const char c = text[j];
-          if (c == '(' || c == ')' || c == '\\') break;
-          if (c == ' ') {
-            std::size_t k = j;
-            while (text[k] == ' ') ++k;
-            if (k - j > kBlanksAsText) break;
-            j = k - 1;
-          }
+        for (; (j = next_special(text, j, last + 1)) <= last; ++j) {
+          if (text[j] != ' ') break;
+          std::size_t k = j;
+          while (text[k] == ' ') ++k;
+          if (k - j > kBlanksAsText) break;
+          j = k - 1;
         }
         text_.append(text.data() + i, j - i);
         if (j > last) break;
@@ -699,10 +770,10 @@ class Painter {
     return g;
   }
 
-  const std::string& end() {
+  void end(std::string& out) {
     text_ += "ET\n";
     text_ += lines_;
-    return text_;
+    text_.swap(out);
   }
 
  private:
@@ -717,19 +788,123 @@ class Painter {
   double width_ = -1;
 };
 
-}  // namespace
 
-PdfResult render_pdf(const std::vector<Page>& pages, const PdfOptions& options) {
+// The pages' objects, written in their order by a second thread: each
+// sheet's content is compressed there while the next is painted here. The
+// fonts go first, then every sheet as it comes; the contents' buffers go
+// back and forth, so that a sheet is painted into the room of an earlier one.
+class SheetWriter {
+ public:
+  SheetWriter(Document& doc, std::string page_head, std::vector<std::function<void()>> first)
+      : doc_(doc), page_head_(std::move(page_head)), first_(std::move(first)),
+        worker_([this] { work(); }) {}
+  ~SheetWriter() { stop(); }
+  SheetWriter(const SheetWriter&) = delete;
+  SheetWriter& operator=(const SheetWriter&) = delete;
+
+  // A sheet's content, taken from content, which is left holding room for
+  // the next.
+  void add(std::string& content) {
+    std::unique_lock lock(mutex_);
+    const auto has_room = [&] { return queued_.size() < kQueued || failed_; };
+    if (!has_room()) {
+      adder_waits_ = true;
+      room_.wait(lock, has_room);
+      adder_waits_ = false;
+    }
+    if (failed_) return;  // finish() says why
+    queued_.push_back(std::move(content));
+    content = spare_.empty() ? std::string() : std::move(spare_.back());
+    if (!spare_.empty()) spare_.pop_back();
+    // Woken only when it waits: a wake-up costs more than a small sheet.
+    if (worker_waits_) work_.notify_one();
+  }
+
+  // Waits for every sheet; the pages' object references, in order.
+  std::string finish() {
+    stop();
+    if (error_) std::rethrow_exception(error_);
+    return std::move(kids_);
+  }
+
+ private:
+  static constexpr std::size_t kQueued = 8;
+
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    work_.notify_one();
+    if (worker_.joinable()) worker_.join();
+  }
+
+  void work() noexcept {
+    try {
+      for (const auto& f : first_) f();
+      std::string content, page;
+      for (;;) {
+        bool wake = false;
+        {
+          std::unique_lock lock(mutex_);
+          if (!content.empty()) spare_.push_back(std::move(content));
+          const auto has_work = [&] { return !queued_.empty() || done_; };
+          if (!has_work()) {
+            worker_waits_ = true;
+            work_.wait(lock, has_work);
+            worker_waits_ = false;
+          }
+          if (queued_.empty()) return;
+          content = std::move(queued_.front());
+          queued_.pop_front();
+          // The painter, held up by a full queue, goes on once half of it
+          // is done: the two take turns seldom.
+          wake = adder_waits_ && queued_.size() <= kQueued / 2;
+        }
+        if (wake) room_.notify_one();
+        const int page_object = doc_.reserve(), stream = doc_.reserve();
+        doc_.stream(stream, content);
+        page = page_head_;
+        put_int(page, stream);
+        page += " 0 R >>";
+        doc_.object(page_object, page);
+        put_int(kids_, page_object);
+        kids_ += " 0 R ";
+      }
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      error_ = std::current_exception();
+      failed_ = true;
+      room_.notify_one();
+    }
+  }
+
+  Document& doc_;
+  const std::string page_head_;
+  const std::vector<std::function<void()>> first_;
+  std::mutex mutex_;
+  std::condition_variable work_, room_;
+  std::deque<std::string> queued_;
+  std::vector<std::string> spare_;
+  bool done_ = false, failed_ = false;
+  bool adder_waits_ = false, worker_waits_ = false;
+  std::exception_ptr error_;
+  std::string kids_;
+  std::thread worker_;  // last: it starts once the rest is made
+};
+
+// Either the pages of a model made before, or those read from the printed
+// bytes one at a time.
+using PageFeed = std::function<void(const std::function<void(const Page&)>&)>;
+
+PdfResult render(const PagesOutline& outline, std::size_t expected, const PageFeed& feed, const PdfOptions& options) {
   PdfResult result;
   const std::optional<TrueTypeFace> regular = load_face("Book", kPackagedRegular, result.error);
   if (!regular) return result;
-  bool emphasis = false;
-  for (const Page& p : pages)
-    for (const TextRun& r : p.runs) emphasis = emphasis || r.emphasis;
   std::string no_bold;
-  const std::optional<TrueTypeFace> bold = emphasis ? load_face("Bold", kPackagedBold, no_bold) : std::nullopt;
+  const std::optional<TrueTypeFace> bold = outline.emphasis ? load_face("Bold", kPackagedBold, no_bold) : std::nullopt;
 
-  const double content_width = widest_line(pages);
+  const double content_width = outline.widest * kPointsPerX;
   bool landscape = false;
   const bool fit = options.fit_width;
   const auto too_wide = [&](double paper_width) { return kMinMargin + content_width > paper_width - kMinMargin; };
@@ -747,73 +922,74 @@ PdfResult render_pdf(const std::vector<Page>& pages, const PdfOptions& options) 
     result.cut = too_wide(sheet.width);
   }
 
-  std::size_t text_bytes = 0;
-  for (const Page& p : pages)
-    for (const TextRun& r : p.runs) text_bytes += r.text.size();
-  Document doc(text_bytes / 3 + (1 << 16));
+  Document doc(expected / 3 + (1 << 16));
   if (!doc.ok()) {
     result.error = "no memory for the compressor";
     return result;
   }
   const int catalog = doc.reserve(), tree = doc.reserve(), info = doc.reserve(), resources = doc.reserve();
-  const int regular_font = embed_face(doc, *regular, "Ledgerly-CP437");
-  const int bold_font = bold ? embed_face(doc, *bold, "Ledgerly-CP437-Bold") : 0;
-
-  std::string s = "<< /Font << /F1 ";
-  put_int(s, regular_font);
-  s += " 0 R";
-  if (bold_font) {
-    s += " /F2 ";
-    put_int(s, bold_font);
+  // The fonts' objects come next, numbered as they are written.
+  constexpr int kObjectsOfAFace = 7;
+  const int regular_font = resources + 1;
+  const int bold_font = bold ? regular_font + kObjectsOfAFace : 0;
+  std::vector<std::function<void()>> fonts;
+  fonts.emplace_back([&] {
+    if (embed_face(doc, *regular, "Ledgerly-CP437") != regular_font) throw std::logic_error("font numbered out of turn");
+    if (bold && embed_face(doc, *bold, "Ledgerly-CP437-Bold") != bold_font) throw std::logic_error("font numbered out of turn");
+    std::string s = "<< /Font << /F1 ";
+    put_int(s, regular_font);
     s += " 0 R";
-  }
-  s += " >> >>";
-  doc.object(resources, s);
+    if (bold_font) {
+      s += " /F2 ";
+      put_int(s, bold_font);
+      s += " 0 R";
+    }
+    s += " >> >>";
+    doc.object(resources, s);
+  });
 
-  std::string media = " /MediaBox [0 0 ";
-  put_number(media, sheet.width);
-  media += ' ';
-  put_number(media, sheet.height);
-  media += "] /Resources ";
-  put_int(media, resources);
-  media += " 0 R /Contents ";
+  std::string page_head = "<< /Type /Page /Parent ";
+  put_int(page_head, tree);
+  page_head += " 0 R /MediaBox [0 0 ";
+  put_number(page_head, sheet.width);
+  page_head += ' ';
+  put_number(page_head, sheet.height);
+  page_head += "] /Resources ";
+  put_int(page_head, resources);
+  page_head += " 0 R /Contents ";
 
   Painter painter(sheet.height, stated_advance(*regular) / 1000.0, bold_font != 0);
   std::string kids;
-  const double sc = across.scale;
-  for (const Page& page : pages) {
-    const Extent e = extent_of(page);
-    const double height = (e.bottom - e.top) * kPointsPerY * sc;
-    // The page's top line at the printer's 1/4 inch, or at 1/6 inch when
-    // that makes it fit; a longer page goes on over further sheets.
-    double origin = kPrinterOrigin;
-    if (origin + height > sheet.height - kMinMargin) origin = kMinMargin;
-    const double room = sheet.height - kMinMargin - origin;
-    // Whole lines per sheet, so that no line is cut at a sheet's foot.
-    const int span = std::max(1, static_cast<int>(room / (kLineBox * sc))) * kLineSpacing;
-    const int sheets = height <= room ? 1 : (e.bottom - e.top + span - 1) / span;
-    for (int k = 0; k < sheets; ++k) {
-      const int band_top = e.top + k * span;
-      painter.begin();
-      for (const TextRun& r : page.runs) {
-        if (sheets > 1 && (r.y < band_top || r.y >= band_top + span)) continue;
-        painter.run(r, across.origin, origin + (r.y - band_top) * kPointsPerY * sc, sc, sheet.width - kMinMargin);
+  {
+    SheetWriter writer(doc, page_head, std::move(fonts));
+    std::string content;
+    const double sc = across.scale;
+    feed([&](const Page& page) {
+      const Extent e = extent_of(page);
+      const double height = (e.bottom - e.top) * kPointsPerY * sc;
+      // The page's top line at the printer's 1/4 inch, or at 1/6 inch when
+      // that makes it fit; a longer page goes on over further sheets.
+      double origin = kPrinterOrigin;
+      if (origin + height > sheet.height - kMinMargin) origin = kMinMargin;
+      const double room = sheet.height - kMinMargin - origin;
+      // Whole lines per sheet, so that no line is cut at a sheet's foot.
+      const int span = std::max(1, static_cast<int>(room / (kLineBox * sc))) * kLineSpacing;
+      const int sheets = height <= room ? 1 : (e.bottom - e.top + span - 1) / span;
+      for (int k = 0; k < sheets; ++k) {
+        const int band_top = e.top + k * span;
+        painter.begin(content);
+        for (const TextRun& r : page.runs) {
+          if (sheets > 1 && (r.y < band_top || r.y >= band_top + span)) continue;
+          painter.run(r, across.origin, origin + (r.y - band_top) * kPointsPerY * sc, sc, sheet.width - kMinMargin);
+        }
+        painter.end(content);
+        writer.add(content);
+        ++result.sheets;
       }
-      const int page_object = doc.reserve(), content = doc.reserve();
-      doc.stream(content, painter.end());
-      s = "<< /Type /Page /Parent ";
-      put_int(s, tree);
-      s += " 0 R";
-      s += media;
-      put_int(s, content);
-      s += " 0 R >>";
-      doc.object(page_object, s);
-      put_int(kids, page_object);
-      kids += " 0 R ";
-      ++result.sheets;
-    }
+    });
+    kids = writer.finish();
   }
-  s = "<< /Type /Pages /Kids [" + kids + "] /Count ";
+  std::string s = "<< /Type /Pages /Kids [" + kids + "] /Count ";
   put_int(s, result.sheets);
   s += " >>";
   doc.object(tree, s);
@@ -829,6 +1005,31 @@ PdfResult render_pdf(const std::vector<Page>& pages, const PdfOptions& options) 
   doc.object(info, s);
   result.bytes = doc.finish(catalog, info);
   return result;
+}
+
+}  // namespace
+
+PdfResult render_pdf(const std::vector<Page>& pages, const PdfOptions& options) {
+  PagesOutline outline;
+  std::size_t text_bytes = 0;
+  for (const Page& p : pages)
+    for (const TextRun& r : p.runs) {
+      outline.widest = std::max(outline.widest, r.end_x());
+      outline.emphasis = outline.emphasis || r.emphasis;
+      text_bytes += r.text.size();
+    }
+  const PageFeed feed = [&](const std::function<void(const Page&)>& on_page) {
+    for (const Page& p : pages) on_page(p);
+  };
+  return render(outline, text_bytes, feed, options);
+}
+
+PdfResult render_pdf_of(std::string_view bytes, const PdfOptions& options) {
+  // Read twice: once for what places every page (the widest line, whether
+  // any is bold), then page by page into the PDF, so that no page model of
+  // the whole report is held.
+  const PageFeed feed = [&](const std::function<void(const Page&)>& on_page) { for_each_page(bytes, on_page); };
+  return render(outline_pages(bytes), bytes.size(), feed, options);
 }
 
 }  // namespace qlrpt::print

@@ -1,6 +1,7 @@
 // Any bytes as a report file, read as the printer reads them and drawn as
 // text, as terminal text and as a PDF (the first byte chooses the paper, the
-// orientation, the fit and the colour), and once in a while printed to a PDF
+// orientation, the fit and the colour), the PDF also straight from the bytes
+// (the same bytes as from the pages), and once in a while printed to a PDF
 // file beside the report as DLLPrint does, which reads the file back.
 #include <cstdlib>
 #include <iostream>
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pdf.title = bytes.substr(0, 40);
   const PdfResult made = render_pdf(pages, pdf);
   if (made.error.empty() && made.bytes.compare(0, 5, "%PDF-") != 0) std::abort();
+  // Read a page at a time from the bytes, the same PDF.
+  if (render_pdf_of(bytes, pdf).bytes != made.bytes) std::abort();
 
   if ((options & 0xF0) == 0xF0) {
     qlrpt::fuzz::EntryCall call;

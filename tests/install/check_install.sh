@@ -53,4 +53,5 @@ grep -q libc6 <<<"$depends" || fail "the package depends on '$depends', not on l
 grep -q fonts-dejavu-core <<<"$depends" || fail "the package depends on '$depends', not on the PDF's font fonts-dejavu-core"
 grep -q libxlsxwriter4 <<<"$depends" || fail "the package depends on '$depends', not on libxlsxwriter4, which a workbook export opens"
 grep -q 'lib/ledgerly/ledgerly-devices.so' <<<"$contents" || fail "the package holds no printing and terminal module"
+grep -q 'lib/ledgerly/ledgerly-pdf.so' <<<"$contents" || fail "the package holds no PDF module"
 echo "installed, built against and packaged: $(basename "$deb")"

@@ -17,34 +17,63 @@ namespace qlrpt {
 namespace {
 
 const std::string kModule = std::string(LEDGERLY_BUILD_DIR) + "/" + kDeviceModuleName;
+const std::string kPdfModule = std::string(LEDGERLY_BUILD_DIR) + "/" + kPdfModuleName;
 
-TEST(DeviceTable, TheModuleExportsOneCFunctionAndAnswersOnlyItsOwnBuild) {
-  const auto nm = testing::run_tool({"nm", "-D", "--defined-only", kModule});
-  ASSERT_EQ(nm.status, 0) << nm.err;
+// What a module exports as functions (nm's "T" lines).
+std::vector<std::string> exported_functions(const std::string& module) {
+  const auto nm = testing::run_tool({"nm", "-D", "--defined-only", module});
+  EXPECT_EQ(nm.status, 0) << nm.err;
   std::vector<std::string> exported;
   std::istringstream lines(nm.out);
   for (std::string line; std::getline(lines, line);)
     if (line.find(" T ") != std::string::npos) exported.push_back(line.substr(line.rfind(' ') + 1));
-  EXPECT_EQ(exported, std::vector<std::string>{"ledgerly_devices_table"}) << nm.out;
+  return exported;
+}
+
+// The module's table for build_id, through its one exported function.
+template <typename Get>
+auto table_of(void* handle, const char* symbol, const char* build_id) {
+  const auto get = reinterpret_cast<Get>(::dlsym(handle, symbol));
+  EXPECT_NE(get, nullptr) << symbol;
+  return get ? get(build_id) : nullptr;
+}
+
+const char* const kOtherBuilds[] = {"0.0-19700101T000000Z-000000000000", "", nullptr};
+// Bytes of another build, cut short or garbage.
+const std::string kBadInputs[] = {"", "\x05", std::string("\xff\xff\xff\xff\xff\xff\xff\x7f", 8) + "x"};
+
+TEST(DeviceTable, TheModuleExportsOneCFunctionAndAnswersOnlyItsOwnBuild) {
+  EXPECT_EQ(exported_functions(kModule), std::vector<std::string>{"ledgerly_devices_table"});
 
   void* handle = ::dlopen(kModule.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << ::dlerror();
-  const auto get = reinterpret_cast<ledgerly_devices_table_function>(::dlsym(handle, LEDGERLY_DEVICES_TABLE_SYMBOL));
-  ASSERT_NE(get, nullptr);
-  EXPECT_EQ(get("0.0-19700101T000000Z-000000000000"), nullptr);
-  EXPECT_EQ(get(""), nullptr);
-  EXPECT_EQ(get(nullptr), nullptr);
-  const ledgerly_device_table* table = get(kDevicesBuildId);
+  for (const char* other : kOtherBuilds)
+    EXPECT_EQ(table_of<ledgerly_devices_table_function>(handle, LEDGERLY_DEVICES_TABLE_SYMBOL, other), nullptr);
+  const ledgerly_device_table* table =
+      table_of<ledgerly_devices_table_function>(handle, LEDGERLY_DEVICES_TABLE_SYMBOL, kDevicesBuildId);
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->size, sizeof(ledgerly_device_table));
-
-  // Bytes of another build, cut short or garbage: each entry says it failed.
-  const std::string bad[] = {"", "\x05", std::string("\xff\xff\xff\xff\xff\xff\xff\x7f", 8) + "x"};
-  for (const std::string& in : bad) {
+  // Each entry says it failed.
+  for (const std::string& in : kBadInputs) {
     for (auto entry : {table->find_cups_destination, table->submit_cups_job}) {
       wire::Received out(table->release);
       EXPECT_NE(entry(in.data(), in.size(), &out.buffer), 0) << in.size();
     }
+  }
+  ::dlclose(handle);
+}
+
+TEST(DeviceTable, ThePdfModuleExportsOneCFunctionAndAnswersOnlyItsOwnBuild) {
+  EXPECT_EQ(exported_functions(kPdfModule), std::vector<std::string>{"ledgerly_pdf_table"});
+
+  void* handle = ::dlopen(kPdfModule.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << ::dlerror();
+  for (const char* other : kOtherBuilds)
+    EXPECT_EQ(table_of<ledgerly_pdf_table_function>(handle, LEDGERLY_PDF_TABLE_SYMBOL, other), nullptr);
+  const ledgerly_pdf_entries* table = table_of<ledgerly_pdf_table_function>(handle, LEDGERLY_PDF_TABLE_SYMBOL, kDevicesBuildId);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->size, sizeof(ledgerly_pdf_entries));
+  for (const std::string& in : kBadInputs) {
     wire::Received out(table->release);
     EXPECT_NE(table->render_pdf("x", 1, in.data(), in.size(), &out.buffer), 0) << in.size();
   }
@@ -88,7 +117,7 @@ TEST(DeviceTable, TheModuleExportsOneCFunctionAndAnswersOnlyItsOwnBuild) {
     EXPECT_TRUE(r.ok());
   }
   // Into a file from the module's result: whole, or why not.
-  const DeviceEntries entries(*table);
+  const PdfEntries entries(*table);
   const print::PdfOptions pdf_options;
   const std::string made = entries.render_pdf(report, pdf_options).bytes;
   for (const auto& [target, written] : {std::pair{dir.file("out.pdf"), true}, std::pair{dir.file("none/out.pdf"), false}}) {

@@ -15,7 +15,8 @@ using testing::run_program;
 
 const std::string kPrintedTb = std::string(LEDGERLY_SOURCE_DIR) + "/tests/golden/trial_balance/demo_printed.txt";
 // The loader names each object it opens on standard error.
-const char* const kDeviceLibraries[] = {"ledgerly-devices.so", "libcups", "libdeflate", "libfontconfig", "libncurses"};
+const char* const kDeviceLibraries[] = {"ledgerly-devices.so", "ledgerly-pdf.so", "libcups",
+                                        "libdeflate",          "libfontconfig",   "libncurses"};
 
 TEST(Devices, RunsThatNeitherPrintNorDrawLoadNoDeviceLibrary) {
   testing::TempDir dir;
@@ -36,12 +37,14 @@ TEST(Devices, RunsThatNeitherPrintNorDrawLoadNoDeviceLibrary) {
   }
 }
 
-TEST(Devices, APdfRenderingOpensTheModuleAndItsLibraries) {
+TEST(Devices, APdfRenderingOpensThePdfModuleAndLibdeflateAlone) {
   testing::TempDir dir;
   const auto r = run_program({"ledgerly", "render", kPrintedTb, "--pdf", dir.file("tb.pdf")}, {"LD_DEBUG=libs"});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* library : kDeviceLibraries)
+  for (const char* library : {"ledgerly-pdf.so", "libdeflate"})
     EXPECT_NE(r.err.find(library), std::string::npos) << "not loaded: " << library;
+  for (const char* library : {"ledgerly-devices.so", "libcups", "libncurses", "libfontconfig"})
+    EXPECT_EQ(r.err.find(library), std::string::npos) << "a rendering loaded " << library;
   EXPECT_EQ(testing::read_file(dir.file("tb.pdf")).substr(0, 5), "%PDF-");
 }
 
@@ -57,7 +60,7 @@ TEST(Devices, WithoutTheModuleAReportStillRunsAndARenderingSaysWhy) {
   EXPECT_TRUE(testing::file_exists(dir.file("demo/report.txt")));
   const auto pdf = testing::run_tool({program, "render", kPrintedTb, "--pdf", dir.file("tb.pdf")});
   EXPECT_EQ(pdf.status, 1);
-  EXPECT_NE(pdf.err.find("ledgerly-devices.so is not installed beside " + dir.path()), std::string::npos) << pdf.err;
+  EXPECT_NE(pdf.err.find("ledgerly-pdf.so is not installed beside " + dir.path()), std::string::npos) << pdf.err;
   EXPECT_FALSE(testing::file_exists(dir.file("tb.pdf")));
 }
 
