@@ -225,6 +225,7 @@ void FileTable::open_text(int number, std::string_view host_path, bool append) {
     f->text = true;
     f->writable = true;
     files_[number] = std::move(f);
+    nowhere_[number] = true;
     return;
   }
   // Opened without emptying and without blocking: a FIFO or a device in the
@@ -506,6 +507,7 @@ bool FileTable::release(int number) {
   hot_ = nullptr;
   hot_number_ = 0;
   std::unique_ptr<OpenFile> f = std::move(files_[number]);
+  nowhere_[number] = false;
   bool ok = true;
   int error_number = 0;
   if (f->fd < 0) return true;  // held back: nothing to write or close

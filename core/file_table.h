@@ -106,6 +106,12 @@ class FileTable {
   // nowhere and takes its bytes as if written. Set before the first open.
   void hold_back_writes() { held_back_ = true; }
   bool holds_back_writes() const { return held_back_; }
+  // Whether the text output open under number keeps none of its bytes (a
+  // run holding back its writes): its writer need not make them. False for
+  // a number with nothing open, whose writes fail as ever.
+  bool writes_nowhere(int number) const {
+    return held_back_ && number >= 1 && number <= kMaxFileNumber && nowhere_[number];
+  }
 
   // The directory relative host paths (a client identifier such as "C")
   // start from: the process's current directory, as the host has it, unless
@@ -238,6 +244,7 @@ class FileTable {
   std::string scratch_;
   std::string last_failed_path_;
   bool held_back_ = false;
+  bool nowhere_[kMaxFileNumber + 1] = {};  // a held-back text output is open under the number
   std::map<std::string, HeldRecords> held_;  // by this machine's path
   // The buffer of the text file written last; cleared whenever a file closes.
   int hot_number_ = 0;

@@ -1,11 +1,16 @@
 #include "data/client_check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/century.h"
 #include "core/host_text.h"
@@ -25,14 +30,37 @@ namespace {
 
 using Kind = ClientFileKind;
 
-// One host file of the client as the check reads it: its bytes, whole, when
-// it is there as a regular file (a FIFO or device is never opened).
-struct HostFile {
-  Kind kind;
-  std::string name;
-  std::optional<std::string> bytes;
+// One host file of the client as the check reads it, when it is there as a
+// regular file (a FIFO or device is never opened): its length when opened,
+// its records through a window that moves along the file, so that a file of
+// any size costs the check a quarter megabyte. Read, never mapped: a file
+// cut short under a mapping would kill the process.
+class HostFile {
+ public:
+  HostFile(Kind k, std::string n) : kind(k), name(std::move(n)) {}
+  HostFile(HostFile&& other) noexcept
+      : kind(other.kind), name(std::move(other.name)), fd_(std::exchange(other.fd_, -1)), length_(other.length_) {}
+  HostFile& operator=(HostFile&&) = delete;
+  ~HostFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
 
-  long long length() const { return bytes ? static_cast<long long>(bytes->size()) : 0; }
+  // Opens the file at path; false (and absent) when it is no regular file.
+  bool open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return false;
+    }
+    fd_ = fd;
+    length_ = static_cast<long long>(st.st_size);
+    return true;
+  }
+
+  bool present() const { return fd_ >= 0; }
+  long long length() const { return length_; }
   // Records as the reports count them: length / size, rounded, halves to even.
   RecordNumber records(std::size_t size) const {
     const long long whole = length() / static_cast<long long>(size);
@@ -40,13 +68,50 @@ struct HostFile {
     const long long s = static_cast<long long>(size);
     return whole + (twice_rest > s || (twice_rest == s && whole % 2 == 1) ? 1 : 0);
   }
-  // Record n (from 1), completed with zero bytes past the end.
-  std::string record(RecordNumber n, std::size_t size) const {
-    std::string r(size, '\0');
+  // Record n (from 1), valid until the next record of this file: short or
+  // empty past the end (or where the file has shrunk since it was opened),
+  // which a typed record completes with zero bytes.
+  std::string_view record(RecordNumber n, std::size_t size) const {
     const long long at = (n - 1) * static_cast<long long>(size);
-    if (bytes && n >= 1 && at < length()) bytes->copy(r.data(), size, static_cast<std::size_t>(at));
-    return r;
+    if (!present() || n < 1 || at >= length_) return {};
+    const long long end = std::min(at + static_cast<long long>(size), length_);
+    if (at < window_at_ || end > window_at_ + static_cast<long long>(window_.size())) fill(at);
+    const std::string_view w(window_);
+    const auto from = static_cast<std::size_t>(at - window_at_);
+    return from < w.size() ? w.substr(from, static_cast<std::size_t>(end - at)) : std::string_view();
   }
+
+  Kind kind;
+  std::string name;
+
+ private:
+  static constexpr long long kWindow = 256 * 1024;
+
+  // The window from at; the whole file once the windows read add up to
+  // twice its length (records read out of order), so that no order of
+  // reading costs more than that.
+  void fill(long long at) const {
+    long long want = std::min(kWindow, length_ - at);
+    if (read_ + want > 2 * length_ + kWindow) at = 0, want = length_;
+    window_.resize(static_cast<std::size_t>(want));
+    std::size_t got = 0;
+    while (got < window_.size()) {
+      const ssize_t n = ::pread(fd_, window_.data() + got, window_.size() - got, static_cast<off_t>(at) + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    window_.resize(got);
+    window_at_ = at;
+    read_ += want;
+  }
+
+  int fd_ = -1;
+  long long length_ = 0;
+  // What was read last: the bytes the records are views of.
+  mutable std::string window_;
+  mutable long long window_at_ = 0;
+  mutable long long read_ = 0;  // bytes of all windows so far
 };
 
 class Checker {
@@ -56,18 +121,17 @@ class Checker {
   // A file the report named by code does not read is taken as absent: what
   // it would show is left out by findings_read_by all the same.
   HostFile read(Kind kind, std::string_view name) const {
-    HostFile f{kind, std::string(name), std::nullopt};
+    HostFile f(kind, std::string(name));
     if (!code_.empty() && !report_reads(code_, kind)) return f;
     std::error_code ec;
     const std::string path = resolve_host_path(client_path(dir_, name));
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return f;
     // Named as the folder holds it ("CLIENT", "gltran.ctl").
     f.name = std::filesystem::path(path).filename().string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return f;
-    f.bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f.open(path);
     return f;
   }
+  bool reads(Kind kind) const { return code_.empty() || report_reads(code_, kind); }
 
   void find(const HostFile& f, RecordNumber record, std::string what, std::string effect) {
     findings_.push_back({f.kind, f.name, record, std::move(what), std::move(effect)});
@@ -78,7 +142,7 @@ class Checker {
 
   // A size that is not a whole number of records: the last one is torn.
   void torn_tail(const HostFile& f, std::size_t size) {
-    if (!f.bytes || f.length() % static_cast<long long>(size) == 0) return;
+    if (!f.present() || f.length() % static_cast<long long>(size) == 0) return;
     find(f, 0,
          std::to_string(f.length()) + " bytes, not a whole number of " + std::to_string(size) +
              "-byte records: the last record is torn",
@@ -95,6 +159,8 @@ class Checker {
 
 std::string in_quotes(std::string_view host_bytes) { return "'" + rtrim(host_bytes) + "'"; }
 
+std::string_view trimmed(std::string_view s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
 bool all_digits(std::string_view t) {
   return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -109,7 +175,7 @@ bool is_month_day(int month, int day, int year) {
 // --- the client file ------------------------------------------------------
 
 void check_client_file(Checker& c, const HostFile& f) {
-  if (!f.bytes) return;
+  if (!f.present()) return;
   if (f.length() < static_cast<long long>(kClientRecordLength)) {
     c.find(f, 1, "shorter than its first record (" + std::to_string(f.length()) + " of " +
                      std::to_string(kClientRecordLength) + " bytes)",
@@ -146,42 +212,46 @@ ChartOrder check_chart(Checker& c, const HostFile& chart, const HostFile& index)
   const RecordNumber records = chart.records(kChartRecordLength);
   const RecordNumber entries = std::min(index.records(kChartIndexRecordLength), kMaxChartIndexEntries);
   std::vector<bool> reached(static_cast<std::size_t>(std::max<RecordNumber>(records, 0)) + 1, false);
+  // Only the year-to-date files are held to the chart's order.
+  const bool ordered = c.reads(Kind::kYtdDetail);
   ChartOrder order;
+  ChartIndexEntry e;
+  ChartRecord r;
+  const auto account = [&] { return "entry of account " + in_quotes(e.ACCTNO_view()); };
   for (RecordNumber n = 1; n <= entries; ++n) {
-    const ChartIndexEntry e(index.record(n, kChartIndexRecordLength));
+    e.assign(index.record(n, kChartIndexRecordLength));
     const int coarec = e.COAREC();
-    const std::string account = "entry of account " + in_quotes(e.ACCTNO());
     if (coarec <= 0) {
-      c.find(index, n, account + " leads to record " + std::to_string(coarec) + ", no record of the chart",
+      c.find(index, n, account() + " leads to record " + std::to_string(coarec) + ", no record of the chart",
              "the reports skip it");
       continue;
     }
     if (coarec > records) {
       c.find(index, n,
-             account + " leads to record " + std::to_string(coarec) + ", past the chart's " +
+             account() + " leads to record " + std::to_string(coarec) + ", past the chart's " +
                  std::to_string(records) + " records",
              "the reports read an empty record for it and skip it");
       continue;
     }
     reached[static_cast<std::size_t>(coarec)] = true;
-    const ChartRecord r(chart.record(coarec, kChartRecordLength));
+    r.assign(chart.record(coarec, kChartRecordLength));
     if (!r.is_heading() && !r.is_posting_account()) {
       c.find(index, n,
-             account + " leads to record " + std::to_string(coarec) + ", which is neither a heading nor an account",
+             account() + " leads to record " + std::to_string(coarec) + ", which is neither a heading nor an account",
              "the reports skip it");
       continue;
     }
-    if (rtrim(r.ACCTNO()) != rtrim(e.ACCTNO())) {
-      c.find(index, n, account + " leads to record " + std::to_string(coarec) + " of account " + in_quotes(r.ACCTNO()),
+    if (trimmed(r.ACCTNO_view()) != trimmed(e.ACCTNO_view())) {
+      c.find(index, n, account() + " leads to record " + std::to_string(coarec) + " of account " + in_quotes(r.ACCTNO_view()),
              "the reports list that record's account in this entry's place");
     }
-    if (r.is_posting_account()) order.try_emplace(r.ACCTNO(), n);
+    if (ordered && r.is_posting_account()) order.try_emplace(r.ACCTNO(), n);
   }
-  for (RecordNumber r = 1; r <= records; ++r) {
-    if (reached[static_cast<std::size_t>(r)]) continue;
-    const ChartRecord rec(chart.record(r, kChartRecordLength));
-    if (rec.is_deleted()) continue;
-    c.find(chart, r, "account " + in_quotes(rec.ACCTNO()) + " is reached by no index entry", "no report lists it");
+  for (RecordNumber k = 1; k <= records; ++k) {
+    if (reached[static_cast<std::size_t>(k)]) continue;
+    r.assign(chart.record(k, kChartRecordLength));
+    if (r.is_deleted()) continue;
+    c.find(chart, k, "account " + in_quotes(r.ACCTNO_view()) + " is reached by no index entry", "no report lists it");
   }
   return order;
 }
@@ -190,16 +260,17 @@ ChartOrder check_chart(Checker& c, const HostFile& chart, const HostFile& index)
 
 // A memo line carries text only: its date is never read as one.
 void check_transaction_dates(Checker& c, const HostFile& f, RecordNumber last) {
+  TransactionRecord t;
   for (RecordNumber n = 1; n <= last; ++n) {
-    const TransactionRecord t(f.record(n, kTransactionRecordLength));
-    if (!t.is_memo() && !is_mmddyy(t.TDATE()))
+    t.assign(f.record(n, kTransactionRecordLength));
+    if (!t.is_memo() && !is_mmddyy(t.TDATE_view()))
       c.find(f, n, "date " + in_quotes(t.TDATE()) + " does not read as MMDDYY", "the reports print it as it stands");
   }
 }
 
 void check_period(Checker& c, const HostFile& control, const HostFile& transactions) {
-  if (!control.bytes && !transactions.bytes) return;
-  if (control.bytes && control.length() < static_cast<long long>(kControlRecordLength))
+  if (!control.present() && !transactions.present()) return;
+  if (control.present() && control.length() < static_cast<long long>(kControlRecordLength))
     c.find(control, 1,
            "shorter than its record (" + std::to_string(control.length()) + " of " +
                std::to_string(kControlRecordLength) + " bytes)",
@@ -210,7 +281,7 @@ void check_period(Checker& c, const HostFile& control, const HostFile& transacti
   const long long held = (transactions.length() + static_cast<long long>(kTransactionRecordLength) - 1) /
                          static_cast<long long>(kTransactionRecordLength);
   if (count != held) {
-    const std::string what = (control.bytes ? "control record counts " : "no control record: a count of ") +
+    const std::string what = (control.present() ? "control record counts " : "no control record: a count of ") +
                              std::to_string(count) + " transactions, the transaction file holds " +
                              std::to_string(held);
     const std::string effect =
@@ -228,14 +299,15 @@ void check_period(Checker& c, const HostFile& control, const HostFile& transacti
 // --- year-to-date detail --------------------------------------------------
 
 void check_ytd(Checker& c, const HostFile& f, const ChartOrder& order) {
-  if (!f.bytes) return;
+  if (!f.present()) return;
   c.torn_tail(f, kYtdDetailRecordLength);
   const RecordNumber records = f.records(kYtdDetailRecordLength);
   RecordNumber last_position = 0;
   std::string last_account;
   bool ordered = true;
+  TransactionRecord t;
   for (RecordNumber n = 1; n <= records; ++n) {
-    const TransactionRecord t(f.record(n, kYtdDetailRecordLength));
+    t.assign(f.record(n, kYtdDetailRecordLength));
     if (!is_mmddyy(t.TDATE()))
       c.find(f, n, "date " + in_quotes(t.TDATE()) + " does not read as MMDDYY",
              "the year-to-date report prints it as it stands");

@@ -1,4 +1,4 @@
-// The check of a client directory: every host file read whole, as bytes, for
+// The check of a client directory: every host file read through, as bytes, for
 // what the reports would read without a word (a torn record, a count or an
 // index that points past its file, a date that does not read), each finding
 // with what the reports will do with it. The reports keep reading damaged

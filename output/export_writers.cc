@@ -13,6 +13,7 @@ namespace qlrpt {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using namespace std::string_view_literals;
 
 // The cell's value as text: amounts and percentages with two decimals,
 // text decoded from CP437.
@@ -31,12 +32,6 @@ void append_cell(std::string& out, const Row& r, const Cell& c) {
   }
 }
 
-std::string cell_text(const Row& r, const Cell& c) {
-  std::string s;
-  append_cell(s, r, c);
-  return s;
-}
-
 // Most texts are plain ASCII: they are quoted as they stand.
 bool plain_ascii(std::string_view s) {
   for (char c : s) {
@@ -47,7 +42,16 @@ bool plain_ascii(std::string_view s) {
 }
 
 bool formula_start(std::string_view s) {
-  return !s.empty() && std::string_view("=+-@\t\r").find(s.front()) != std::string_view::npos;
+  if (s.empty()) return false;
+  switch (s.front()) {
+    case '=': case '+': case '-': case '@': case '\t': case '\r': return true;
+    default: return false;
+  }
+}
+
+// A comma, quote or line end: the field is quoted.
+bool needs_quotes(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
 void csv_field(std::string& out, std::string_view s, CsvText text) {
@@ -56,7 +60,7 @@ void csv_field(std::string& out, std::string_view s, CsvText text) {
     guarded += s;
     return csv_field(out, guarded, CsvText::kAsStored);
   }
-  if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!needs_quotes(s)) {
     out += s;
     return;
   }
@@ -80,6 +84,41 @@ void json_string(std::string& out, std::string_view s) {
   out += Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// The field at the end of out (from start), as csv_field would write it.
+void finish_csv_field(std::string& out, std::size_t start, CsvText text, std::string& scratch) {
+  const std::string_view f = std::string_view(out).substr(start);
+  const bool guard = text == CsvText::kGuarded && formula_start(f);
+  if (!guard && !needs_quotes(f)) return;
+  scratch.assign(f);
+  out.resize(start);
+  csv_field(out, scratch, text);
+}
+
+// The string at the end of out (from start, just past its opening quote),
+// quoted as json_string would.
+void finish_json_string(std::string& out, std::size_t start, std::string& scratch) {
+  const std::string_view f = std::string_view(out).substr(start);
+  if (plain_ascii(f)) {
+    out += '"';
+    return;
+  }
+  scratch.assign(f);
+  out.resize(start - 1);
+  json_string(out, scratch);
+}
+
+// The text at the end of out (from start), as append_html_text would set it.
+void finish_html_text(std::string& out, std::size_t start, std::string& scratch) {
+  const std::string_view f = std::string_view(out).substr(start);
+  const bool plain = std::all_of(f.begin(), f.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"';
+  });
+  if (plain) return;
+  scratch.assign(f);
+  out.resize(start);
+  append_html_text(out, scratch);
+}
+
 // "ledger_debit" as "Ledger debit": the page is read by people.
 std::string column_heading(std::string_view name) {
   std::string h(name);
@@ -92,25 +131,31 @@ std::string column_heading(std::string_view name) {
 bool is_total_kind(std::string_view kind) { return kind.find("total") != std::string_view::npos || kind == "income_summary"; }
 
 // 1234567.5 as "1,234,567.50", a negative with its "-".
-std::string grouped(int64_t hundredths) {
-  const std::string plain = decimal_text(hundredths);
-  const bool negative = plain[0] == '-';
-  const std::string digits = plain.substr(negative ? 1 : 0, plain.size() - (negative ? 1 : 0) - 3);
-  std::string out;
-  for (std::size_t k = 0; k < digits.size(); ++k) {
-    if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
-    out += digits[k];
+void append_grouped(std::string& out, int64_t hundredths) {
+  const uint64_t magnitude = hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+  char digits[24];
+  const auto n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr - digits);
+  // Laid out whole, then added in one piece.
+  char buf[40];
+  char* p = buf;
+  if (hundredths < 0) *p++ = '-';
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k > 0 && (n - k) % 3 == 0) *p++ = ',';
+    *p++ = digits[k];
   }
-  return (negative ? "-" : "") + out + plain.substr(plain.size() - 3);
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+  *p++ = static_cast<char>('0' + magnitude % 10);
+  out.append(buf, static_cast<std::size_t>(p - buf));
 }
 
-// The writers into a stream build each row in one buffer and hand the rows
-// on to the stream a quarter megabyte at a time: a file stream's own few
-// kilobytes would make a system call of every few dozen rows. The stream's
-// state says at the end whether everything went.
+// The writers into a stream build their rows straight into one buffer and
+// hand it on to the stream a quarter megabyte at a time: a file stream's
+// own few kilobytes would make a system call of every few dozen rows. The
+// stream's state says at the end whether everything went.
 class StreamWriter : public ExportWriter {
  public:
-  explicit StreamWriter(std::ostream& out) : out_(out) { pending_.reserve(kChunk); }
+  explicit StreamWriter(std::ostream& out) : out_(out) { pending_.reserve(kChunk + kChunk / 4); }
   // A run that ends early still leaves on the stream what it wrote.
   ~StreamWriter() override { hand_on(); }
   bool finish(std::string& error) override {
@@ -124,16 +169,52 @@ class StreamWriter : public ExportWriter {
  protected:
   void put(const std::string& s) {
     pending_ += s;
+    written();
+  }
+  // After a row written into pending_.
+  void written() {
     if (pending_.size() >= kChunk) hand_on();
   }
   void set_columns(std::span<const Column> columns) {
     columns_ = columns;
     by_column_.set_columns(columns);
   }
+  // What a row writes for a column it has no cell of (absent) and before a
+  // cell it has (before), column by column: a stretch of columns without
+  // cells is then one piece, made here once for every stretch.
+  void set_gaps(const std::vector<std::string>& absent, const std::vector<std::string>& before) {
+    const std::size_t n = columns_.size();
+    gaps_.assign((n + 1) * (n + 1), {});
+    for (std::size_t from = 0; from <= n; ++from) {
+      std::string run;
+      for (std::size_t to = from; to <= n; ++to) {
+        gaps_[from * (n + 1) + to] = to < n ? run + before[to] : run;
+        if (to < n) run += absent[to];
+      }
+    }
+  }
+  // A row's cells into pending_, the gaps between them as set: cell(k,
+  // cell) writes the cell of column k.
+  template <class WriteCell>
+  void write_cells(const Row& r, WriteCell cell) {
+    const std::size_t n = columns_.size();
+    const std::span<const Cell* const> cells = by_column_.place(r);
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!cells[k]) continue;
+      pending_ += gaps_[from * (n + 1) + k];
+      cell(k, *cells[k]);
+      from = k + 1;
+    }
+    pending_ += gaps_[from * (n + 1) + n];
+  }
   std::ostream& out_;
   std::string line_;
+  std::string pending_;  // what is not yet on the stream
+  std::string scratch_;  // a field that needs quoting or escaping
   std::span<const Column> columns_;
   CellsByColumn by_column_;
+  std::vector<std::string> gaps_;  // by the columns a stretch runs from and to
 
  private:
   static constexpr std::size_t kChunk = std::size_t{256} << 10;
@@ -142,7 +223,6 @@ class StreamWriter : public ExportWriter {
     out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
     pending_.clear();
   }
-  std::string pending_;
 };
 
 class CsvWriter : public StreamWriter {
@@ -154,29 +234,23 @@ class CsvWriter : public StreamWriter {
     for (const Column& c : columns_) line_.append(",").append(c.name);
     line_ += '\n';
     put(line_);
+    set_gaps(std::vector<std::string>(columns_.size(), ","), std::vector<std::string>(columns_.size(), ","));
   }
   void write(const Row& r) override {
-    line_.assign(r.kind());
-    for (const Cell* cell : by_column_.place(r)) {
-      line_ += ',';
-      if (cell) {
-        if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount) {
-          field_.clear();
-          append_cell(field_, r, *cell);
-          csv_field(line_, field_, text_);
-        } else {
-          append_cell(line_, r, *cell);
-        }
-      }
-    }
-    line_ += '\n';
-    put(line_);
+    std::string& out = pending_;
+    out += r.kind();
+    write_cells(r, [&](std::size_t, const Cell& cell) {
+      const std::size_t start = out.size();
+      append_cell(out, r, cell);
+      if (cell.type == ColumnType::kText || cell.type == ColumnType::kAccount) finish_csv_field(out, start, text_, scratch_);
+    });
+    out += '\n';
+    written();
   }
   void end(const std::vector<std::string>&) override {}
 
  private:
   CsvText text_;
-  std::string field_;
 };
 
 // The document's head through nlohmann-json; each row is written as it
@@ -203,34 +277,33 @@ class JsonWriter : public StreamWriter {
     put(line_);
     first_ = true;
     names_.clear();
-    for (const Column& c : head.columns) {
-      std::string name;
-      json_string(name, c.name);
+    for (std::size_t k = 0; k < head.columns.size(); ++k) {
+      std::string name = k > 0 ? ", " : "";
+      json_string(name, head.columns[k].name);
       names_.push_back(name + ": ");
     }
+    std::vector<std::string> absent;
+    for (const std::string& name : names_) absent.push_back(name + "null");
+    set_gaps(absent, names_);
   }
   void write(const Row& r) override {
-    line_ = first_ ? "\n\t\t{\"kind\": " : ",\n\t\t{\"kind\": ";
+    std::string& out = pending_;
+    out += first_ ? "\n\t\t{\"kind\": "sv : ",\n\t\t{\"kind\": "sv;
     first_ = false;
-    json_string(line_, r.kind());
-    line_ += ", \"cells\": {";
-    const std::span<const Cell* const> cells = by_column_.place(r);
-    for (std::size_t k = 0; k < columns_.size(); ++k) {
-      if (k > 0) line_ += ", ";
-      line_ += names_[k];
-      const Cell* cell = cells[k];
-      if (!cell) {
-        line_ += "null";
-      } else if (cell->type == ColumnType::kText || cell->type == ColumnType::kAccount || cell->type == ColumnType::kDate) {
-        field_.clear();
-        append_cell(field_, r, *cell);
-        json_string(line_, field_);
+    json_string(out, r.kind());
+    out += ", \"cells\": {"sv;
+    write_cells(r, [&](std::size_t, const Cell& cell) {
+      if (cell.type == ColumnType::kText || cell.type == ColumnType::kAccount || cell.type == ColumnType::kDate) {
+        out += '"';
+        const std::size_t start = out.size();
+        append_cell(out, r, cell);
+        finish_json_string(out, start, scratch_);
       } else {
-        append_cell(line_, r, *cell);
+        append_cell(out, r, cell);
       }
-    }
-    line_ += "}}";
-    put(line_);
+    });
+    out += "}}"sv;
+    written();
   }
   void end(const std::vector<std::string>& messages) override {
     line_ = first_ ? "],\n\t\"messages\": " : "\n\t],\n\t\"messages\": ";
@@ -241,8 +314,7 @@ class JsonWriter : public StreamWriter {
 
  private:
   bool first_ = true;
-  std::vector<std::string> names_;  // each column's quoted name and ": "
-  std::string field_;
+  std::vector<std::string> names_;  // each column's quoted name and ": ", after ", " but the first
 };
 
 class HtmlWriter : public StreamWriter {
@@ -289,28 +361,33 @@ class HtmlWriter : public StreamWriter {
     }
     line_ += "</tr></thead>\n<tbody>\n";
     put(line_);
+    opening_.clear();
+    opening_negative_.clear();
+    for (const Column& c : columns_) {
+      opening_.push_back("<td class=\"" + std::string(column_type_name(c.type)) + "\">");
+      opening_negative_.push_back("<td class=\"" + std::string(column_type_name(c.type)) + " negative\">");
+    }
+    std::vector<std::string> absent;
+    for (const std::string& o : opening_) absent.push_back(o + "</td>");
+    set_gaps(absent, std::vector<std::string>(columns_.size()));
   }
   void write(const Row& r) override {
-    line_ = "<tr class=\"";
-    line_ += is_total_kind(r.kind()) ? "total" : r.kind() == "heading" ? "heading" : "line";
-    line_ += "\">";
-    const std::span<const Cell* const> cells = by_column_.place(r);
-    for (std::size_t k = 0; k < columns_.size(); ++k) {
-      const Column& c = columns_[k];
-      const Cell* cell = cells[k];
-      line_.append("<td class=\"").append(column_type_name(c.type));
-      if (cell && cell->type == ColumnType::kAmount && cell->number < 0) line_ += " negative";
-      line_ += "\">";
-      if (cell) {
-        if (cell->type == ColumnType::kAmount)
-          line_ += grouped(cell->number);
-        else
-          append_html_text(line_, cell_text(r, *cell));
+    std::string& out = pending_;
+    out += is_total_kind(r.kind()) ? "<tr class=\"total\">"sv : r.kind() == "heading" ? "<tr class=\"heading\">"sv : "<tr class=\"line\">"sv;
+    write_cells(r, [&](std::size_t k, const Cell& cell) {
+      const bool negative = cell.type == ColumnType::kAmount && cell.number < 0;
+      out += negative ? opening_negative_[k] : opening_[k];
+      if (cell.type == ColumnType::kAmount) {
+        append_grouped(out, cell.number);
+      } else {
+        const std::size_t start = out.size();
+        append_cell(out, r, cell);
+        finish_html_text(out, start, scratch_);
       }
-      line_ += "</td>";
-    }
-    line_ += "</tr>\n";
-    put(line_);
+      out += "</td>"sv;
+    });
+    out += "</tr>\n"sv;
+    written();
   }
   void end(const std::vector<std::string>& messages) override {
     line_ = "</tbody>\n</table>\n";
@@ -326,6 +403,10 @@ class HtmlWriter : public StreamWriter {
     line_ += "</body>\n</html>\n";
     put(line_);
   }
+
+ private:
+  // Each column's opening cell tag, by its type: "<td class=\"amount\">".
+  std::vector<std::string> opening_, opening_negative_;
 };
 
 }  // namespace

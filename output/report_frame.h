@@ -118,9 +118,13 @@ class ReportFrame {
   // has no sink and the row is dropped.
   bool exporting() const { return ctx_.row_sink() != nullptr; }
   // A row for the line being printed, kept only when the run exports.
-  Row new_row(std::string_view kind) const { return Row(kind, exporting()); }
+  Row new_row(std::string_view kind) const { return exporting() ? Row(kind, std::move(spare_)) : Row(kind, false); }
+  // A row the sink did not keep leaves its room to the next.
   void row(Row&& r) {
-    if (RowSink* sink = ctx_.row_sink()) sink->row(std::move(r));
+    if (RowSink* sink = ctx_.row_sink()) {
+      sink->row(std::move(r));
+      spare_ = std::move(r);
+    }
   }
 
   // -- delivery: every file closed, the printed mark as the plan says, then
@@ -152,6 +156,7 @@ class ReportFrame {
   std::string& caller_mode_;
   OutputMode mode_;
   ReportWriter out_;
+  mutable Row spare_{{}, false};  // the room of the row handed over last
   std::function<void()> heading_;
   std::function<void()> footer_;
   PageStart page_start_ = PageStart::kFormFeed;

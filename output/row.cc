@@ -87,13 +87,15 @@ std::string decimal_text(int64_t hundredths) {
 void append_decimal(std::string& out, int64_t hundredths) {
   const bool negative = hundredths < 0;
   const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+  // Laid out whole, then added in one piece.
   char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, magnitude / 100).ptr;
-  if (negative) out += '-';
-  out.append(buf, static_cast<std::size_t>(end - buf));
-  out += '.';
-  out += static_cast<char>('0' + magnitude % 100 / 10);
-  out += static_cast<char>('0' + magnitude % 10);
+  char* p = buf;
+  if (negative) *p++ = '-';
+  p = std::to_chars(p, buf + sizeof buf - 3, magnitude / 100).ptr;
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+  *p++ = static_cast<char>('0' + magnitude % 10);
+  out.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 void Row::keep(std::string_view column, ColumnType type, int64_t number, std::string_view text) {
@@ -117,20 +119,30 @@ const Cell* Row::find(std::string_view column) const {
 void CellsByColumn::set_columns(std::span<const Column> columns) {
   columns_ = columns;
   seen_.clear();
+  next_ = 0;
   distinct_ = true;
   for (std::size_t a = 0; a < columns.size(); ++a)
     for (std::size_t b = 0; b < a; ++b)
       if (columns[a].name == columns[b].name) distinct_ = false;
 }
 
-std::size_t CellsByColumn::index_of(std::string_view column) {
+std::size_t CellsByColumn::find_index(std::string_view column) {
   // A name met before is found by where its bytes lie, and compared once
-  // (bytes freed and reused for another name are not taken for it).
-  for (const Seen& s : seen_)
-    if (s.data == column.data() && s.size == column.size() && columns_[s.index].name == column) return s.index;
+  // (bytes freed and reused for another name are not taken for it) unless
+  // they are the column table's own.
+  const auto same = [&](const Seen& s) {
+    if (s.data != column.data() || s.size != column.size()) return false;
+    return s.own || columns_[s.index].name == column;
+  };
+  for (std::size_t k = 0; k < seen_.size(); ++k)
+    if (same(seen_[k])) {
+      next_ = k + 1;
+      return seen_[k].index;
+    }
   for (std::size_t k = 0; k < columns_.size(); ++k)
     if (columns_[k].name == column) {
-      seen_.push_back({column.data(), column.size(), k});
+      seen_.push_back({column.data(), column.size(), k, columns_[k].name.data() == column.data()});
+      next_ = seen_.size();
       return k;
     }
   return kNone;  // not kept: the report has no such column, which is rare

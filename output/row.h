@@ -38,6 +38,14 @@ class Row {
   explicit Row(std::string_view kind, bool kept = true) : kind_(kind), kept_(kept) {
     if (kept_) cells_.reserve(8);
   }
+  // A kept row in the room of one handed over before (its cells and bytes
+  // emptied, their allocations kept): a run that exports rows one by one
+  // then allocates for none but the first.
+  Row(std::string_view kind, Row&& room) : kind_(kind), kept_(true), cells_(std::move(room.cells_)), bytes_(std::move(room.bytes_)) {
+    cells_.clear();
+    bytes_.clear();
+    if (cells_.capacity() < 8) cells_.reserve(8);
+  }
 
   // Each setter works on a named row and on a temporary, so a row can be
   // built in the call that hands it over.
@@ -103,7 +111,18 @@ class CellsByColumn {
   std::span<const Cell* const> place(const Row& row);
   // The index of the first column of this name, or kNone.
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t index_of(std::string_view column);
+  std::size_t index_of(std::string_view column) {
+    // The rows of a kind name their cells in the same order each time: the
+    // name met after the last one found is tried first (see find_index).
+    if (next_ < seen_.size()) {
+      const Seen& s = seen_[next_];
+      if (s.data == column.data() && s.size == column.size() && (s.own || columns_[s.index].name == column)) {
+        ++next_;
+        return s.index;
+      }
+    }
+    return find_index(column);
+  }
 
  private:
 
@@ -115,8 +134,11 @@ class CellsByColumn {
     const char* data;
     std::size_t size;
     std::size_t index;
+    bool own;  // the bytes of the column's own name
   };
+  std::size_t find_index(std::string_view column);
   std::vector<Seen> seen_;
+  std::size_t next_ = 0;  // the entry of seen_ after the last one found
 };
 
 // Where a run's rows go. The export collects them; a run without a sink

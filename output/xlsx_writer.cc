@@ -29,6 +29,26 @@ std::size_t shown_width(std::string_view utf8) {
   return n;
 }
 
+// The characters of n written out, its sign included.
+std::size_t written_width(int64_t n) {
+  uint64_t m = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  std::size_t w = n < 0 ? 2 : 1;
+  while (m >= 10) m /= 10, ++w;
+  return w;
+}
+
+// The characters of decimal_text(hundredths).
+std::size_t decimal_width(int64_t hundredths) {
+  return (hundredths < 0 ? 1 : 0) + written_width(static_cast<int64_t>(
+      (hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths)) / 100)) + 3;
+}
+
+int digits_at(std::string_view s, std::size_t at, std::size_t n) {
+  int v = 0;
+  for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (s[i] - '0');
+  return v;
+}
+
 // libxlsxwriter, with the zip and crypto libraries it needs, takes every
 // start of the program about 1.8 ms to load and bind, more than a small
 // report takes to run; only a workbook needs it, so the writer opens it when
@@ -149,23 +169,24 @@ class XlsxWriter : public ExportWriter {
       switch (cell->type) {
         case ColumnType::kAmount:
           lib_.worksheet_write_number(ws_, at_, col, static_cast<double>(cell->number) / 100.0, amount_);
-          widen(c + 1, decimal_text(cell->number).size() * 4 / 3 + 1);
+          widen(c + 1, decimal_width(cell->number) * 4 / 3 + 1);
           break;
         case ColumnType::kPercent:
           lib_.worksheet_write_number(ws_, at_, col, static_cast<double>(cell->number) / 100.0, percent_);
-          widen(c + 1, decimal_text(cell->number).size());
+          widen(c + 1, decimal_width(cell->number));
           break;
         case ColumnType::kCount:
           lib_.worksheet_write_number(ws_, at_, col, static_cast<double>(cell->number), nullptr);
-          widen(c + 1, std::to_string(cell->number).size());
+          widen(c + 1, written_width(cell->number));
           break;
         case ColumnType::kDate: {
           // A row's date is YYYY-MM-DD, or no cell at all.
           const std::string_view d = r.text(*cell);
           lxw_datetime t{};
-          t.year = std::stoi(std::string(d.substr(0, 4)));
-          t.month = std::stoi(std::string(d.substr(5, 2)));
-          t.day = std::stoi(std::string(d.substr(8, 2)));
+          if (d.size() != 10) break;
+          t.year = digits_at(d, 0, 4);
+          t.month = digits_at(d, 5, 2);
+          t.day = digits_at(d, 8, 2);
           lib_.worksheet_write_datetime(ws_, at_, col, &t, date_);
           widen(c + 1, 10);
           break;

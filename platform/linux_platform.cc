@@ -407,7 +407,8 @@ Delivered LinuxPlatform::dll_print(const PrintJob& job) {
     if (!found.error.empty()) return fail(found.error);
     destination = found.name;
   }
-  // A PDF file is written by the module itself: the PDF never crosses back.
+  // A PDF bound for a file is written straight from the module's buffer:
+  // it is not copied back first.
   std::string data, write_error;
   if (target.raw) {
     data = *bytes;

@@ -225,5 +225,41 @@ TEST(ExportWriters, CsvTextThatASpreadsheetWouldRunIsWrittenAsText) {
   }
 }
 
+// A text cell needing no escape is written as decoded; one that does goes
+// through the escaping of its format whole, wherever in the text the
+// character lies. Amounts in the page carry their thousands' commas.
+TEST(ExportWriters, JsonAndHtmlEscapeEveryTextCellTheirOwnWay) {
+  struct Case {
+    std::string_view stored;  // CP437
+    int64_t cents;
+    std::string_view json;
+    std::string_view html;
+  };
+  const Case cases[] = {
+      {"Plain text  ", 5, R"("description": "Plain text", "amount": 0.05)",
+       R"(<td class="text">Plain text</td><td class="amount">0.05</td>)"},
+      {"Caf\x82 \xC9\xCD\xBB", -123456789, R"("description": "Café ╔═╗", "amount": -1234567.89)",
+       R"(<td class="text">Café ╔═╗</td><td class="amount negative">-1,234,567.89</td>)"},
+      {"say \"hi\" \\ now", 100000, R"("description": "say \"hi\" \\ now", "amount": 1000.00)",
+       R"(<td class="text">say &quot;hi&quot; \ now</td><td class="amount">1,000.00</td>)"},
+      {"<b>&</b>", -100, R"("description": "<b>&</b>", "amount": -1.00)",
+       R"(<td class="text">&lt;b&gt;&amp;&lt;/b&gt;</td><td class="amount negative">-1.00</td>)"},
+      {"\x01" "ctl\x7F", 99999, R"("description": " ctl ", "amount": 999.99)",
+       R"(<td class="text"> ctl </td><td class="amount">999.99</td>)"},
+  };
+  constexpr Column columns[] = {{"description", ColumnType::kText}, {"amount", ColumnType::kAmount}};
+  for (const Case& c : cases) {
+    ExportDocument doc;
+    doc.columns = columns;
+    doc.rows.push_back(std::move(Row("line").text("description", c.stored).amount("amount", c.cents)));
+    std::ostringstream json, html;
+    write_json(json, doc);
+    write_html(html, doc);
+    EXPECT_NE(json.str().find("{\"kind\": \"line\", \"cells\": {" + std::string(c.json) + "}}"), std::string::npos)
+        << json.str();
+    EXPECT_NE(html.str().find("<tr class=\"line\">" + std::string(c.html) + "</tr>\n"), std::string::npos) << html.str();
+  }
+}
+
 }  // namespace
 }  // namespace qlrpt

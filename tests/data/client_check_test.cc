@@ -136,6 +136,38 @@ TEST(ClientCheck, ReportsSeeTheFindingsOfTheFilesTheyRead) {
   EXPECT_EQ(files("DET"), "CLIENT GLCOA GLTRAN ");
 }
 
+// Files of many records, read in stretches: records that straddle two
+// stretches, an index that walks the chart backwards, and damage at both
+// ends give the findings of the records where they lie.
+TEST(ClientCheck, LargeFilesReadOutOfOrderKeepTheirFindings) {
+  testing::TempDir dir;
+  ClientBuilder b(dir.path());
+  testing::small_client(b);
+  constexpr int kAccounts = 3000;  // 639,000 bytes of chart
+  std::vector<std::string> reversed;
+  for (int i = 0; i < kAccounts; ++i) {
+    const std::string number = std::to_string(10000 + i);
+    b.account({.number = number, .description = "Account " + number});
+    if (i != kAccounts - 1) reversed.insert(reversed.begin(), number);
+  }
+  reversed.insert(reversed.end(), {"1000", "4000"});
+  b.index_order(reversed).index_entry("99999", kAccounts + 9);
+  for (int t = 0; t < 6000; ++t)  // 324,000 bytes of transactions
+    b.transaction({.jcode = "GJ", .date = t == 5990 ? "13xx26" : "113026", .account = "1000", .amount = 1});
+  b.write();
+  std::vector<std::string> found;
+  for (const ClientFinding& f : check_client_files(dir.path(), "LEDG")) found.push_back(finding_text(f));
+  ASSERT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
+  // The small client's two accounts come first in the chart and last in
+  // the index, before the extra entry.
+  EXPECT_EQ(found[0].substr(0, found[0].find(':')), "COA.NDX record 3002") << found[0];
+  EXPECT_NE(found[0].find("'99999' leads to record 3009, past the chart's 3002 records"), std::string::npos) << found[0];
+  EXPECT_EQ(found[1].substr(0, found[1].find(':')), "GLCOA record 3002") << found[1];
+  EXPECT_NE(found[1].find("account '12999' is reached by no index entry"), std::string::npos) << found[1];
+  EXPECT_EQ(found[2].substr(0, found[2].find(':')), "GLTRAN record 5993") << found[2];
+  EXPECT_NE(found[2].find("date '13xx26'"), std::string::npos) << found[2];
+}
+
 TEST(ClientCheck, DialogDates) {
   for (const char* good : {"113026", "022924", "123199", "010100"}) EXPECT_TRUE(is_mmddyy(good)) << good;
   for (const char* bad : {"", "11302", "1130266", "133026", "113126", "022926", "000126", "ab/c/x", "11-30-26"})

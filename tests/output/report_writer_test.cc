@@ -57,5 +57,23 @@ TEST_F(ReportWriterTest, WritesToAFileThatIsNotOpenAreLost) {
   EXPECT_FALSE(testing::file_exists(dir.file("report.txt")));
 }
 
+// A report file that keeps no bytes (writes held back) is written nowhere:
+// the file's length stays 0 whatever the writer is asked. A number with
+// nothing open still fails, as in any run.
+TEST_F(ReportWriterTest, AHeldBackReportFileIsWrittenNowhereButAClosedOneStillFails) {
+  FileTable held{failures};
+  held.hold_back_writes();
+  const AmountMask mask = AmountMask::parse("###,###.##-");
+  held.open_output(15, dir.path() + "\\report.txt");
+  ReportWriter w(held, 15);
+  w.text("Account").tab(20).amount(mask, -1234.5).end_line().centred("Title", 80);
+  EXPECT_EQ(held.length(15), 0);
+  EXPECT_EQ(failures.last(), 0);
+  held.close(15);
+  w.text("after the close");
+  EXPECT_EQ(failures.last(), static_cast<int>(ErrorNumber::kBadFileNumber));
+  EXPECT_FALSE(testing::file_exists(dir.file("report.txt")));
+}
+
 }  // namespace
 }  // namespace qlrpt
