@@ -2,6 +2,7 @@
 // library's entries as a bookkeeping host does, on client directories.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -93,6 +94,20 @@ std::string parse_error_text(const CLI::App& app, const CLI::ParseError& e) {
   return what + " (see " + where + " --help)";
 }
 
+// The subcommand a command line names first, when nothing on it asks for a
+// help or the version: only that one is built, as each costs the making of
+// its options at every start. Empty: build them all.
+std::string_view sole_subcommand(int argc, char** argv) {
+  static constexpr std::string_view kNames[] = {"call", "filedate", "demo",   "check",   "request", "open",
+                                                "render", "pack",   "export", "journal", "serve"};
+  if (argc < 2 || std::find(std::begin(kNames), std::end(kNames), std::string_view(argv[1])) == std::end(kNames)) return {};
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "-h" || a.starts_with("--help") || a == "--version") return {};
+  }
+  return argv[1];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,50 +122,69 @@ int main(int argc, char** argv) {
   // The text the man page is made of (help2man reads it).
   app.add_flag("--help-man", man_page)->group("");
   if (report_type_help_asked(argc, argv)) return qlrpt::kExitDone;
+  const std::string_view sole = sole_subcommand(argc, argv);
+  const auto wanted = [sole](std::string_view name) { return sole.empty() || sole == name; };
 
   // call
   std::string entry_name, client;
   std::vector<std::string> call_args, settings;
   bool open_report = false, show = false;
-  CLI::App* call = app.add_subcommand("call", "Call an exported entry directly, as a host does");
-  call->add_option("ENTRY", entry_name, "Entry name")->required();
-  call->add_option("CLIENT", client, "Client directory")->required();
-  call->add_option("ARGS", call_args, "The entry's remaining arguments, in order");
-  call->add_option("--state", settings, "Set a run state field first (NAME=VALUE, \\xHH escapes)");
-  call->add_flag("--open-report", open_report, "Open CLIENT/report.txt as the report file first");
-  call->add_flag("--show-state", show, "Print every run state field afterwards");
-  call->footer("Entries:" + entry_list());
+  CLI::App* call = nullptr;
+  if (wanted("call")) {
+    call = app.add_subcommand("call", "Call an exported entry directly, as a host does");
+    call->add_option("ENTRY", entry_name, "Entry name")->required();
+    call->add_option("CLIENT", client, "Client directory")->required();
+    call->add_option("ARGS", call_args, "The entry's remaining arguments, in order");
+    call->add_option("--state", settings, "Set a run state field first (NAME=VALUE, \\xHH escapes)");
+    call->add_flag("--open-report", open_report, "Open CLIENT/report.txt as the report file first");
+    call->add_flag("--show-state", show, "Print every run state field afterwards");
+    call->footer("Entries:" + entry_list());
+  }
 
   // filedate
   std::string pattern;
-  CLI::App* filedate = app.add_subcommand("filedate", "Print a file's last-write date as FILEDATETIME answers");
-  filedate->add_option("PATTERN", pattern, "File name; * and ? allowed in its last part")->required();
+  CLI::App* filedate = nullptr;
+  if (wanted("filedate")) {
+    filedate = app.add_subcommand("filedate", "Print a file's last-write date as FILEDATETIME answers");
+    filedate->add_option("PATTERN", pattern, "File name; * and ? allowed in its last part")->required();
+  }
 
   // demo
   std::string demo_dir;
   bool demo_force = false;
-  CLI::App* demo = app.add_subcommand("demo", "Write the demo client into DIR");
-  demo->add_option("DIR", demo_dir, "Directory for the demo client")->required();
-  demo->add_flag("--force", demo_force, "Write it even where a client file is already there, replacing that client's books");
+  CLI::App* demo = nullptr;
+  if (wanted("demo")) {
+    demo = app.add_subcommand("demo", "Write the demo client into DIR");
+    demo->add_option("DIR", demo_dir, "Directory for the demo client")->required();
+    demo->add_flag("--force", demo_force, "Write it even where a client file is already there, replacing that client's books");
+  }
 
   // check
-  qlrpt::CheckCommand check(app);
+  std::optional<qlrpt::CheckCommand> check;
+  if (wanted("check")) check.emplace(app);
 
   // request
-  qlrpt::RequestCommand request(app);
+  std::optional<qlrpt::RequestCommand> request;
+  if (wanted("request")) request.emplace(app);
 
   // open
-  qlrpt::OpenCommand open(app);
+  std::optional<qlrpt::OpenCommand> open;
+  if (wanted("open")) open.emplace(app);
   // render
-  qlrpt::RenderCommand render(app);
+  std::optional<qlrpt::RenderCommand> render;
+  if (wanted("render")) render.emplace(app);
   // pack
-  qlrpt::PackCommand pack(app);
+  std::optional<qlrpt::PackCommand> pack;
+  if (wanted("pack")) pack.emplace(app);
   // export
-  qlrpt::ExportCommand export_command(app);
+  std::optional<qlrpt::ExportCommand> export_command;
+  if (wanted("export")) export_command.emplace(app);
   // journal
-  qlrpt::JournalCommand journal_command(app);
+  std::optional<qlrpt::JournalCommand> journal_command;
+  if (wanted("journal")) journal_command.emplace(app);
   // serve
-  qlrpt::ServeCommand serve(app);
+  std::optional<qlrpt::ServeCommand> serve;
+  if (wanted("serve")) serve.emplace(app);
 
   // Set after the subcommands, which would otherwise inherit it.
   app.footer(std::string("\n") + qlrpt::kExitStatusHelp + "\n" + qlrpt::kEnvironmentHelp);
@@ -175,11 +209,11 @@ int main(int argc, char** argv) {
     std::cout << app.help();
     return qlrpt::kExitDone;
   }
-  if (serve.chosen()) return serve.exec_server(argc, argv);
+  if (serve && serve->chosen()) return serve->exec_server(argc, argv);
   // The subcommands that run reports read these variables, taken once here;
   // a value they cannot use is refused before anything is run.
   const qlrpt::Environment environment = qlrpt::Environment::current();
-  if (!*filedate && !*demo && !render.chosen() && !check.chosen()) {
+  if (!(filedate && *filedate) && !(demo && *demo) && !(render && render->chosen()) && !(check && check->chosen())) {
     if (const std::optional<std::string> problem = qlrpt::environment_problem(environment)) {
       std::cerr << "ledgerly: " << *problem << "\n";
       return qlrpt::kExitUsage;
@@ -187,13 +221,13 @@ int main(int argc, char** argv) {
   }
 
   qlrpt::LinuxPlatform platform(environment);
-  if (export_command.chosen()) return export_command.run(platform);
-  if (journal_command.chosen()) return journal_command.run(platform);
+  if (export_command && export_command->chosen()) return export_command->run(platform);
+  if (journal_command && journal_command->chosen()) return journal_command->run(platform);
   RunContext ctx(platform);
   ctx.set_lock_wait_ms(platform.lock_wait_ms());
   platform.pdf_file_name = [&ctx] { return qlrpt::report_pdf_name(ctx.state()); };
 
-  if (*call) {
+  if (call && *call) {
     const qlrpt::CliEntry* entry = qlrpt::find_cli_entry(entry_name);
     if (!entry) {
       std::cerr << "ledgerly: no entry '" << entry_name << "'. Entries:" << entry_list() << "\n";
@@ -215,12 +249,12 @@ int main(int argc, char** argv) {
     if (show) qlrpt::show_state(ctx, std::cout);
     return qlrpt::exit_status(ctx.outcome());
   }
-  if (request.chosen()) return request.run(ctx, platform);
-  if (open.chosen()) return open.run(ctx, platform);
-  if (render.chosen()) return render.run();
-  if (pack.chosen()) return pack.run();
-  if (check.chosen()) return check.run(std::cout);
-  if (*filedate) {
+  if (request && request->chosen()) return request->run(ctx, platform);
+  if (open && open->chosen()) return open->run(ctx, platform);
+  if (render && render->chosen()) return render->run();
+  if (pack && pack->chosen()) return pack->run();
+  if (check && check->chosen()) return check->run(std::cout);
+  if (filedate && *filedate) {
     if (auto d = qlrpt::FILEDATETIME(pattern)) {
       std::cout << *d << '\n';
       return qlrpt::kExitDone;
@@ -228,7 +262,7 @@ int main(int argc, char** argv) {
     std::cerr << "ledgerly: " << qlrpt::shown_name(pattern) << ": no such file\n";
     return qlrpt::kExitFailed;
   }
-  if (*demo) {
+  if (demo && *demo) {
     if (!demo_force && qlrpt::host_file_size(qlrpt::client_path(demo_dir, qlrpt::kClientFileName))) {
       std::cerr << "ledgerly: " << qlrpt::shown_name(demo_dir)
                 << " already holds a client file; give --force to replace that client's books with the demo\n";

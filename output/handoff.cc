@@ -45,6 +45,11 @@ void remove_folder(int parent_fd, const char* name, int folder_fd) {
 }  // namespace
 
 void remove_ended_hand_offs(const std::string& directory) {
+  // A folder's link count is 2 and its subfolders: at 2 it holds no
+  // hand-off folder, and the scan is left out. A file system that does not
+  // count subfolders gives 1, and is scanned.
+  struct stat st{};
+  if (::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink == 2) return;
   DIR* d = ::opendir(directory.c_str());
   if (!d) return;
   std::vector<std::string> found;
