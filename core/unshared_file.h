@@ -7,12 +7,12 @@
 // place. So every write this library makes to an existing file first gives
 // the name an inode of its own when the file has more than one link:
 //
-//   - an open that empties the file unlinks the name and creates it anew,
-//     exclusively, with the same mode;
-//   - an open that keeps the contents (append, record update) copies the
-//     file to a temporary name beside it (".NAME.partPID-XXXXXX", swept at
-//     exit like every temporary), forces it to disk and renames it over the
-//     name.
+//   - an open that empties the file makes an empty file of the same mode
+//     under a temporary name beside it (".NAME.partPID-XXXXXX", swept at
+//     exit like every temporary) and renames it over the name, which so
+//     never stands missing;
+//   - an open that keeps the contents (append, record update) does the
+//     same with a copy of the file, forced to disk before the rename.
 //
 // The other name keeps the old inode and its bytes. A file with one link,
 // every run without a viewer still open, pays nothing beyond the fstat its
