@@ -172,6 +172,10 @@ bool write_export_file(const std::string& path, ExportFormat format, std::span<c
   if (!file.open(path, error)) return false;
   if (format == ExportFormat::kXlsx) {
     if (!write_xlsx(file.path_for_writer(), docs, error)) return false;
+  } else if (!file.in_place()) {
+    WholeFileBuf to_file(file);
+    std::ostream out(&to_file);
+    if (!write_documents(*stream_writer(format, out), docs, error)) return false;
   } else {
     std::ofstream out(file.path_for_writer(), std::ios::binary | std::ios::trunc);
     std::unique_ptr<ExportWriter> writer = stream_writer(format, out);
@@ -211,10 +215,16 @@ ExportResult run_export(Platform& platform, const ExportRequest& request, std::o
   // nothing and leaves nothing.
   WholeFile file;
   if (!file.open(request.output, error)) return failure(ExportResult::kFailed, error);
+  // A text format goes to the output file as it is made; a device or FIFO
+  // gets it only whole, at the commit, as a workbook does.
+  WholeFileBuf to_file(file);
+  std::ostream direct(&to_file);
   std::ofstream stream;
   std::unique_ptr<ExportWriter> writer;
   if (request.format == ExportFormat::kXlsx) {
     writer = xlsx_writer(file.path_for_writer());
+  } else if (!file.in_place()) {
+    writer = stream_writer(request.format, direct, request.csv_text);
   } else {
     stream.open(file.path_for_writer(), std::ios::binary | std::ios::trunc);
     writer = stream_writer(request.format, stream, request.csv_text);

@@ -95,6 +95,7 @@ bool WholeFile::open(const std::string& target, std::string& error) {
   target_ = target;
   in_place_ = replaces_ = false;
   write_error_ = error_number_ = 0;
+  unsent_ = 0;
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
@@ -136,6 +137,14 @@ bool WholeFile::open(const std::string& target, std::string& error) {
 void WholeFile::write(std::string_view bytes) {
   if (fd_ < 0 || write_error_ != 0) return;
   write_all(fd_, bytes, write_error_);
+  if (in_place_) return;
+  // A hint only: the commit's fsync is what tells whether it got there.
+  constexpr std::size_t kSendEvery = std::size_t{4} << 20;
+  unsent_ += bytes.size();
+  if (unsent_ >= kSendEvery) {
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    unsent_ = 0;
+  }
 }
 
 const std::string& WholeFile::path_for_writer() {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <functional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,9 @@ class WholeFile {
   // ("PATH: no such folder", "PATH: is a folder", ...); nothing is made.
   [[nodiscard]] bool open(const std::string& target, std::string& error);
 
-  // Appends bytes; a failure is kept and given by commit().
+  // Appends bytes; a failure is kept and given by commit(). A temporary
+  // file is set to going to disk every few megabytes as it grows, so that
+  // the commit's forcing it to disk waits only for the last of it.
   void write(std::string_view bytes);
   // The descriptor written (the temporary file, or the device itself).
   int fd() const { return fd_; }
@@ -80,6 +83,30 @@ class WholeFile {
   bool replaces_ = false;  // a regular file stands at final_
   int write_error_ = 0;
   int error_number_ = 0;
+  std::size_t unsent_ = 0;  // bytes written since the disk was last set to writing
+};
+
+// A stream's bytes handed to an output file as they come (the stream
+// writers buffer their own), for a writer that wants a std::ostream.
+class WholeFileBuf : public std::streambuf {
+ public:
+  explicit WholeFileBuf(WholeFile& file) : file_(file) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      const char ch = traits_type::to_char_type(c);
+      file_.write(std::string_view(&ch, 1));
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    file_.write(std::string_view(s, static_cast<std::size_t>(n)));
+    return n;
+  }
+
+ private:
+  WholeFile& file_;
 };
 
 // target written whole from bytes through an WholeFile; false with the

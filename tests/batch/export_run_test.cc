@@ -11,6 +11,7 @@
 
 #include "cli/demo_client.h"
 #include "platform/fake_platform.h"
+#include "tests/support/faults.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
 
@@ -159,6 +160,26 @@ TEST_F(DemoExport, BadInputIsOneLineAndLeavesNoFile) {
   }
   EXPECT_FALSE(fs::exists(dir.file("a.csv")));
   EXPECT_TRUE(fs::is_empty(empty));
+}
+
+// The text formats go to their file as they are made: a disk that fills
+// up on the way fails the export with the reason, and the file that was
+// there stays as it was, with no temporary name beside it.
+TEST_F(DemoExport, AFullDiskKeepsTheOldFileAndSaysWhy) {
+  testing::SmallTmpfs disk(16 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  for (const ExportFormat format : {ExportFormat::kCsv, ExportFormat::kJson, ExportFormat::kHtml}) {
+    const std::string target = disk.path() + "/ledger.out";
+    testing::write_file(target, "the old export");
+    ExportRequest r = request("LEDG", format);
+    r.output = target;
+    std::ostringstream out;
+    const ExportResult result = run_export(platform, r, out);
+    EXPECT_EQ(result.status, ExportResult::kFailed) << result.message;
+    EXPECT_EQ(result.message, target + ": No space left on device");
+    EXPECT_EQ(read_file(target), "the old export");
+    EXPECT_EQ(snapshot(disk.path()).size(), 1u);
+  }
 }
 
 TEST(ExportWriters, CsvQuotesAndJsonKeepsTwoDecimals) {
