@@ -57,10 +57,6 @@ bool file_here(const std::string& dir, std::string_view name) {
   return fs::is_regular_file(resolve_host_path(client_path(dir, name)), ec);
 }
 
-bool holds_client_file(const std::string& dir) {
-  return host_file_size(client_path(dir, kClientFileName)).has_value();
-}
-
 }  // namespace
 
 BatchFormats parse_formats(const std::string& list, std::string& error) {
@@ -127,13 +123,13 @@ std::vector<BatchClient> find_clients(const std::vector<std::string>& named, con
       error = "--all: " + root + " is not a directory";
       return {};
     }
-    if (holds_client_file(root)) clients.push_back({folder_name(root), root});
+    if (file_here(root, kClientFileName)) clients.push_back({folder_name(root), root});
     // Linked directories are not followed, so a link back up ends no walk.
     for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
       const std::string dir = it->path().string();
-      if (holds_client_file(dir)) clients.push_back({it->path().lexically_relative(root).string(), dir});
+      if (file_here(dir, kClientFileName)) clients.push_back({it->path().lexically_relative(root).string(), dir});
     }
   }
   std::sort(clients.begin(), clients.end(), [](const BatchClient& a, const BatchClient& b) { return a.id < b.id; });
@@ -179,7 +175,7 @@ std::vector<Finding> client_findings(const std::string& dir, std::string_view co
 
 std::vector<std::string> planned_writebacks(Platform& platform, const BatchJob& job, const BatchClient& client,
                                             const ReportType& type) {
-  if (!holds_client_file(client.dir)) return {};
+  if (!file_here(client.dir, kClientFileName)) return {};
   const std::string_view code = type.code;
   if (type.repeats && job.accounts.empty()) return {};
   std::vector<std::string> files;

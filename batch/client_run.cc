@@ -103,22 +103,6 @@ std::vector<std::string> rewritten(const std::string& dir, const Marks& before) 
   return names;
 }
 
-// The export formats of one report, from the rows the run handed its
-// context: the report's document, as `ledgerly export` writes it.
-ExportHead export_head(Platform& platform, const BatchClient& client, const ReportType& type) {
-  ExportHead head;
-  RunContext profile(platform);
-  LOADCLIENT(profile, client.dir);
-  head.client_name = cp437_to_utf8(profile.state().CLIENTNAME);
-  head.period_end = iso_date(profile.state().CURDATE);
-  head.fiscal_period = profile.state().FISCALPER;
-  head.code = std::string(type.code);
-  head.title = std::string(type.title);
-  head.client_id = client.dir;
-  head.columns = type.columns;
-  return head;
-}
-
 constexpr ExportFormat kStreamFormats[] = {ExportFormat::kCsv, ExportFormat::kJson, ExportFormat::kHtml};
 
 // What a report's run made of its outputs, as they are written: the files
@@ -192,6 +176,8 @@ void keep_hand_offs(LinuxPlatform& base, const HeadlessPlatform& platform, const
 void keep_rows(const HeadlessPlatform& platform, const ReportType& type, ExportDocument& doc, bool made,
                std::vector<ExportDocument>& sheets, Outputs& out) {
   const BatchJob& job = out.job;
+  if (made)
+    for (const std::string& m : platform.shown()) doc.messages.push_back(cp437_to_utf8(m));
   for (const ExportFormat format : kStreamFormats) {
     const std::string_view ext = output_format(format).extension;
     if (!job.formats.wants(format)) continue;
@@ -199,19 +185,14 @@ void keep_rows(const HeadlessPlatform& platform, const ReportType& type, ExportD
       out.remove(type.code, ext);
       continue;
     }
-    for (const std::string& m : platform.shown()) doc.messages.push_back(cp437_to_utf8(m));
     std::string error;
     const std::string rel = out.relative(type.code, ext);
     if (write_export_file(job.out + "/" + rel, format, std::span<const ExportDocument>(&doc, 1), error))
       out.result.files.push_back(rel);
     else
       out.not_written(rel, rel + ": " + error);
-    doc.messages.clear();
   }
-  if (job.formats.xlsx && made) {
-    for (const std::string& m : platform.shown()) doc.messages.push_back(cp437_to_utf8(m));
-    sheets.push_back(std::move(doc));
-  }
+  if (job.formats.xlsx && made) sheets.push_back(std::move(doc));
 }
 
 std::string lines_ended_by_lf(std::string text) {
@@ -250,7 +231,7 @@ ReportResult run_report(LinuxPlatform& base, HeadlessPlatform& platform, const B
   const Marks before = file_marks(client.dir, true);
   const bool exports = job.formats.any_export();
   ExportDocument doc;
-  if (exports) static_cast<ExportHead&>(doc) = export_head(platform, client, type);
+  if (exports) static_cast<ExportHead&>(doc) = export_head(platform, client.dir, type);
   RowCollector collected(doc.rows);
   ColumnCheck rows(collected, type.columns);
   RequestResult run = run_request(platform, type,

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 
 #include "batch/batch_job.h"
 #include "batch/headless_platform.h"
@@ -95,20 +96,7 @@ ExportResult run_report(Platform& platform, const ExportRequest& request, RowSin
   if (stopped(request)) return failure(ExportResult::kInterrupted, kInterruptedMessage);
   if (lock.refused()) return failure(ExportResult::kBusy, request.client + ": the client stays busy; nothing was exported");
 
-  ExportHead head;
-  {
-    RunContext profile(quiet);
-    profile.files().hold_back_writes();
-    LOADCLIENT(profile, request.client);
-    const RunState& st = profile.state();
-    head.client_name = cp437_to_utf8(st.CLIENTNAME);
-    head.period_end = iso_date(st.CURDATE);
-    head.fiscal_period = st.FISCALPER;
-  }
-  head.code = std::string(type.code);
-  head.title = std::string(type.title);
-  head.client_id = request.client;
-  head.columns = type.columns;
+  const ExportHead head = export_head(quiet, request.client, type);
 
   // The writer begins at the first row, or after the run: a request that
   // failed or whose dialog refused the options writes nothing at all.
@@ -166,22 +154,58 @@ ExportResult collect_export(Platform& platform, const ExportRequest& request) {
   return result;
 }
 
+namespace {
+
+// Where a text export goes as it is made: straight into the output file, or
+// for a device or FIFO into the file in memory that reaches it whole at the
+// commit, as a workbook does.
+class TextExportStream {
+ public:
+  explicit TextExportStream(WholeFile& file) : buffer_(file), direct_(&buffer_) {
+    if (file.in_place()) staged_.open(file.path_for_writer(), std::ios::binary | std::ios::trunc);
+  }
+  std::ostream& stream() { return staged_.is_open() ? staged_ : direct_; }
+  // False when the file in memory could not take it all.
+  bool close() {
+    if (!staged_.is_open()) return true;
+    staged_.close();
+    return !staged_.fail();
+  }
+
+ private:
+  WholeFileBuf buffer_;
+  std::ostream direct_;
+  std::ofstream staged_;
+};
+
+}  // namespace
+
+ExportHead export_head(Platform& platform, const std::string& dir, const ReportType& type) {
+  ExportHead head;
+  RunContext profile(platform);
+  profile.files().hold_back_writes();
+  LOADCLIENT(profile, dir);
+  const RunState& st = profile.state();
+  head.client_name = cp437_to_utf8(st.CLIENTNAME);
+  head.period_end = iso_date(st.CURDATE);
+  head.fiscal_period = st.FISCALPER;
+  head.code = std::string(type.code);
+  head.title = std::string(type.title);
+  head.client_id = dir;
+  head.columns = type.columns;
+  return head;
+}
+
 bool write_export_file(const std::string& path, ExportFormat format, std::span<const ExportDocument> docs,
                        std::string& error) {
   WholeFile file;
   if (!file.open(path, error)) return false;
   if (format == ExportFormat::kXlsx) {
     if (!write_xlsx(file.path_for_writer(), docs, error)) return false;
-  } else if (!file.in_place()) {
-    WholeFileBuf to_file(file);
-    std::ostream out(&to_file);
-    if (!write_documents(*stream_writer(format, out), docs, error)) return false;
   } else {
-    std::ofstream out(file.path_for_writer(), std::ios::binary | std::ios::trunc);
-    std::unique_ptr<ExportWriter> writer = stream_writer(format, out);
-    if (!write_documents(*writer, docs, error)) return false;
-    out.close();
-    if (out.fail()) {
+    TextExportStream out(file);
+    if (!write_documents(*stream_writer(format, out.stream()), docs, error)) return false;
+    if (!out.close()) {
       error = "cannot write " + path;
       return false;
     }
@@ -215,26 +239,17 @@ ExportResult run_export(Platform& platform, const ExportRequest& request, std::o
   // nothing and leaves nothing.
   WholeFile file;
   if (!file.open(request.output, error)) return failure(ExportResult::kFailed, error);
-  // A text format goes to the output file as it is made; a device or FIFO
-  // gets it only whole, at the commit, as a workbook does.
-  WholeFileBuf to_file(file);
-  std::ostream direct(&to_file);
-  std::ofstream stream;
+  std::optional<TextExportStream> text;
   std::unique_ptr<ExportWriter> writer;
   if (request.format == ExportFormat::kXlsx) {
     writer = xlsx_writer(file.path_for_writer());
-  } else if (!file.in_place()) {
-    writer = stream_writer(request.format, direct, request.csv_text);
   } else {
-    stream.open(file.path_for_writer(), std::ios::binary | std::ios::trunc);
-    writer = stream_writer(request.format, stream, request.csv_text);
+    text.emplace(file);
+    writer = stream_writer(request.format, text->stream(), request.csv_text);
   }
   ExportResult run = run_into(*writer, {});
   if (run.status != ExportResult::kDone) return run;
-  if (stream.is_open()) {
-    stream.close();
-    if (stream.fail()) return failure(ExportResult::kFailed, "cannot write " + request.output);
-  }
+  if (text && !text->close()) return failure(ExportResult::kFailed, "cannot write " + request.output);
   // The last moment to stop: once renamed, the output is whole and stays.
   if (stopped(request)) return failure(ExportResult::kInterrupted, kInterruptedMessage);
   if (!file.commit(error)) return failure(ExportResult::kFailed, error);

@@ -61,6 +61,11 @@ struct ExportResult {
 // (2). Done otherwise, warnings and all.
 ExportResult::Status export_status(const RunOutcome& outcome);
 
+// The head of an export of a report of type from the client in dir: its
+// name, period end and fiscal period from the CLIENT file (read only), and
+// the type's code, title and columns.
+ExportHead export_head(Platform& platform, const std::string& dir, const ReportType& type);
+
 // Runs the report and collects its document; writes nothing.
 ExportResult collect_export(Platform& platform, const ExportRequest& request);
 

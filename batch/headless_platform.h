@@ -62,7 +62,6 @@ class HeadlessPlatform : public Platform {
   // The messages the report showed, as shown.
   const std::vector<std::string>& shown() const { return shown_; }
   const std::vector<HandOff>& hand_offs() const { return hand_offs_; }
-  Platform& base() { return base_; }
 
   void message_box(std::string_view text, std::string_view title) override;
   Delivered run_and_wait(std::string_view command_line, std::string_view directory) override;

@@ -36,14 +36,4 @@ std::string write_whole_file(const std::string& path, std::string_view bytes) {
   return write_output_file(path, bytes, error) ? std::string() : error;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace qlrpt

@@ -15,11 +15,5 @@ std::optional<std::string> read_whole_file(const std::string& path);
 // so the path holds either nothing new or the whole file; "PATH: reason"
 // when it fails.
 std::string write_whole_file(const std::string& path, std::string_view bytes);
-// Writes all of bytes to the descriptor, going on after a signal; false
-// when it could not.
-bool write_all(int fd, std::string_view bytes);
-
-// The prefix of those temporary names.
-inline constexpr std::string_view kPartialPrefix = ".part-";
 
 }  // namespace qlrpt

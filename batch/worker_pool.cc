@@ -15,6 +15,7 @@
 #include <map>
 
 #include "batch/whole_file.h"
+#include "core/output_file.h"
 #include "core/temporary_files.h"
 
 namespace fs = std::filesystem;
@@ -114,12 +115,11 @@ std::vector<ReportResult> lost_reports(const BatchJob& job, const BatchClient& c
     lost.push_back(std::move(r));
   }
   // A file the worker was writing when it died is left only under its
-  // temporary name (".part-PID-NAME", or ".NAME.partPID-N" from the export
-  // writers); it goes.
+  // temporary name (".NAME.partPID-XXXXXX"); it goes.
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(job.out + "/" + client.id, ec)) {
     const std::string name = e.path().filename().string();
-    if (name.starts_with(kPartialPrefix) || (name.starts_with(".") && name.find(".part") != std::string::npos))
+    if (name.starts_with(".") && name.find(".part") != std::string::npos)
       fs::remove(e.path(), ec);
   }
   return lost;

@@ -337,8 +337,7 @@ void Reader::period(int p) {
   const bool current = p == books_.fiscal_period;
   const std::string name = current ? std::string(kTransactionFileName) : closed_transaction_file_name(p);
   const std::string control = current ? std::string(kControlFileName) : closed_control_file_name(p);
-  if (size_of(name) > 0) {
-    const long long length = size_of(name);
+  if (const long long length = size_of(name); length > 0) {
     files_.open_records(kTransactionFile, client_path(client_, name), kTransactionRecordLength);
     const auto per = static_cast<long long>(kTransactionRecordLength);
     const auto count = static_cast<std::size_t>((length + per - 1) / per);

@@ -115,7 +115,7 @@ class Writer {
       for (int k = 2; !used.insert(name).second; ++k) name = base + (base.find(' ') == std::string::npos ? "-" : " ") + std::to_string(k);
       return name;
     };
-    suspense_ = unique(root(BookSide::kBalanceSheet) + (bean() ? ":Suspense" : ":Suspense"));
+    suspense_ = unique(root(BookSide::kBalanceSheet) + ":Suspense");
     opening_ = unique(root(BookSide::kBalanceSheet) + (bean() ? ":Opening-Balances" : ":Opening balances"));
     for (const BookAccount& a : books_.accounts) {
       std::string part = a.number.empty() ? "-" : a.number;

@@ -191,11 +191,7 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e) == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
-  } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e) == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
-  } catch (const CLI::CallForVersion& e) {
+  } catch (const CLI::Success& e) {  // a help or the version, asked for
     return app.exit(e) == 0 ? qlrpt::kExitDone : qlrpt::kExitUsage;
   } catch (const CLI::ParseError& e) {
     std::cerr << "ledgerly: " << parse_error_text(app, e) << "\n";

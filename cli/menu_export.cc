@@ -13,6 +13,7 @@
 #include "cli/report_output.h"
 #include "core/client_lock.h"
 #include "core/dialog_model.h"
+#include "core/host_text.h"
 #include "core/report_type.h"
 #include "core/run_context.h"
 #include "data/client_profile.h"
@@ -148,9 +149,7 @@ class ExportDialog final : public DialogModel {
   std::optional<MenuExport> choice() const {
     if (!confirmed_) return std::nullopt;
     MenuExport chosen;
-    chosen.folder = text(kFolderBox);
-    while (!chosen.folder.empty() && chosen.folder.back() == ' ') chosen.folder.pop_back();
-    chosen.folder.erase(0, chosen.folder.find_first_not_of(' '));
+    chosen.folder = trim(text(kFolderBox));
     for (const auto& [format, id] : kFormatButtons)
       if (control(id)->checked) chosen.format = format;
     chosen.accounts = words_of(text(kAccountsBox));
@@ -199,8 +198,7 @@ std::string export_name(RunContext& ctx, const std::string& client, const Report
   RunState s = profile.state();
   s.RPTTYPE = std::string(type.code);
   s.RPTDATE = s.CURDATE;
-  std::string name = report_pdf_name(s);
-  return name.substr(0, name.size() - extension(Format::kPdf).size()) + std::string(extension(format));
+  return report_file_stem(type.code, report_period(s)) + std::string(extension(format));
 }
 
 // The rows of the report through the export run, into path.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/output_file.h"
 #include "core/unshared_file.h"
 
 namespace qlrpt {
@@ -23,25 +24,6 @@ namespace {
 bool exists(const std::string& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0;
-}
-
-// Writes every byte; false with errno set when the system refuses or stops
-// short (a write that makes no progress counts as a full device).
-bool write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (w == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
 }
 
 constexpr std::string_view kNotRegular = "not a regular file";
@@ -146,7 +128,7 @@ FileTable::~FileTable() {
   for (auto& f : files_)
     if (f) {
       if (f->fd < 0) continue;
-      if (f->text && !f->failed && f->pending.size > 0) write_all(f->fd, f->pending.bytes.get(), f->pending.size);
+      if (f->text && !f->failed && f->pending.size > 0) write_all(f->fd, std::string_view(f->pending.bytes.get(), f->pending.size));
       ::close(f->fd);
       f.reset();
     }
@@ -467,7 +449,7 @@ void FileTable::write_through_table(int number, std::string_view bytes) {
   if (bytes.size() > kTextBufferSize) {
     // A piece larger than the whole buffer goes straight to the file.
     if (f->fd < 0) f->discarded += static_cast<long long>(bytes.size());
-    else if (!write_all(f->fd, bytes.data(), bytes.size())) fail_written(*f, errno);
+    else if (!write_all(f->fd, bytes)) fail_written(*f, errno);
     return;
   }
   std::memcpy(f->pending.bytes.get() + f->pending.size, bytes.data(), bytes.size());
@@ -485,7 +467,7 @@ bool FileTable::flush(OpenFile& f) {
     f.pending.size = 0;
     return true;
   }
-  const bool ok = write_all(f.fd, f.pending.bytes.get(), f.pending.size);
+  const bool ok = write_all(f.fd, std::string_view(f.pending.bytes.get(), f.pending.size));
   f.pending.size = 0;
   if (!ok) fail_written(f, errno);
   return ok;
@@ -521,7 +503,7 @@ bool FileTable::release(int number) {
   bool ok = true;
   int error_number = 0;
   if (f->fd < 0) return true;  // held back: nothing to write or close
-  if (f->text && !f->failed && f->pending.size > 0 && !write_all(f->fd, f->pending.bytes.get(), f->pending.size)) {
+  if (f->text && !f->failed && f->pending.size > 0 && !write_all(f->fd, std::string_view(f->pending.bytes.get(), f->pending.size))) {
     ok = false;
     error_number = errno;
   }

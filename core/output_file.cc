@@ -38,21 +38,20 @@ bool sync_folder(const std::string& dir) {
   return ok;
 }
 
-bool write_all(int fd, std::string_view bytes, int& error_number) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+}  // namespace
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error_number = n < 0 ? errno : ENOSPC;
+      if (n == 0) errno = ENOSPC;
       return false;
     }
-    done += static_cast<std::size_t>(n);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
-
-}  // namespace
 
 std::string random_name_part() {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -136,7 +135,7 @@ bool WholeFile::open(const std::string& target, std::string& error) {
 
 void WholeFile::write(std::string_view bytes) {
   if (fd_ < 0 || write_error_ != 0) return;
-  write_all(fd_, bytes, write_error_);
+  if (!write_all(fd_, bytes)) write_error_ = errno;
   if (in_place_) return;
   // A hint only: the commit's fsync is what tells whether it got there.
   constexpr std::size_t kSendEvery = std::size_t{4} << 20;

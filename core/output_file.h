@@ -109,6 +109,11 @@ class WholeFileBuf : public std::streambuf {
   WholeFile& file_;
 };
 
+// Writes all of bytes to fd, going on after a signal; false with errno set
+// when the system refuses or stops short (a write that makes no progress
+// counts as a full device).
+bool write_all(int fd, std::string_view bytes);
+
 // target written whole from bytes through an WholeFile; false with the
 // reason in error.
 [[nodiscard]] bool write_output_file(const std::string& target, std::string_view bytes, std::string& error);

@@ -194,8 +194,6 @@ class DeviceModule {
   // The PDF module's entries, the same way; pdf_error() says why not.
   const PdfEntries* pdf();
   const std::string& pdf_error() const { return pdf_.error; }
-  // Whether entries() has opened the module (for tests of what a run loads).
-  bool opened() const { return devices_.handle != nullptr; }
 
   // One module as it was opened: its handle and C table, or why not.
   struct Opened {

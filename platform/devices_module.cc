@@ -159,7 +159,7 @@ int c_submit_cups_job(const char* in, size_t in_size, ledgerly_buffer* out) {
     Reader r(in, in_size);
     const std::string destination = r.text(), title = r.text();
     const bool raw = r.number() != 0;
-    const std::string bytes = r.text();
+    const std::string_view bytes = r.view();
     return r.ok() && Writer().text(submit_cups_job(destination, title, raw, bytes)).into(out);
   });
 }

@@ -87,6 +87,20 @@ class Terminal {
   std::vector<std::pair<int, struct sigaction>> saved_handlers_;
 };
 
+// What is drawn under the boxes shown (a list under its key list, a dialog
+// under a message), set for as long as this lives.
+class BackgroundWhile {
+ public:
+  BackgroundWhile(Terminal& t, std::function<void()> draw) : t_(t), under_(t.background) { t.background = std::move(draw); }
+  ~BackgroundWhile() { t_.background = under_; }
+  BackgroundWhile(const BackgroundWhile&) = delete;
+  BackgroundWhile& operator=(const BackgroundWhile&) = delete;
+
+ private:
+  Terminal& t_;
+  std::function<void()> under_;
+};
+
 // A box leaves the terminal's last column empty: a terminal may take a
 // character written there as the end of the line and put the box's corner
 // at the start of the next one.

@@ -546,13 +546,11 @@ void DialogScreen::draw() {
 
 void run_terminal_dialog(Terminal& terminal, DialogModel& dialog) {
   DialogScreen screen(terminal, dialog);
-  const auto under = terminal.background;
-  terminal.background = [&screen] { screen.draw(); };
+  const BackgroundWhile shown(terminal, [&screen] { screen.draw(); });
   while (dialog.is_open()) {
     screen.draw();
     screen.handle(terminal.read_key());
   }
-  terminal.background = under;
 }
 
 }  // namespace qlrpt

@@ -62,20 +62,6 @@ class ListView {
   int first_shown_ = 0;
 };
 
-// The list is the background of the boxes shown over it (its key list)
-// while it runs.
-class BackgroundWhile {
- public:
-  BackgroundWhile(Terminal& t, std::function<void()> draw) : t_(t), under_(t.background) { t.background = std::move(draw); }
-  ~BackgroundWhile() { t_.background = under_; }
-  BackgroundWhile(const BackgroundWhile&) = delete;
-  BackgroundWhile& operator=(const BackgroundWhile&) = delete;
-
- private:
-  Terminal& t_;
-  std::function<void()> under_;
-};
-
 int ListView::found(std::string_view letters) const {
   for (std::size_t i = 0; i < s_.items.size(); ++i) {
     const ListItem& item = s_.items[i];

@@ -28,7 +28,6 @@ class FormPlatform : public QuietPlatform {
       return;
     }
     form_.shown = true;
-    form_.caption = dialog.caption();
     form_.controls.assign(dialog.controls().begin(), dialog.controls().end());
     in_dialog_ = true;
     if (answers_) {

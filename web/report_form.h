@@ -17,7 +17,6 @@ namespace qlrpt::web {
 
 struct ReportForm {
   bool shown = false;  // the dialog was shown (the client could be read)
-  std::string caption;
   std::vector<DialogControl> controls;  // as the dialog made them: texts are the defaults
   // After the answers were given: whether OK would be accepted, and what
   // the dialog said when it was not.

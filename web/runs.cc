@@ -18,6 +18,7 @@
 #include "core/client_lock.h"
 #include "core/run_context.h"
 #include "batch/export_run.h"
+#include "batch/whole_file.h"
 #include "core/quiet_platform.h"
 
 namespace qlrpt::web {
@@ -30,12 +31,7 @@ namespace fs = std::filesystem;
 constexpr int kExitUsage = 2;
 constexpr int kExitBusy = 75;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read_file(const std::string& path) { return read_whole_file(path).value_or(std::string()); }
 
 // A folder of the server's scratch area, removed with its contents.
 class Scratch {
@@ -284,7 +280,10 @@ FileResult printed_report(Platform& platform, const ProgramPaths& paths, const R
   r.status = copy_client(platform, request.client, paths.lock_wait_ms, scratch, r.message);
   if (r.status != RunStatus::kDone) return r;
   const std::string client = scratch.dir() + "/client";
-  const std::map<std::string, std::string> before = folder_files(client);
+  // What the run rewrites is told by the files before and after it, read
+  // only when asked for.
+  std::map<std::string, std::string> before;
+  if (rewritten) before = folder_files(client);
   const std::string output = scratch.dir() + (form == Printed::kPdf ? "/report.pdf" : "/report.txt");
   std::vector<std::string> args{"request", client, request.code, "-o", output};
   for (std::string& a : dialog_arguments(request)) args.push_back(std::move(a));

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/batch_job.h"
+#include "batch/whole_file.h"
 #include "core/report_type.h"
 #include "core/run_context.h"
 #include "data/client_check.h"
@@ -752,11 +753,8 @@ struct Server::Impl {
       body += "</ul>\n";
       return send_page(res, 200, "Pack " + name, body);
     }
-    std::ifstream in(*path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
     res.set_header("Content-Security-Policy", kPackFilePolicy);
-    res.set_content(bytes.str(), media_type_of(*path));
+    res.set_content(read_whole_file(*path).value_or(std::string()), media_type_of(*path));
   }
 
   void routes() {
