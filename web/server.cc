@@ -214,14 +214,19 @@ std::string json_text(const nlohmann::json& j, const char* key) {
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A host as a URL names it: an IPv6 address in brackets.
+std::string url_host(const std::string& host) {
+  return host.find(':') != std::string::npos && !host.starts_with("[") ? "[" + host + "]" : host;
+}
+
+// A pack's file by its extension: the formats' own media types, but printer
+// bytes shown as text; the pack's log and pictures beside them.
 std::string media_type_of(const fs::path& p) {
   const std::string ext = p.extension().string();
-  if (ext == ".html") return "text/html; charset=utf-8";
-  if (ext == ".pdf") return "application/pdf";
-  if (ext == ".csv") return "text/csv; charset=utf-8";
-  if (ext == ".json" || ext == ".jsonl") return "application/json";
-  if (ext == ".xlsx") return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+  if (ext == ".jsonl") return "application/json";
   if (ext == ".png") return "image/png";
+  if (const OutputFormat* f = output_format_of_path(p.string()); f && f->kind != OutputFormat::Kind::kPrinterBytes)
+    return std::string(f->media_type);
   return "text/plain; charset=utf-8";
 }
 
@@ -322,9 +327,7 @@ struct Server::Impl {
   bool names_this_server(const httplib::Request& req) const {
     if (!req.has_header("Host")) return false;
     const std::string suffix = ":" + std::to_string(port);
-    const std::string h = settings.host.find(':') != std::string::npos && !settings.host.starts_with("[")
-                              ? "[" + settings.host + "]"
-                              : settings.host;
+    const std::string h = url_host(settings.host);
     const auto known = [&](std::string_view authority) {
       std::string a(authority);
       std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -478,8 +481,8 @@ struct Server::Impl {
                    " and kept it past the wait: nothing was run. Try again once it has finished.");
   }
 
-  bool too_many_fields(const httplib::Request& req, httplib::Response& res) {
-    if (req.params.size() <= kMaxFields) return false;
+  bool too_many_fields(const httplib::Request& req, httplib::Response& res, std::size_t allowed = kMaxFields) {
+    if (req.params.size() <= allowed) return false;
     send_error(res, 413, "Request refused", "The request carries too many fields.");
     return true;
   }
@@ -621,10 +624,7 @@ struct Server::Impl {
   }
 
   void start_monthend(const httplib::Request& req, httplib::Response& res) {
-    if (req.params.size() > kMaxFields + clients_below(settings.root).size()) {
-      send_error(res, 413, "Request refused", "The request carries too many fields.");
-      return;
-    }
+    if (too_many_fields(req, res, kMaxFields + clients_below(settings.root).size())) return;
     if (!csrf_ok(req))
       return send_error(res, 403, "Form refused", "The form did not come from this page: open the month end again and resend it.");
     PackRequest pack;
@@ -842,8 +842,7 @@ int Server::port() const { return impl_->port; }
 
 std::string Server::url() const {
   const std::string& h = impl_->settings.host;
-  std::string u = "http://" + (h.find(':') != std::string::npos && !h.starts_with("[") ? "[" + h + "]" : h) + ":" +
-                  std::to_string(impl_->port) + "/";
+  std::string u = "http://" + url_host(h) + ":" + std::to_string(impl_->port) + "/";
   if (!impl_->settings.token.empty()) u += "?token=" + impl_->settings.token;
   return u;
 }
