@@ -387,18 +387,18 @@ void FileTable::write_record(int number, RecordNumber n, std::string_view bytes)
   std::string rec(bytes.substr(0, f->record_length));
   rec.resize(f->record_length, '\0');
   const long long start = (n - 1) * static_cast<long long>(f->record_length);
-  std::size_t done = f->held ? rec.size() : 0;
   if (f->held) {
     f->held->at[start] = rec;
     f->held->end = std::max(f->held->end, start + static_cast<long long>(rec.size()));
-  }
-  while (done < rec.size()) {
-    const ssize_t w = ::pwrite(f->fd, rec.data() + done, rec.size() - done, static_cast<off_t>(start + static_cast<long long>(done)));
-    if (w < 0 && errno == EINTR) continue;
-    // A write that makes no progress would be tried for ever: it counts as
-    // a full device, as for text files.
-    if (w <= 0) return failures_.raise(ErrorNumber::kPathFileAccess, f->path);
-    done += static_cast<std::size_t>(w);
+  } else {
+    for (std::size_t done = 0; done < rec.size();) {
+      const ssize_t w = ::pwrite(f->fd, rec.data() + done, rec.size() - done, static_cast<off_t>(start + static_cast<long long>(done)));
+      if (w < 0 && errno == EINTR) continue;
+      // A write that makes no progress would be tried for ever: it counts as
+      // a full device, as for text files.
+      if (w <= 0) return failures_.raise(ErrorNumber::kPathFileAccess, f->path);
+      done += static_cast<std::size_t>(w);
+    }
   }
   const long long end = start + static_cast<long long>(rec.size());
   if (end > f->size) f->size = end;

@@ -160,16 +160,8 @@ bool WholeFile::commit(std::string& error) {
   if (write_error_ != 0) return fail(error, target_, write_error_);
   if (in_place_) {
     if (staged_fd_ >= 0) {
-      char buf[65536];
       ::lseek(staged_fd_, 0, SEEK_SET);
-      while (true) {
-        const ssize_t n = ::read(staged_fd_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(error, target_, errno);
-        if (n == 0) break;
-        write(std::string_view(buf, static_cast<std::size_t>(n)));
-      }
-      if (write_error_ != 0) return fail(error, target_, write_error_);
+      if (!copy_file_bytes(staged_fd_, fd_)) return fail(error, target_, errno);
     }
     const int closed = ::close(fd_);
     fd_ = -1;

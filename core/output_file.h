@@ -58,8 +58,6 @@ class WholeFile {
   // A name a library that writes by name can open and fill (the temporary
   // file; for a device or FIFO, a file in memory copied into it at commit).
   const std::string& path_for_writer();
-  // The file that will be replaced (after links), or the device.
-  const std::string& final_path() const { return final_; }
   // Whether the target is written in place (a character device or a FIFO).
   bool in_place() const { return in_place_; }
 

@@ -8,12 +8,23 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 namespace qlrpt {
+
+// Eight bytes as one whole number, the first the most significant: a key
+// that sorts as the bytes do, in one load.
+inline uint64_t high_byte_first(const char* bytes) {
+  uint64_t v;
+  std::memcpy(&v, bytes, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
 
 // Sorts items ascending by the bytes byte_of(item, b) gives, b = 0 the least
 // significant to bytes - 1 the most: the order of comparing them from the

@@ -124,8 +124,8 @@ const ReportType& find_report_type(std::string_view code) {
 bool is_known_report_type(std::string_view code) { return !find_report_type(code).code.empty(); }
 
 const ReportType* find_report_code(std::string_view code) {
-  const std::string upper_code = upper(code);
-  return is_known_report_type(upper_code) ? &find_report_type(upper_code) : nullptr;
+  const ReportType& t = find_report_type(upper(code));
+  return t.code.empty() ? nullptr : &t;
 }
 
 }  // namespace qlrpt

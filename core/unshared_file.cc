@@ -27,13 +27,7 @@ bool copy_file_bytes(int from, int to) {
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return false;
     if (r == 0) return true;
-    for (ssize_t done = 0; done < r;) {
-      const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(r - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w == 0) errno = ENOSPC;
-      if (w <= 0) return false;
-      done += w;
-    }
+    if (!write_all(to, std::string_view(buffer, static_cast<std::size_t>(r)))) return false;
   }
 }
 

@@ -19,11 +19,7 @@ uint64_t ChartIndex::key_of(std::string_view acctno) {
 uint64_t ChartIndex::stored_key(std::string_view acctno) {
   // A whole entry, as the index is read: its first six bytes high first in
   // one load.
-  if (std::endian::native == std::endian::little && acctno.size() >= 8) {
-    uint64_t v;
-    std::memcpy(&v, acctno.data(), sizeof v);
-    return __builtin_bswap64(v) & ~uint64_t{0xFFFF};
-  }
+  if (acctno.size() >= 8) return high_byte_first(acctno.data()) & ~uint64_t{0xFFFF};
   uint64_t k = 0;
   for (std::size_t i = 0; i < 6; ++i) k = (k << 8) | (i < acctno.size() ? static_cast<unsigned char>(acctno[i]) : 0u);
   return k << 16;

@@ -5,12 +5,10 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -31,12 +29,6 @@ constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kRandomLength = 6;
 constexpr std::size_t kStreamBuffer = std::size_t{256} << 10;
 constexpr long long kRecordsBetweenWritebacks = static_cast<long long>(kStreamBuffer / kYtdDetailRecordLength);
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // A temporary file of this writer's family, for any period: the period's
 // file name (any letter case) then ".tmp" (the oldest form), "." + six
@@ -110,7 +102,7 @@ YtdDetailWriter::YtdDetailWriter(RunContext& ctx, std::string_view client_id, st
   }
   // Every ledger run clears what dead runs left, whatever it writes itself.
   if (const std::string any = ctx.files().resolve(client_path(client_id, ytd_detail_file_name(1))); !any.empty())
-    remove_leftovers(directory_of(any));
+    remove_leftovers(folder_of(any));
   // A damaged CURDATE can give a period the client keeps no files for.
   if (!is_fiscal_period(period)) option_ = Option::kOff;
   if (!active()) return;
@@ -179,7 +171,7 @@ void YtdDetailWriter::append(std::string_view record) {
   // Each time about a stream buffer's worth has reached the file, the disk
   // is set to writing it while the report goes on: the commit's forcing to
   // disk then waits only for the last of it. A hint only; the commit's
-  // fdatasync is what tells whether it got there.
+  // fsync is what tells whether it got there.
   if (records_ % kRecordsBetweenWritebacks == 0) ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 

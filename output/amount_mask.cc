@@ -36,6 +36,22 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The digits left in front of the first group, laid before p: one (0 for a
+// value below 1), two, or three (below 1,000).
+[[gnu::always_inline]] inline char* put_lead(char* p, uint32_t lead) {
+  if (lead >= 100) {
+    p -= 3;
+    *p = static_cast<char>('0' + lead / 100);
+    std::memcpy(p + 1, kDigitPairs + 2 * (lead % 100), 2);
+  } else if (lead >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * lead, 2);
+  } else {
+    *--p = static_cast<char>('0' + lead);
+  }
+  return p;
+}
+
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
@@ -136,16 +152,7 @@ std::string scaled_digits(double value, std::size_t decimals) {
   } else {
     for (; n >= 100; n /= 100) pair(n % 100);
   }
-  // What is left: one digit (0 for a value below 1), two, or with the
-  // commas three.
-  if (n >= 100) {
-    pair(n % 100);
-    *--p = static_cast<char>('0' + n / 100);
-  } else if (n >= 10) {
-    pair(n);
-  } else {
-    *--p = static_cast<char>('0' + n);
-  }
+  p = put_lead(p, static_cast<uint32_t>(n));  // below 1,000, or 100 without commas
   return lead_in(p, point, negative, integer_positions_, end);
 }
 
@@ -177,17 +184,7 @@ std::string scaled_digits(double value, std::size_t decimals) {
       n = rest;
     }
   }
-  const auto lead = static_cast<uint32_t>(n);  // below 1,000, or 100 without commas
-  if (lead >= 100) {
-    p -= 3;
-    *p = static_cast<char>('0' + lead / 100);
-    std::memcpy(p + 1, kDigitPairs + 2 * (lead % 100), 2);
-  } else if (lead >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * lead, 2);
-  } else {
-    *--p = static_cast<char>('0' + lead);
-  }
+  p = put_lead(p, static_cast<uint32_t>(n));  // below 1,000, or 100 without commas
   return lead_in(p, point, negative, integer_positions_, end);
 }
 

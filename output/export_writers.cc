@@ -110,10 +110,7 @@ void finish_json_string(std::string& out, std::size_t start, std::string& scratc
 // The text at the end of out (from start), as append_html_text would set it.
 void finish_html_text(std::string& out, std::size_t start, std::string& scratch) {
   const std::string_view f = std::string_view(out).substr(start);
-  const bool plain = std::all_of(f.begin(), f.end(), [](char c) {
-    return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"';
-  });
-  if (plain) return;
+  if (html_text_unchanged(f)) return;
   scratch.assign(f);
   out.resize(start);
   append_html_text(out, scratch);
@@ -276,15 +273,16 @@ class JsonWriter : public StreamWriter {
     line_ += ",\n\t\"rows\": [";
     put(line_);
     first_ = true;
-    names_.clear();
+    // Each column's quoted name and ": ", after ", " but the first.
+    std::vector<std::string> names;
     for (std::size_t k = 0; k < head.columns.size(); ++k) {
       std::string name = k > 0 ? ", " : "";
       json_string(name, head.columns[k].name);
-      names_.push_back(name + ": ");
+      names.push_back(name + ": ");
     }
     std::vector<std::string> absent;
-    for (const std::string& name : names_) absent.push_back(name + "null");
-    set_gaps(absent, names_);
+    for (const std::string& name : names) absent.push_back(name + "null");
+    set_gaps(absent, names);
   }
   void write(const Row& r) override {
     std::string& out = pending_;
@@ -314,7 +312,6 @@ class JsonWriter : public StreamWriter {
 
  private:
   bool first_ = true;
-  std::vector<std::string> names_;  // each column's quoted name and ": ", after ", " but the first
 };
 
 class HtmlWriter : public StreamWriter {

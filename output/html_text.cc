@@ -57,6 +57,12 @@ void append_html_text(std::string& out, std::string_view text) {
   }
 }
 
+bool html_text_unchanged(std::string_view text) {
+  for (const char c : text)
+    if (c < 0x20 || c >= 0x7F || c == '&' || c == '<' || c == '>' || c == '"') return false;
+  return true;
+}
+
 std::string html_text(std::string_view text) {
   std::string out;
   append_html_text(out, text);

@@ -11,6 +11,10 @@
 namespace qlrpt {
 
 void append_html_text(std::string& out, std::string_view text);
+// True when append_html_text would set text as it is: printable ASCII
+// without markup characters (a line end, a tab or UTF-8 are told apart by
+// append_html_text itself).
+bool html_text_unchanged(std::string_view text);
 std::string html_text(std::string_view text);
 
 }  // namespace qlrpt

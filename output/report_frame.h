@@ -122,7 +122,7 @@ class ReportFrame {
   // has no sink and the row is dropped.
   bool exporting() const { return ctx_.row_sink() != nullptr; }
   // A row for the line being printed, kept only when the run exports.
-  Row new_row(std::string_view kind) const { return exporting() ? Row(kind, std::move(spare_)) : Row(kind, false); }
+  Row new_row(std::string_view kind) { return exporting() ? Row(kind, std::move(spare_)) : Row(kind, false); }
   // A row the sink did not keep leaves its room to the next.
   void row(Row&& r) {
     if (RowSink* sink = ctx_.row_sink()) {
@@ -160,7 +160,7 @@ class ReportFrame {
   std::string& caller_mode_;
   OutputMode mode_;
   ReportWriter out_;
-  mutable Row spare_{{}, false};  // the room of the row handed over last
+  Row spare_{{}, false};  // the room of the row handed over last
   std::function<void()> heading_;
   std::function<void()> footer_;
   PageStart page_start_ = PageStart::kFormFeed;

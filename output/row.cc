@@ -127,15 +127,9 @@ void CellsByColumn::set_columns(std::span<const Column> columns) {
 }
 
 std::size_t CellsByColumn::find_index(std::string_view column) {
-  // A name met before is found by where its bytes lie, and compared once
-  // (bytes freed and reused for another name are not taken for it) unless
-  // they are the column table's own.
-  const auto same = [&](const Seen& s) {
-    if (s.data != column.data() || s.size != column.size()) return false;
-    return s.own || columns_[s.index].name == column;
-  };
+  // A name met before is found by where its bytes lie (matches).
   for (std::size_t k = 0; k < seen_.size(); ++k)
-    if (same(seen_[k])) {
+    if (matches(seen_[k], column)) {
       next_ = k + 1;
       return seen_[k].index;
     }
@@ -165,10 +159,10 @@ void ColumnCheck::row(Row&& r) {
   if (problem_.empty()) {
     for (const Cell& c : r.cells()) {
       const std::size_t k = by_column_.index_of(c.column);
-      const auto column = k == CellsByColumn::kNone ? columns_.end() : columns_.begin() + static_cast<std::ptrdiff_t>(k);
-      if (column != columns_.end() && column->type == c.type) continue;
+      const Column* column = k == CellsByColumn::kNone ? nullptr : &columns_[k];
+      if (column && column->type == c.type) continue;
       problem_ = "a row of kind \"" + std::string(r.kind()) + "\" has a cell \"" + std::string(c.column) + "\"";
-      if (column == columns_.end())
+      if (!column)
         problem_ += ", which is no column of the report";
       else
         problem_ += " of type " + std::string(column_type_name(c.type)) + " in a column of type " +

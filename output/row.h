@@ -116,7 +116,7 @@ class CellsByColumn {
     // name met after the last one found is tried first (see find_index).
     if (next_ < seen_.size()) {
       const Seen& s = seen_[next_];
-      if (s.data == column.data() && s.size == column.size() && (s.own || columns_[s.index].name == column)) {
+      if (matches(s, column)) {
         ++next_;
         return s.index;
       }
@@ -136,6 +136,12 @@ class CellsByColumn {
     std::size_t index;
     bool own;  // the bytes of the column's own name
   };
+  // Whether s is that name: its bytes where they lie, compared once (bytes
+  // freed and reused for another name are not taken for it) unless they are
+  // the column table's own.
+  bool matches(const Seen& s, std::string_view column) const {
+    return s.data == column.data() && s.size == column.size() && (s.own || columns_[s.index].name == column);
+  }
   std::size_t find_index(std::string_view column);
   std::vector<Seen> seen_;
   std::size_t next_ = 0;  // the entry of seen_ after the last one found

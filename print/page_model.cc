@@ -18,7 +18,6 @@ constexpr int kPica = 144;       // 10 cpi
 constexpr int kElite = 120;      // 12 cpi
 constexpr int kCondensedPica = 84;   // 17.14 cpi
 constexpr int kCondensedElite = 72;  // 20 cpi
-constexpr int kTabStop = 8;
 
 // Where each sequence is found in kSequences, by the bytes that name it: a
 // control byte, ESC and a byte, or ESC 34 and a byte (the first listed
@@ -89,10 +88,6 @@ class Reader {
         i = end;
         continue;
       }
-      if (b != 27 && !is_listed_control(b)) {  // prints nothing, takes no room
-        ++i;
-        continue;
-      }
       const PrinterStep step = step_at(bytes.substr(i));
       if (step.length == 0) break;  // cut off by the end of the file: the page ends there
       apply(step.effect, step.parameter);
@@ -148,10 +143,8 @@ class Reader {
         run_.text = std::move(spare_.back());
         spare_.pop_back();
       }
-      run_.text.clear();
-    } else {
-      run_.text.clear();
     }
+    run_.text.clear();
     run_length_ = 0;
     run_.column = column_;
     run_.x = x_;

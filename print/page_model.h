@@ -13,6 +13,9 @@
 
 namespace qlrpt::print {
 
+// The printer's tab stops: every eighth column.
+inline constexpr int kTabStop = 8;
+
 // Horizontal positions are in 1/1440 inch, in which the pitches are whole:
 // 10 cpi is 144, 12 cpi 120, condensed 17.14 cpi 84 and 20 cpi 72.
 inline constexpr int kUnitsPerInch = 1440;

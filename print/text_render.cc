@@ -174,7 +174,7 @@ std::optional<std::string> render_text_direct(std::string_view bytes) {
         end_page();
         break;
       case Effect::kTab:
-        column = (column / 8 + 1) * 8;
+        column = (column / kTabStop + 1) * kTabStop;
         break;
       // Lines moved by other steps than a line feed, and underlined blanks,
       // which print, are laid out by the page model.

@@ -98,14 +98,6 @@ std::size_t reference_key(const TransactionRecord& t, char* key) {
   return kWidth;
 }
 
-// Eight bytes as one whole number, the first the most significant.
-uint64_t high_byte_first(const char* bytes) {
-  uint64_t v;
-  std::memcpy(&v, bytes, sizeof v);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  return v;
-}
-
 SortText sort_text_for(std::string_view sort) {
   const std::string code = upper(sort);
   if (code == "J") return journal_key;
